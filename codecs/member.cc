@@ -1,0 +1,94 @@
+#include "codecs/member.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace codecs {
+
+namespace {
+
+std::array<uint16_t, 256> MakeCrc16Table() {
+  std::array<uint16_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    uint16_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+std::array<uint32_t, 256> MakeCrc32Table() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+}  // namespace
+
+uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc) {
+  static const auto table = MakeCrc16Table();
+  for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xFF];
+  return crc;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
+  static const auto table = MakeCrc32Table();
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xFF];
+  return ~crc;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* data, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  *data = std::move(buffer).str();
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  if (out) out.close();
+  if (!out) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string ConfinedPath(const std::string& storedName) {
+  std::string name = storedName;
+  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+  std::string result, part;
+  auto flush = [&] {
+    if (!part.empty() && part != "." && part != "..") {
+      if (!result.empty()) result += '/';
+      result += part;
+    }
+    part.clear();
+  };
+  for (char c : name) {
+    if (c == '/' || c == '\\') flush();
+    else part += c;
+  }
+  flush();
+  return result;
+}
+
+}  // namespace codecs

@@ -1,0 +1,31 @@
+// What every archive format of ours shares: the record of one member, checksums,
+// whole-file reading, and the rule that keeps a stored name inside its destination.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace codecs {
+
+// One file or directory stored in an archive, or read from one.
+struct Member {
+  std::string name;          // stored path, relative, '/' between directories
+  std::string hostPath;      // where its bytes are on the host (writers read it)
+  uint32_t dosDateTime = 0;  // packed DOS date (high word) and time (low word)
+  uint8_t attributes = 0x20; // DOS attribute byte
+  bool isDirectory = false;
+};
+
+uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc = 0);  // polynomial 0xA001
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);  // zlib's
+
+bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
+
+// The stored name as a relative path that stays inside the destination: drive letters,
+// leading separators, "." and ".." parts are dropped, '\' counts as a separator.
+// Empty when nothing usable is left.
+std::string ConfinedPath(const std::string& storedName);
+
+}  // namespace codecs

@@ -1,0 +1,110 @@
+#include "platform/dos_env.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_path.h"
+
+extern char** environ;
+
+namespace dos {
+
+namespace {
+
+std::vector<std::string>& Params() {
+  static std::vector<std::string> params;
+  return params;
+}
+
+std::string AbsoluteDir(const std::string& dir) {
+  char real[PATH_MAX];
+  if (realpath(dir.c_str(), real)) return real;
+  return dir;
+}
+
+// The directory the program was started from, as the shell found it.
+std::string StartedFrom(const std::string& argv0) {
+  if (argv0.find('/') != std::string::npos) {
+    std::string dir = argv0.substr(0, argv0.rfind('/'));
+    return AbsoluteDir(dir.empty() ? "/" : dir);
+  }
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "";
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string dir = list.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    if (access((dir + "/" + argv0).c_str(), X_OK) == 0) return AbsoluteDir(dir);
+    start = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+void SetCommandLine(int argc, char** argv) {
+  auto& params = Params();
+  params.clear();
+  std::string argv0 = argc > 0 ? argv[0] : "";
+  std::string dir = StartedFrom(argv0);
+  std::string name = argv0.substr(argv0.rfind('/') + 1);
+  if (dir.empty()) {
+    params.push_back("");
+  } else {
+    std::string dosDir = HostToDos(dir);
+    if (dosDir.back() != '\\') dosDir += '\\';
+    params.push_back(dosDir + UpperCase(name));
+  }
+  for (int i = 1; i < argc; ++i) params.push_back(ParamToDos(argv[i]));
+}
+
+void SetParamsForTest(const std::vector<std::string>& params) { Params() = params; }
+
+int ParamCount() { return Params().empty() ? 0 : static_cast<int>(Params().size()) - 1; }
+
+std::string ParamStr(int index) {
+  auto& params = Params();
+  if (index < 0 || index >= static_cast<int>(params.size())) return "";
+  return params[index];
+}
+
+std::string ExecutableDir() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  buffer[n] = 0;
+  std::string path = buffer;
+  return path.substr(0, path.rfind('/'));
+}
+
+std::string GetEnv(const std::string& name, bool* found) {
+  if (found) *found = false;
+  if (const char* exact = std::getenv(name.c_str())) {
+    if (found) *found = true;
+    return exact;
+  }
+  std::string want = UpperCase(name);
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (!eq) continue;
+    if (UpperCase(std::string(*e, static_cast<size_t>(eq - *e))) == want) {
+      if (found) *found = true;
+      return eq + 1;
+    }
+  }
+  return "";
+}
+
+std::string ComSpecValue() {
+  bool found;
+  std::string value = GetEnv("COMSPEC", &found);
+  if (found) return value;
+  return HostToDos(ExecutableDir() + "/doscmd");
+}
+
+}  // namespace dos

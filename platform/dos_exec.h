@@ -1,0 +1,33 @@
+// Running a program as DOS does: one command tail, the caller waits, and a start error
+// and a 16-bit status come back (low byte the exit code; high byte 0 for a normal end,
+// 1 for a child ended by a signal).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+enum class Console {
+  Screen,  // what the child prints is written on the screen at the cursor
+  Null,    // the child's output goes to /dev/null
+};
+
+struct ExecResult {
+  int startError = 0;
+  uint16_t status = 0;
+};
+
+// `program` is a DOS path or, holding '/', a host path. The program gets exactly two
+// arguments: its own path and the tail cut at 126 characters.
+ExecResult Exec(const std::string& program, const std::string& tail, Console console);
+
+// Runs a host program with a whole argument vector (for the DOS tools), its standard
+// streams inherited unless a descriptor is given (-1 keeps the parent's).
+ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
+                    int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
+
+// 0 and the status for a wait status of the host.
+uint16_t StatusFromWait(int waitStatus);
+
+}  // namespace dos

@@ -1,0 +1,50 @@
+// DOS file services over host files. Every call answers a DOS error number, 0 on success.
+// A file without the owner's write permission is read-only: opening it for writing
+// fails with 5 even for root.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace dos {
+
+enum : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrAny = 0x3F,
+};
+
+struct DosFile {
+  int fd = -1;
+};
+
+int OpenRead(DosFile& file, const std::string& dosPath);
+int OpenReadWrite(DosFile& file, const std::string& dosPath);  // the default file mode
+int Create(DosFile& file, const std::string& dosPath);         // created or truncated
+int Read(DosFile& file, void* buffer, size_t size, size_t* got);
+int Write(DosFile& file, const void* data, size_t size);
+int Write(DosFile& file, const std::string& data);
+int Seek(DosFile& file, int64_t offset);
+int SeekEnd(DosFile& file);
+int Size(DosFile& file, int64_t* size);
+int Close(DosFile& file);
+
+int Erase(const std::string& dosPath);
+int Rename(const std::string& from, const std::string& to);  // replaces `to` atomically
+int MakeDir(const std::string& dosPath);
+int RemoveDir(const std::string& dosPath);
+
+// The attribute byte of a host file: 0x10 directory, 0x20 file, 0x01 read-only.
+int GetAttributes(const std::string& dosPath, uint8_t* attributes);
+int SetReadOnly(const std::string& dosPath, bool readOnly);
+int SetFileTime(const std::string& dosPath, uint32_t packedTime);
+
+// Free bytes on the file system of the current directory.
+uint64_t DiskFree();
+// Test seam: a fixed free space instead of the file system's.
+void SetDiskFreeForTest(int64_t bytes);  // negative: back to the file system
+
+}  // namespace dos

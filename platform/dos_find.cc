@@ -1,0 +1,90 @@
+#include "platform/dos_find.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/dos_time.h"
+
+namespace dos {
+
+namespace {
+
+bool StatEntry(const std::string& hostPath, const std::string& name, DirEntry* entry) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;  // no devices, no fifos
+  entry->name = name;
+  entry->attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+  if (!(st.st_mode & S_IWUSR)) entry->attributes |= kAttrReadOnly;
+  entry->time = PackedFromHost(st.st_mtime);
+  entry->size = S_ISDIR(st.st_mode)        ? 0
+                : st.st_size > INT32_MAX ? INT32_MAX
+                                         : static_cast<int32_t>(st.st_size);
+  return true;
+}
+
+}  // namespace
+
+std::vector<DirEntry> ListDirectory(const std::string& hostDir) {
+  std::vector<DirEntry> entries;
+  DIR* d = opendir(hostDir.c_str());
+  if (!d) return entries;
+  std::map<std::string, int> seen;
+  std::vector<std::pair<std::string, std::string>> names;  // upper, host
+  while (dirent* e = readdir(d)) {
+    std::string host = e->d_name;
+    std::string upper = UpperCase(host);
+    if (!IsValid83(upper)) continue;
+    if (seen[upper]++ == 0) names.push_back({upper, host});
+  }
+  closedir(d);
+  for (auto& [upper, host] : names) {
+    if (seen[upper] > 1) continue;  // two host names for one DOS name: neither is visible
+    DirEntry entry;
+    if (StatEntry(hostDir + "/" + host, upper, &entry)) entries.push_back(entry);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+int FindFirst(const std::string& dosPattern, uint8_t attributeMask, SearchRec& search) {
+  std::string dir, name, ext;
+  SplitPath(dosPattern, &dir, &name, &ext);
+  std::string pattern = name + ext;
+  std::string hostDir = ResolveHost(dir.empty() ? "." : dir);
+  struct stat st;
+  search.found.clear();
+  search.next = 0;
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  bool wild = pattern.find_first_of("*?") != std::string::npos;
+  if (!wild) {
+    // One name: look it up directly instead of listing the directory.
+    std::string upper = UpperCase(pattern);
+    DirEntry entry;
+    if (IsValid83(upper) && StatEntry(ResolveHost(dosPattern), upper, &entry) &&
+        (!(entry.attributes & kAttrDirectory) || (attributeMask & kAttrDirectory)))
+      search.found.push_back(entry);
+    return FindNext(search);
+  }
+  for (auto& entry : ListDirectory(hostDir)) {
+    if ((entry.attributes & kAttrDirectory) && !(attributeMask & kAttrDirectory)) continue;
+    if (!MatchesPattern(entry.name, pattern)) continue;
+    search.found.push_back(entry);
+  }
+  return FindNext(search);
+}
+
+int FindNext(SearchRec& search) {
+  if (search.next >= search.found.size()) return kNoMoreFiles;
+  search.entry = search.found[search.next++];
+  return 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,313 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace dos {
+
+namespace {
+
+struct Mount {
+  char letter;
+  std::string root;  // host directory, no trailing slash ("" for the host root)
+};
+
+std::vector<Mount>& Mounts() {
+  static std::vector<Mount> mounts;
+  return mounts;
+}
+
+bool drivesLoaded = false;
+
+// DOS directory (upper case, no trailing backslash) -> host directory, for paths that
+// were resolved before; checked against the host before use.
+std::map<std::string, std::string>& ResolvedDirs() {
+  static std::map<std::string, std::string> dirs;
+  return dirs;
+}
+
+std::string Lexical(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : path) {
+    if (c == '/') flush();
+    else part += c;
+  }
+  flush();
+  std::string result;
+  for (auto& p : parts) result += "/" + p;
+  return result;
+}
+
+std::string HostCwd() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return "/";
+  return buffer;
+}
+
+void EnsureDrives() {
+  if (!drivesLoaded) LoadDrives();
+}
+
+const Mount* MountOf(char letter) {
+  EnsureDrives();
+  for (auto& m : Mounts())
+    if (m.letter == letter) return &m;
+  return nullptr;
+}
+
+bool IsDir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` that `name` names: exact first, else the first without regard to case.
+std::string MatchEntry(const std::string& dir, const std::string& name) {
+  if (Exists((dir.empty() ? "/" : dir + "/") + name)) return name;
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return name;
+  std::string want = UpperCase(name), best;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (UpperCase(entry) == want && (!found || entry < best)) {
+      best = entry;
+      found = true;
+    }
+  }
+  closedir(d);
+  return found ? best : name;
+}
+
+// Splits a DOS path into its drive letter and its components from that drive's root.
+void Absolute(const std::string& dosPath, char* drive, std::vector<std::string>* parts) {
+  std::string path = dosPath;
+  *drive = CurrentDrive();
+  bool driveGiven = false;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    *drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path.erase(0, 2);
+    driveGiven = true;
+  }
+  std::string base;
+  if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+    if (!driveGiven || *drive == CurrentDrive()) base = CurrentDir().substr(2);
+  }
+  std::string full = base + "\\" + path;
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts->empty()) parts->pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts->push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : full) {
+    if (c == '\\' || c == '/') flush();
+    else part += c;
+  }
+  flush();
+}
+
+}  // namespace
+
+std::string UpperCase(std::string text) {
+  for (auto& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void LoadDrives() {
+  drivesLoaded = true;
+  auto& mounts = Mounts();
+  mounts.clear();
+  mounts.push_back({'C', ""});
+  for (char l = 'D'; l <= 'Z'; ++l) {
+    std::string var = std::string("MORVEL_DRIVE_") + l;
+    const char* value = std::getenv(var.c_str());
+    if (!value || !*value) continue;
+    std::string root = value;
+    char real[PATH_MAX];
+    if (realpath(value, real)) root = real;
+    root = Lexical(root);
+    mounts.push_back({l, root});
+  }
+  ResolvedDirs().clear();
+}
+
+std::string HostToDos(const std::string& hostPath) {
+  EnsureDrives();
+  std::string path = Lexical(hostPath);
+  const Mount* best = nullptr;
+  for (auto& m : Mounts()) {
+    bool under = m.root.empty() || path == m.root ||
+                 (path.size() > m.root.size() && path.compare(0, m.root.size(), m.root) == 0 &&
+                  path[m.root.size()] == '/');
+    if (under && (!best || m.root.size() > best->root.size())) best = &m;
+  }
+  std::string rest = path.substr(best->root.size());
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  if (rest.empty()) rest = "\\";
+  return std::string(1, best->letter) + ":" + UpperCase(rest);
+}
+
+std::string CurrentDir() {
+  std::string host = HostCwd();
+  std::string dos = HostToDos(host);
+  ResolvedDirs()[dos] = Lexical(host);
+  return dos;
+}
+
+char CurrentDrive() { return HostToDos(HostCwd())[0]; }
+
+std::string ResolveHost(const std::string& dosPath) {
+  char drive;
+  std::vector<std::string> parts;
+  Absolute(dosPath, &drive, &parts);
+  const Mount* mount = MountOf(drive);
+  if (!mount) return "/nonexistent-drive-" + std::string(1, drive) + "/" + dosPath;
+  // Start from the longest prefix resolved before that still exists.
+  std::string host = mount->root;
+  size_t done = 0;
+  std::string key = std::string(1, drive) + ":";
+  auto& cache = ResolvedDirs();
+  std::string prefix = key;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    prefix += "\\" + UpperCase(parts[i]);
+    auto it = cache.find(prefix);
+    if (it != cache.end()) {
+      host = it->second;
+      done = i + 1;
+    }
+  }
+  if (done > 0 && !IsDir(host)) {
+    cache.clear();
+    host = mount->root;
+    done = 0;
+  }
+  bool missing = false;
+  prefix = key;
+  for (size_t i = 0; i < done; ++i) prefix += "\\" + UpperCase(parts[i]);
+  for (size_t i = done; i < parts.size(); ++i) {
+    std::string entry = missing ? parts[i] : MatchEntry(host, parts[i]);
+    host += "/" + entry;
+    prefix += "\\" + UpperCase(parts[i]);
+    if (!missing && !Exists(host)) missing = true;
+    if (!missing && i + 1 < parts.size() && IsDir(host)) cache[prefix] = host;
+  }
+  return host.empty() ? "/" : host;
+}
+
+int ChangeDir(const std::string& dosPath) {
+  std::string host = ResolveHost(dosPath);
+  if (chdir(host.c_str()) != 0) return ErrorFromErrno(errno, true);
+  return 0;
+}
+
+bool IsValid83(const std::string& name) {
+  static const std::string forbidden = "\"*+,/:;<=>?[\\]| .";
+  if (name.empty() || name == "." || name == "..") return false;
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string::npos && ext.empty()) return false;
+  for (const std::string* part : {&base, &ext})
+    for (unsigned char c : *part)
+      if (c < 0x20 || c == 0x7F || forbidden.find(static_cast<char>(c)) != std::string::npos)
+        return false;
+  return true;
+}
+
+namespace {
+
+// The 11-character FCB form of a name or pattern: name in 8, extension in 3,
+// a '*' filling the rest of its part with '?'.
+std::string FcbForm(const std::string& text) {
+  std::string result(11, ' ');
+  size_t dot = text.rfind('.');
+  if (text == "." || text == "..") dot = std::string::npos;
+  std::string base = text.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : text.substr(dot + 1);
+  auto fill = [&](const std::string& part, size_t at, size_t width) {
+    for (size_t i = 0; i < width && i < part.size(); ++i) {
+      if (part[i] == '*') {
+        for (size_t k = i; k < width; ++k) result[at + k] = '?';
+        return;
+      }
+      result[at + i] = part[i];
+    }
+  };
+  fill(base, 0, 8);
+  fill(ext, 8, 3);
+  return result;
+}
+
+}  // namespace
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  std::string n = FcbForm(UpperCase(name));
+  std::string p = FcbForm(UpperCase(pattern));
+  for (size_t i = 0; i < 11; ++i)
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  return true;
+}
+
+void SplitPath(const std::string& path, std::string* dir, std::string* name, std::string* ext) {
+  size_t cut = path.find_last_of("\\:");
+  size_t start = cut == std::string::npos ? 0 : cut + 1;
+  *dir = path.substr(0, start);
+  std::string rest = path.substr(start);
+  size_t dot = rest.rfind('.');
+  if (dot == std::string::npos) {
+    *name = rest;
+    ext->clear();
+  } else {
+    *name = rest.substr(0, dot);
+    *ext = rest.substr(dot);
+  }
+}
+
+std::string ParamToDos(const std::string& param) {
+  if (param.find('/') == std::string::npos) return param;
+  if (param[0] == '/') {
+    // Keep the final name as typed; the directory gets its DOS form.
+    std::string lexical = Lexical(param);
+    size_t slash = lexical.rfind('/');
+    std::string dir = lexical.substr(0, slash);
+    std::string name = lexical.substr(slash + 1);
+    std::string dosDir = HostToDos(dir.empty() ? "/" : dir);
+    if (dosDir.back() != '\\') dosDir += '\\';
+    return dosDir + name;
+  }
+  std::string result = param;
+  std::replace(result.begin(), result.end(), '/', '\\');
+  return result;
+}
+
+}  // namespace dos

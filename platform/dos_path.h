@@ -1,0 +1,42 @@
+// The DOS view of the host's file names: drive letters over host directories,
+// backslashes, case-insensitive resolution, 8.3 names and DOS wildcards.
+//
+// C: is the host root; MORVEL_DRIVE_<L> (D to Z) mounts a host directory as drive L.
+// A host path is shown under the drive with the longest matching mount.
+#pragma once
+#include <string>
+
+namespace dos {
+
+// Re-reads the MORVEL_DRIVE_<L> mounts (done once on first use; tests call it again).
+void LoadDrives();
+
+// The DOS form of an absolute host path, upper case: "/srv/bbs" gives "C:\SRV\BBS".
+std::string HostToDos(const std::string& hostPath);
+
+// The host path a DOS path names: drive and backslashes translated, relative paths taken
+// from the current directory, each component matched exactly first, else without regard
+// to case (byte order decides between several). Missing components are kept as written.
+std::string ResolveHost(const std::string& dosPath);
+
+// The current directory in DOS form, without trailing backslash except at a root ("C:\").
+std::string CurrentDir();
+char CurrentDrive();
+int ChangeDir(const std::string& dosPath);
+
+// A host file name that DOS can see: a valid 8.3 name once upper-cased.
+bool IsValid83(const std::string& name);
+// DOS wildcard match of a file name against a pattern such as "*.*" or "A?C.Z*".
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+// The directory part (up to the last '\' or ':'), the name and the extension with its dot.
+void SplitPath(const std::string& path, std::string* dir, std::string* name, std::string* ext);
+
+// a-z to A-Z; no other byte changes.
+std::string UpperCase(std::string text);
+
+// A command-line parameter as Morvel sees it: one holding '/' is a host path, turned
+// into DOS form (an absolute one gets its drive).
+std::string ParamToDos(const std::string& param);
+
+}  // namespace dos

@@ -1,0 +1,116 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/dos_file.h"
+#include "platform/test_dir.h"
+
+namespace {
+
+TEST(DosPath, HostPathsShowUnderTheLongestMount) {
+  TestDir dir;
+  mkdir((dir.path + "/files").c_str(), 0755);
+  setenv("MORVEL_DRIVE_F", (dir.path + "/files").c_str(), 1);
+  setenv("MORVEL_DRIVE_G", dir.path.c_str(), 1);
+  dos::LoadDrives();
+  EXPECT_EQ(dos::HostToDos("/srv/bbs/files"), "C:\\SRV\\BBS\\FILES");
+  EXPECT_EQ(dos::HostToDos("/"), "C:\\");
+  EXPECT_EQ(dos::HostToDos(dir.path + "/files/new"), "F:\\NEW");
+  EXPECT_EQ(dos::HostToDos(dir.path + "/files"), "F:\\");
+  EXPECT_EQ(dos::HostToDos(dir.path + "/other"), "G:\\OTHER");
+  EXPECT_EQ(dos::ResolveHost("F:\\NEW"), dir.path + "/files/NEW");
+  EXPECT_EQ(dos::CurrentDir(), "G:\\");
+  unsetenv("MORVEL_DRIVE_F");
+  unsetenv("MORVEL_DRIVE_G");
+  dos::LoadDrives();
+}
+
+TEST(DosPath, ResolvesWithoutRegardToCaseExactMatchFirst) {
+  TestDir dir;
+  mkdir("Sub", 0755);
+  dir.Write("Sub/Data.Zip", "x");
+  dir.Write("Sub/b.txt", "1");
+  dir.Write("Sub/B.TXT", "2");
+  EXPECT_EQ(dos::ResolveHost("SUB\\DATA.ZIP"), dir.path + "/Sub/Data.Zip");
+  EXPECT_EQ(dos::ResolveHost(dos::CurrentDir() + "\\sub\\data.zip"), dir.path + "/Sub/Data.Zip");
+  EXPECT_EQ(dos::ResolveHost("sub\\b.txt"), dir.path + "/Sub/b.txt");
+  EXPECT_EQ(dos::ResolveHost("sub\\b.Txt"), dir.path + "/Sub/B.TXT");  // byte order: 'B' < 'b'
+  EXPECT_EQ(dos::ResolveHost("SUB\\NEW\\MORVEL.log"), dir.path + "/Sub/NEW/MORVEL.log");
+  EXPECT_EQ(dos::ResolveHost("SUB\\..\\SUB\\.\\DATA.ZIP"), dir.path + "/Sub/Data.Zip");
+}
+
+TEST(DosPath, ChangeDirFollowsDosPaths) {
+  TestDir dir;
+  mkdir("work", 0755);
+  ASSERT_EQ(dos::ChangeDir("WORK"), 0);
+  EXPECT_EQ(dos::CurrentDir(), dos::HostToDos(dir.path) + "\\WORK");
+  EXPECT_EQ(dos::ChangeDir("..\\NOWHERE"), 3);
+  ASSERT_EQ(dos::ChangeDir("\\"), 0);
+  EXPECT_EQ(dos::CurrentDir(), "C:\\");
+}
+
+TEST(DosPath, EightThreeNames) {
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {
+      {"DATA.ZIP", true},    {"A", true},          {"ABCDEFGH.IJK", true}, {"ABCDEFGHI", false},
+      {"A.ABCD", false},     {"A.B.C", false},     {".ZIP", false},        {"A.", false},
+      {"MY FILE", false},    {"A+B", false},       {"A[1]", false},        {"NAME;1", false},
+      {"A\x01", false},      {"\x82T\x82.TXT", true}, {".", false},        {"..", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(dos::IsValid83(c.name), c.valid) << c.name;
+}
+
+TEST(DosPath, WildcardsFollowDos) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"DATA.ZIP", "*.*", true},  {"README", "*.*", true},    {"README", "*", true},
+      {"DATA.ZIP", "*", false},   {"DATA.ZIP", "*.ZIP", true}, {"DATA.ZIP", "D?TA.*", true},
+      {"DAT.ZIP", "DATA?.ZIP", false}, {"DAT.ZIP", "DAT?.ZIP", true}, {"data.zip", "*.ZIP", true},
+      {"DATA.ZOO", "*.Z*", true}, {"DATA", "*.Z*", false},     {"A.BAT", "A.B?T", true},
+  };
+  for (auto& c : cases) EXPECT_EQ(dos::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(DosPath, SplitAndParameters) {
+  std::string dir, name, ext;
+  dos::SplitPath("C:\\FILES\\DATA.ZIP", &dir, &name, &ext);
+  EXPECT_EQ(dir + "|" + name + "|" + ext, "C:\\FILES\\|DATA|.ZIP");
+  dos::SplitPath("C:DATA", &dir, &name, &ext);
+  EXPECT_EQ(dir + "|" + name + "|" + ext, "C:|DATA|");
+  EXPECT_EQ(dos::ParamToDos("/srv/bbs/Data.zip"), "C:\\SRV\\BBS\\Data.zip");
+  EXPECT_EQ(dos::ParamToDos("sub/Data.zip"), "sub\\Data.zip");
+  EXPECT_EQ(dos::ParamToDos("DATA.ZIP"), "DATA.ZIP");
+  EXPECT_EQ(dos::UpperCase("abc\x82z"), "ABC\x82Z");
+}
+
+TEST(DosFile, ReadOnlyRefusesWritingEvenForRoot) {
+  TestDir dir;
+  dir.Write("RO.TXT", "keep");
+  chmod("RO.TXT", 0444);
+  dos::DosFile f;
+  EXPECT_EQ(dos::OpenReadWrite(f, "RO.TXT"), 5);
+  EXPECT_EQ(dos::Create(f, "ro.txt"), 5);
+  EXPECT_EQ(dos::Erase("RO.TXT"), 5);
+  ASSERT_EQ(dos::OpenRead(f, "ro.txt"), 0);
+  dos::Close(f);
+  EXPECT_EQ(dos::OpenRead(f, "MISSING.TXT"), 2);
+  EXPECT_EQ(dos::OpenRead(f, "NODIR\\MISSING.TXT"), 3);
+  uint8_t attr = 0;
+  ASSERT_EQ(dos::GetAttributes("RO.TXT", &attr), 0);
+  EXPECT_EQ(attr, 0x21);
+  ASSERT_EQ(dos::SetReadOnly("RO.TXT", false), 0);
+  EXPECT_EQ(dos::OpenReadWrite(f, "RO.TXT"), 0);
+  dos::Close(f);
+  EXPECT_EQ(dir.Read("RO.TXT"), "keep");
+}
+
+}  // namespace

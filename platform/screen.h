@@ -1,0 +1,51 @@
+// The virtual 80 by 25 colour text screen that the program writes to.
+//
+// On a terminal it is shown live (ANSI colours, UTF-8, redraws throttled). Otherwise a
+// plain UTF-8 transcript is written instead: the lines that the drawing code hands to
+// `TranscriptLine`, and whatever ordinary output writes at the cursor, line by line.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace screen {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// Decides live view or transcript from standard output; installs the handlers that
+// restore the terminal when the program is interrupted.
+void Init();
+// Test seam: a clean screen that shows nothing and keeps the transcript in memory.
+void InitForTest();
+std::string TranscriptForTest();
+
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+void TextColor(int color);       // 0..15, +128 blinks
+void TextBackground(int color);  // 0..7
+void ClrScr();
+void ClrEol();
+
+// Ordinary text output at the cursor: CR, LF, BS and BEL act, other bytes are glyphs;
+// wrap at column 80, scroll at the bottom row.
+void Write(const std::string& text);
+void WriteLn(const std::string& text = "");
+
+// While quiet, what is written does not go to the transcript: the drawing code writes
+// its rows quietly and hands the transcript its own line.
+void SetQuiet(bool quiet);
+void TranscriptLine(const std::string& text);
+
+void SetCursorVisible(bool visible);
+
+// Cell contents, for tests and the dump.
+std::string RowText(int row);                 // 80 bytes, code page 437
+uint8_t AttributeAt(int column, int row);     // background << 4 | foreground, +128 blink
+
+// Brings the terminal up to date (before a wait or a child program).
+void Flush();
+// At every end of the program: terminal restored, MORVEL_SCREEN_DUMP written.
+void Finish();
+
+}  // namespace screen
