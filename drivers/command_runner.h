@@ -1,0 +1,33 @@
+// Running external programs through the command interpreter, and what every archiver
+// driver shares: batch files, the fatal stop, the exit-code alert, the console mute,
+// the moves into and out of the work directory, and the text cursor.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace morvel {
+
+struct CommandResult {
+  int StartError = 0;     // 0 when the interpreter ran, else the DOS error of the start
+  uint16_t ExitCode = 0;  // low byte the code, high byte how the program ended
+};
+
+CommandResult RunCommand(const std::string& tail);
+// A four-line batch file in the current directory; a failure stops the program.
+void WriteBatchFile(const std::string& name, const std::string& command,
+                    const std::string& consoleLine);
+[[noreturn]] void DriverAbort(const std::string& leadText, int startError);
+void ExitCodeAlert(uint16_t code, bool tone, int pauseMs);
+void MuteConsoleOutput();
+void RestoreConsoleOutput();
+bool ConsoleMuted();
+void CursorOff();
+void CursorOn();
+void EnterWorkDir();
+// `asMessage`: a failure shows the red directory-change message, else the error text.
+void ReturnToArchiveDir(bool asMessage);
+void ClearWorkDir();
+// Deletes a file the program wrote itself; a failure stops the program.
+void EraseOwnFile(const std::string& name);
+
+}  // namespace morvel

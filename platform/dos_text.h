@@ -1,0 +1,23 @@
+// DOS text files: a line ends at CR LF (LF alone and CR alone count too, so files made
+// on Linux read the same), a last line without a line end still counts, and Ctrl-Z
+// ends the text. Reading is buffered; every call answers a DOS error number.
+#pragma once
+#include <string>
+
+#include "platform/dos_file.h"
+
+namespace dos {
+
+struct TextReader {
+  DosFile file;
+  std::string buffer;
+  size_t at = 0;
+  bool ended = false;  // end of file or Ctrl-Z met
+};
+
+int OpenText(TextReader& reader, const std::string& dosPath);
+// True while a line is left; `line` without its line end.
+bool NextLine(TextReader& reader, std::string* line, int* error);
+int CloseText(TextReader& reader);
+
+}  // namespace dos

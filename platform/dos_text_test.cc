@@ -1,0 +1,34 @@
+#include "platform/dos_text.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/test_dir.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& data) {
+  TestDir dir;
+  dir.Write("T.TXT", data);
+  dos::TextReader reader;
+  EXPECT_EQ(dos::OpenText(reader, "T.TXT"), 0);
+  std::vector<std::string> lines;
+  std::string line;
+  int error = 0;
+  while (dos::NextLine(reader, &line, &error)) lines.push_back(line);
+  EXPECT_EQ(error, 0);
+  dos::CloseText(reader);
+  return lines;
+}
+
+TEST(DosText, LineEndsOfDosAndLinuxAndTheEndOfText) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Lines("a\r\nb\r\n"), (V{"a", "b"}));
+  EXPECT_EQ(Lines("a\nb"), (V{"a", "b"}));
+  EXPECT_EQ(Lines("a\r\n\r\nb\r\n\x1a"), (V{"a", "", "b"}));
+  EXPECT_EQ(Lines("a\r\nb\x1a" "c\r\nd"), (V{"a", "b"}));
+  EXPECT_EQ(Lines(""), V{});
+  EXPECT_EQ(Lines("\x1a" "a\r\n"), V{});
+  EXPECT_EQ(Lines(std::string(70000, 'x') + "\r\ny"), (V{std::string(70000, 'x'), "y"}));
+}
+
+}  // namespace

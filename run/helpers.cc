@@ -1,0 +1,47 @@
+#include "run/helpers.h"
+
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+
+namespace morvel {
+
+bool FileExists(const std::string& name) {
+  if (name.empty()) return false;
+  dos::DosFile file;
+  if (dos::OpenReadWrite(file, name) != 0) return false;
+  dos::Close(file);
+  return true;
+}
+
+std::string AddBackslash(const std::string& text) {
+  if (!text.empty() && text.back() == '\\') return text;
+  return text + "\\";
+}
+
+std::string StripBackslash(const std::string& text) {
+  if (!text.empty() && text.back() == '\\') return text.substr(0, text.size() - 1);
+  return text;
+}
+
+std::string UpperCase(const std::string& text) { return dos::UpperCase(text); }
+
+std::string TrimLeft(const std::string& text) {
+  size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? "" : text.substr(start);
+}
+
+std::string ConfigValue(const std::string& line) {
+  return line.empty() ? "" : TrimLeft(line.substr(1));
+}
+
+std::string PadName(const std::string& text) {
+  return text.size() >= 13 ? text : text + std::string(13 - text.size(), ' ');
+}
+
+std::string RightAligned(long long number, int width) {
+  std::string digits = std::to_string(number);
+  if (static_cast<int>(digits.size()) >= width) return digits;
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+}  // namespace morvel

@@ -1,0 +1,93 @@
+// The three program-wide structures: the settings and run state, the conversion table
+// and the five configuration lists. Every part of the program reads and writes them
+// directly; ResetProgramState gives them their start-up values (and tests a clean start).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos_time.h"
+#include "run/text.h"
+
+namespace morvel {
+
+constexpr double kProgramVersion = 1.93;
+constexpr int kTableCapacity = 1250;
+constexpr int kListCapacity = 500;
+constexpr double kFreeSpaceFactor = 2.5;
+
+struct Settings {
+  Text<255> MainDir, HomeDir;
+  Text<80> TempDir;
+  Text<67> ArchiveDir;
+  Text<12> CurrentArchive;
+  char CurrentKind = 'Z';
+  char TargetKind = 'L';
+  Text<75> ComSpec, ScanCommand, ScanParams;
+
+  bool SoundOn = false;
+  bool ConfigPresent = false;
+  bool PatchOn = false;
+  bool KeepArchiveDate = false;
+  bool HeaderFound = false;
+  bool HideVirusMessages = false;
+  bool ShortLog = false;
+  bool TreatAllowed = true;
+  bool SingleArchivePending = false;
+  // Set when start-up finds a work directory that still holds files from an earlier
+  // run: nothing is treated, so those files never end up in a new archive.
+  bool WorkDirBlocked = false;
+
+  Text<80> NoVirusText, VirusFoundText, VirusActionText;
+  Text<255> FileListPath;
+  Text<70> HeaderFile, HeaderLabel;
+  Text<50> ScanningText, UnpackingText, PackingText;
+  Text<50> ConvertingLabel, SoundLabel, VirusKillerLabel, NoVirusLabel, VirusFoundLabel,
+      VirusActionLabel, PatchingLabel, AddingLabel, InTempLabel, NotConvertingLabel, KillingLabel;
+
+  uint16_t TotalFiles = 0;
+  int16_t LzhMethod = 0;
+  dos::DateTime StartDate, StartTime;
+  int PanelEndRow = 0;
+};
+
+struct TableEntry {
+  char Status = 'O';
+  Text<12> OldName, NewName;
+  int32_t OldSize = 0;
+  uint32_t OldTime = 0;
+  int32_t NewSize = 0;
+};
+
+struct ConversionTable {
+  TableEntry Entries[kTableCapacity + 1];  // indexed from 1
+  uint16_t EntryCount = 0;
+  int32_t GainedTotal = 0;
+  int32_t LostTotal = 0;
+  bool FullReported = false;
+};
+
+// A list of at most 500 entries of at most 76 characters, indexed from 1.
+struct ConfigList {
+  std::vector<Text<76>> Entries;  // Entries[0] is entry 1
+  uint16_t Count() const { return static_cast<uint16_t>(Entries.size()); }
+  Text<76>& operator[](int index) { return Entries[index - 1]; }
+  const Text<76>& operator[](int index) const { return Entries[index - 1]; }
+  bool Add(const std::string& entry);  // false when the list is full
+};
+
+struct ConfigLists {
+  ConfigList AddList, KillList, TempCommandList, SkipPatternList, SkipNameList;
+};
+
+extern Settings S;
+extern ConversionTable Table;
+extern ConfigLists Lists;
+
+void ResetProgramState();
+
+// The three-letter extension and the shown name of a kind letter ("" for others).
+std::string KindExtension(char kind);
+bool IsKindLetter(char kind);
+
+}  // namespace morvel
