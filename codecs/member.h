@@ -22,6 +22,9 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);  // zlib's
 
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
 bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
+// Writes data to a temporary file beside path and renames it into place only once it is
+// complete, so path holds either its old contents or all of the new ones.
+bool ReplaceFileAtomically(const std::string& path, const std::string& data, std::string* error);
 
 // The stored name as a relative path that stays inside the destination: drive letters,
 // leading separators, "." and ".." parts are dropped, '\' counts as a separator.

@@ -1,0 +1,144 @@
+#include "codecs/arc/arc_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "codecs/arc/arc_member_encoder.h"
+#include "codecs/arc/independent_readers.h"
+#include "codecs/arc/test_support.h"
+
+namespace codecs {
+namespace {
+
+class ArcWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+
+  // Host files for the members; the archive is built from them.
+  std::vector<Member> Members(const std::vector<ExpectedMember>& expected) {
+    std::vector<Member> members;
+    for (const ExpectedMember& e : expected) {
+      Member m;
+      m.name = e.storedName;
+      m.hostPath = dir_.Write("host-" + e.storedName, e.data);
+      m.dosDateTime = e.dosDateTime;
+      members.push_back(m);
+    }
+    return members;
+  }
+
+  void ExpectIndependentReadersAgree(const std::string& archive,
+                                     const std::vector<ExpectedMember>& expected) {
+    static int run = 0;
+    ++run;
+    EXPECT_EQ(CheckWithNomarch(archive, expected, dir_.Sub("nomarch" + std::to_string(run))), "");
+    EXPECT_EQ(CheckWithUnar(archive, expected, dir_.Sub("unar" + std::to_string(run))), "");
+    EXPECT_EQ(CheckWithLsar(archive, expected), "");
+  }
+
+  TempDir dir_;
+};
+
+// Inputs at the edges: sizes around 64 KiB, long runs, the escape byte 0x90, text, noise.
+std::vector<ExpectedMember> EdgeCaseMembers() {
+  std::string escapes;
+  for (int i = 0; i < 3000; ++i) escapes += std::string(i % 7 + 1, '\x90') + std::string(i % 5, 'q');
+  std::string allBytes;
+  for (int run = 1; run < 300; run += 37)
+    for (int b = 0; b < 256; ++b) allBytes += std::string(run % 260, static_cast<char>(b));
+  // Text comes first: unar only recognises an archive whose first member did not grow.
+  return {
+      {"TEXT.TXT", TextBytes(1 << 20), DosDateTime(1994, 6, 30, 23, 59, 58)},
+      {"EMPTY", "", DosDateTime(1980, 1, 1, 0, 0, 0)},
+      {"ONE.BIN", "x", DosDateTime(2107, 12, 31, 23, 59, 58)},
+      {"K64M1.BIN", RandomBytes(65535, 1), DosDateTime(1999, 12, 31, 12, 0, 0)},
+      {"K64.BIN", TextBytes(65536), DosDateTime(2000, 2, 29, 1, 2, 4)},
+      {"K64P1.BIN", RandomBytes(65537, 2), DosDateTime(2024, 3, 10, 2, 30, 0)},
+      {"RANDOM.BIN", RandomBytes(4 << 20, 3), DosDateTime(1992, 8, 30, 12, 31, 32)},
+      {"SAME.BIN", std::string(1 << 20, 'z'), DosDateTime(1989, 5, 17, 8, 15, 30)},
+      {"ESCAPES.BIN", escapes, DosDateTime(1991, 1, 2, 3, 4, 6)},
+      {"ALLBYTES.BIN", allBytes, DosDateTime(1993, 11, 11, 11, 11, 10)},
+  };
+}
+
+TEST_F(ArcWriterTest, IndependentReadersGetEveryMemberBackInEveryMethod) {
+  const std::vector<ExpectedMember> expected = EdgeCaseMembers();
+  std::vector<Member> members = Members(expected);
+  for (int method : {0, 2, 3, 8, 9}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    std::string archive = dir_.path() + "/M" + std::to_string(method) + ".ARC";
+    std::string error;
+    ASSERT_TRUE(WriteArcArchive(archive, members, ArcWriteOptions{static_cast<uint8_t>(method)}, &error)) << error;
+    ExpectIndependentReadersAgree(archive, expected);
+  }
+}
+
+TEST_F(ArcWriterTest, HoldsThreeHundredMembers) {
+  std::vector<ExpectedMember> expected;
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    expected.push_back({name, TextBytes(static_cast<size_t>(i) * 37) + name,
+                        DosDateTime(1990 + i % 30, i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 60 / 2 * 2)});
+  }
+  std::string archive = dir_.path() + "/MANY.ARC", error;
+  ASSERT_TRUE(WriteArcArchive(archive, Members(expected), &error)) << error;
+  ExpectIndependentReadersAgree(archive, expected);
+}
+
+TEST_F(ArcWriterTest, EachMemberTakesItsSmallestMethod) {
+  for (const ExpectedMember& m : EdgeCaseMembers()) {
+    EncodedMember chosen = EncodeArcMember(m.data);
+    for (uint8_t method : {kArcStored, kArcPacked, kArcCrunched, kArcSquashed})
+      EXPECT_LE(chosen.bytes.size(), EncodeArcMember(m.data, method).bytes.size()) << m.storedName;
+  }
+  EXPECT_EQ(EncodeArcMember("").method, kArcStored);
+  EXPECT_EQ(EncodeArcMember(RandomBytes(100000, 9)).method, kArcStored);
+  EXPECT_NE(EncodeArcMember(TextBytes(100000)).method, kArcStored);
+  EXPECT_NE(EncodeArcMember(std::string(100000, 'z')).method, kArcStored);
+}
+
+TEST_F(ArcWriterTest, RefusesWhatArcCannotHoldAndLeavesTheTargetAlone) {
+  std::string good = dir_.Write("good", "data");
+  auto file = [&](const char* name) { return Member{name, good, 0, 0x20, false}; };
+  const struct {
+    std::vector<Member> members;
+    const char* error;
+  } kCases[] = {
+      {{file("A.TXT"), Member{"DOCS", "", 0, 0x10, true}}, "\"DOCS\": ARC archives hold no directories"},
+      {{file("docs/read.me")}, "\"docs/read.me\": ARC archives hold no directories"},
+      {{file("longfilename.txt")}, "\"longfilename.txt\": not a DOS 8.3 name"},
+      {{file("read.me"), file("READ.ME")}, "\"READ.ME\": another member is already stored as READ.ME"},
+      {{Member{"GONE.TXT", dir_.path() + "/missing", 0, 0x20, false}}, "\"GONE.TXT\": cannot open"},
+  };
+  for (const auto& c : kCases) {
+    TempDir out;
+    std::string target = out.Write("OLD.ARC", "old contents");
+    std::string error;
+    EXPECT_FALSE(WriteArcArchive(target, c.members, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(ReadFileOrEmpty(target), "old contents");
+    EXPECT_EQ(ListDir(out.path()), std::vector<std::string>{"OLD.ARC"});
+  }
+}
+
+TEST_F(ArcWriterTest, WritesNothingWhereTheTargetCannotBe) {
+  std::string error;
+  EXPECT_FALSE(WriteArcArchive(dir_.path() + "/no/such/dir/X.ARC", {}, &error));
+  EXPECT_NE(error.find("no/such/dir/X.ARC"), std::string::npos) << error;
+}
+
+TEST_F(ArcWriterTest, AnEmptyArchiveIsTheEndMarker) {
+  std::string archive;
+  std::string error;
+  ASSERT_TRUE(BuildArcArchive({}, {}, &archive, &error));
+  EXPECT_EQ(archive, std::string("\x1a\x00", 2));
+}
+
+}  // namespace
+}  // namespace codecs

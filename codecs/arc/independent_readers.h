@@ -1,0 +1,27 @@
+// Test support: reads an ARC or PAK archive back with the independent readers installed
+// on this machine (nomarch, unar, lsar) and tells what differs from what was written.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace codecs {
+
+struct ExpectedMember {
+  std::string storedName;  // as the archive holds it, e.g. "READ.ME"
+  std::string data;
+  uint32_t dosDateTime = 0;
+};
+
+// Each returns an empty string when the reader gives back every member, in order, byte for
+// byte under its name with its date; otherwise what went wrong. Times are compared as UTC,
+// so callers set TZ=UTC first.
+std::string CheckWithNomarch(const std::string& archive, const std::vector<ExpectedMember>& members,
+                             const std::string& scratchDir);
+std::string CheckWithUnar(const std::string& archive, const std::vector<ExpectedMember>& members,
+                          const std::string& scratchDir);
+std::string CheckWithLsar(const std::string& archive, const std::vector<ExpectedMember>& members);
+
+uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace codecs
