@@ -1,0 +1,297 @@
+#include "codecs/lzh/lh5_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "codecs/lzh/bit_writer.h"
+#include "codecs/lzh/huffman.h"
+#include "codecs/lzh/match_finder.h"
+
+namespace codecs {
+
+namespace {
+
+// Alphabets of the method: 256 literals plus one code per match length; the
+// bit length of a distance; the code-length code that carries the first table.
+constexpr int kNC = 256 + MatchFinder::kMaxMatch - MatchFinder::kMinMatch + 1;  // 510
+constexpr int kNP = 14;
+constexpr int kNT = 19;
+constexpr int kCBits = 9;  // width of the code count fields of each table
+constexpr int kPBits = 4;
+constexpr int kTBits = 5;
+constexpr int kMaxCodeBits = 16;
+constexpr size_t kMaxBlockCodes = 65535;
+
+// One code of the parse: a literal byte (value < 256) or a match, packed as
+// code | (distance - 1) << 16.
+using Token = uint32_t;
+
+inline Token Literal(uint8_t byte) { return byte; }
+inline Token Match(int length, uint32_t distance) {
+  return static_cast<uint32_t>(256 + length - MatchFinder::kMinMatch) | ((distance - 1) << 16);
+}
+inline int PositionClass(uint32_t p) { return p == 0 ? 0 : 32 - __builtin_clz(p); }
+
+// The parse: greedy longest matches, each checked against the match at the next
+// position (lazy evaluation) before it is taken.
+std::vector<Token> Parse(const uint8_t* data, size_t size) {
+  constexpr int kMaxChain = 96;
+  constexpr int kNice = 128;
+  constexpr int kLazyLimit = 64;   // matches this long are taken without looking ahead
+  constexpr uint32_t kFarShortMatch = 4096;  // a 3-byte match further than this costs more than it saves
+
+  std::vector<Token> tokens;
+  tokens.reserve(size / 3 + 16);
+  MatchFinder finder(data, size, kMaxChain, kNice);
+
+  size_t pos = 0;
+  uint32_t distance = 0;
+  int length = finder.InsertAndFind(0, 0, &distance);
+  while (pos < size) {
+    if (length == MatchFinder::kMinMatch && distance > kFarShortMatch) length = 0;
+    if (length < MatchFinder::kMinMatch) {
+      tokens.push_back(Literal(data[pos]));
+      ++pos;
+      if (pos < size) length = finder.InsertAndFind(pos, 0, &distance);
+      continue;
+    }
+    // Would starting one byte later give a longer match?
+    if (length < kLazyLimit && pos + 1 < size) {
+      uint32_t nextDistance = 0;
+      int nextLength = finder.InsertAndFind(pos + 1, length, &nextDistance);
+      if (nextLength > length) {
+        tokens.push_back(Literal(data[pos]));
+        ++pos;
+        length = nextLength;
+        distance = nextDistance;
+        continue;
+      }
+      tokens.push_back(Match(length, distance));
+      for (size_t p = pos + 2; p < pos + length; ++p) finder.Insert(p);
+    } else {
+      tokens.push_back(Match(length, distance));
+      for (size_t p = pos + 1; p < pos + length; ++p) finder.Insert(p);
+    }
+    pos += length;
+    if (pos < size) length = finder.InsertAndFind(pos, 0, &distance);
+  }
+  return tokens;
+}
+
+// Symbol counts of a run of tokens.
+struct Frequencies {
+  std::array<uint32_t, kNC> c{};
+  std::array<uint32_t, kNP> p{};
+
+  void Add(Token t) {
+    ++c[t & 0xFFFF];
+    if ((t & 0xFFFF) >= 256) ++p[PositionClass(t >> 16)];
+  }
+  void Add(const Frequencies& o) {
+    for (int i = 0; i < kNC; ++i) c[i] += o.c[i];
+    for (int i = 0; i < kNP; ++i) p[i] += o.p[i];
+  }
+};
+
+// Estimated bits of a block with these counts: the entropy of both alphabets
+// plus a rough price for their tables. Only used to choose block boundaries.
+double EstimateBlockBits(const Frequencies& f) {
+  auto entropy = [](const uint32_t* v, int n, int* used) {
+    double total = 0, sum = 0;
+    *used = 0;
+    for (int i = 0; i < n; ++i) total += v[i];
+    if (total == 0) return 0.0;
+    const double logTotal = std::log2(total);
+    for (int i = 0; i < n; ++i) {
+      if (v[i] != 0) {
+        ++*used;
+        sum += v[i] * (logTotal - std::log2(static_cast<double>(v[i])));
+      }
+    }
+    return sum;
+  };
+  int usedC = 0, usedP = 0;
+  const double bits = entropy(f.c.data(), kNC, &usedC) + entropy(f.p.data(), kNP, &usedP);
+  return bits + 60 + 4.0 * usedC + 4.0 * usedP;
+}
+
+// Block boundaries: the parse is cut into segments, and a segment joins the
+// block before it when one shared set of tables is estimated to be cheaper
+// than a block of its own.
+std::vector<size_t> SplitBlocks(const std::vector<Token>& tokens) {
+  constexpr size_t kSegment = 2048;
+  std::vector<size_t> ends;
+  Frequencies block;
+  size_t blockStart = 0;
+  double blockBits = 0;
+  for (size_t start = 0; start < tokens.size(); start += kSegment) {
+    const size_t end = std::min(tokens.size(), start + kSegment);
+    Frequencies segment;
+    for (size_t i = start; i < end; ++i) segment.Add(tokens[i]);
+    if (start == blockStart) {
+      block = segment;
+      blockBits = EstimateBlockBits(block);
+      continue;
+    }
+    Frequencies joined = block;
+    joined.Add(segment);
+    const double joinedBits = EstimateBlockBits(joined);
+    const double segmentBits = EstimateBlockBits(segment);
+    if (end - blockStart <= kMaxBlockCodes && joinedBits <= blockBits + segmentBits) {
+      block = joined;
+      blockBits = joinedBits;
+    } else {
+      ends.push_back(start);
+      blockStart = start;
+      block = segment;
+      blockBits = segmentBits;
+    }
+  }
+  if (!tokens.empty()) ends.push_back(tokens.size());
+  return ends;
+}
+
+// Writes the lengths of a small table (the code-length code or the position
+// code) as 3-bit values with a unary extension; after index `special` a 2-bit
+// count of following zero lengths (at most 3) is inserted.
+void WriteSmallTable(BitWriter& out, const uint8_t* lengths, int count, int countBits, int special) {
+  int n = count;
+  while (n > 0 && lengths[n - 1] == 0) --n;
+  out.Put(countBits, n);
+  int i = 0;
+  while (i < n) {
+    const int k = lengths[i++];
+    if (k <= 6) {
+      out.Put(3, k);
+    } else {
+      out.Put(k - 3, (1u << (k - 3)) - 2);
+    }
+    if (i == special) {
+      int zeros = 0;
+      while (zeros < 3 && i < n && lengths[i] == 0) {
+        ++zeros;
+        ++i;
+      }
+      out.Put(2, zeros);
+    }
+  }
+}
+
+// Walks the literal/length code lengths in the run-length form they are
+// stored in, calling emit(tSymbol, extraBits, extraValue) for each item.
+template <typename Emit>
+void ForEachCodeLengthItem(const uint8_t* cLen, int n, Emit emit) {
+  int i = 0;
+  while (i < n) {
+    const int k = cLen[i++];
+    if (k != 0) {
+      emit(k + 2, 0, 0);
+      continue;
+    }
+    int run = 1;
+    while (i < n && cLen[i] == 0) {
+      ++i;
+      ++run;
+    }
+    if (run <= 2) {
+      for (int r = 0; r < run; ++r) emit(0, 0, 0);
+    } else if (run <= 18) {
+      emit(1, 4, run - 3);
+    } else if (run == 19) {
+      emit(0, 0, 0);
+      emit(1, 4, 15);
+    } else {
+      emit(2, kCBits, run - 20);
+    }
+  }
+}
+
+void WriteBlock(BitWriter& out, const Token* tokens, size_t count) {
+  Frequencies f;
+  for (size_t i = 0; i < count; ++i) f.Add(tokens[i]);
+
+  uint8_t cLen[kNC];
+  uint16_t cCode[kNC];
+  uint8_t pLen[kNP];
+  uint16_t pCode[kNP];
+  const int usedC = BuildCodeLengths(f.c.data(), kNC, kMaxCodeBits, cLen);
+  BuildCanonicalCodes(cLen, kNC, cCode);
+  const int usedP = BuildCodeLengths(f.p.data(), kNP, kMaxCodeBits, pLen);
+  BuildCanonicalCodes(pLen, kNP, pCode);
+
+  out.Put(16, static_cast<uint32_t>(count));
+
+  if (usedC == 1) {
+    int only = 0;
+    while (f.c[only] == 0) ++only;
+    out.Put(kTBits, 0);
+    out.Put(kTBits, 0);
+    out.Put(kCBits, 0);
+    out.Put(kCBits, only);
+  } else {
+    int n = kNC;
+    while (n > 0 && cLen[n - 1] == 0) --n;
+    std::array<uint32_t, kNT> tFreq{};
+    ForEachCodeLengthItem(cLen, n, [&](int t, int, int) { ++tFreq[t]; });
+    uint8_t tLen[kNT];
+    uint16_t tCode[kNT];
+    const int usedT = BuildCodeLengths(tFreq.data(), kNT, kMaxCodeBits, tLen);
+    BuildCanonicalCodes(tLen, kNT, tCode);
+    if (usedT == 1) {
+      int only = 0;
+      while (tFreq[only] == 0) ++only;
+      out.Put(kTBits, 0);
+      out.Put(kTBits, only);
+    } else {
+      WriteSmallTable(out, tLen, kNT, kTBits, 3);
+    }
+    out.Put(kCBits, n);
+    ForEachCodeLengthItem(cLen, n, [&](int t, int extraBits, int extra) {
+      out.Put(tLen[t], tCode[t]);
+      out.Put(extraBits, extra);
+    });
+  }
+
+  if (usedP <= 1) {
+    int only = 0;
+    if (usedP == 1) {
+      while (f.p[only] == 0) ++only;
+    }
+    out.Put(kPBits, 0);
+    out.Put(kPBits, only);
+  } else {
+    WriteSmallTable(out, pLen, kNP, kPBits, -1);
+  }
+
+  for (size_t i = 0; i < count; ++i) {
+    const Token t = tokens[i];
+    const uint32_t c = t & 0xFFFF;
+    out.Put(cLen[c], cCode[c]);
+    if (c >= 256) {
+      const uint32_t p = t >> 16;
+      const int cls = PositionClass(p);
+      out.Put(pLen[cls], pCode[cls]);
+      if (cls > 1) out.Put(cls - 1, p & ((1u << (cls - 1)) - 1));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeLh5(const uint8_t* data, size_t size, Lh5Ending ending) {
+  std::vector<uint8_t> result;
+  result.reserve(size / 2 + 64);
+  BitWriter out(&result);
+  const std::vector<Token> tokens = Parse(data, size);
+  size_t start = 0;
+  for (size_t end : SplitBlocks(tokens)) {
+    WriteBlock(out, tokens.data() + start, end - start);
+    start = end;
+  }
+  if (ending == Lh5Ending::kZeroBlock) out.Put(16, 0);
+  out.Flush();
+  return result;
+}
+
+}  // namespace codecs

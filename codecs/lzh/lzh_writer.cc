@@ -1,0 +1,122 @@
+#include "codecs/lzh/lzh_writer.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "codecs/lzh/lh5_encoder.h"
+#include "codecs/lzh/pending_file.h"
+#include "codecs/lzh/stored_name.h"
+
+namespace codecs {
+
+namespace {
+
+constexpr uint8_t kMsDosOsId = 'M';
+constexpr uint8_t kPathExtension = 0x02;
+constexpr uint8_t kPathSeparator = 0xFF;
+constexpr uint8_t kDirectoryAttribute = 0x10;
+constexpr size_t kMaxHeaderSize = 255;  // the header size is one byte
+
+void PutLe16(std::string& s, uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void PutLe32(std::string& s, uint32_t v) {
+  PutLe16(s, v & 0xFFFF);
+  PutLe16(s, v >> 16);
+}
+
+// The level-1 header of one member, extended headers included.
+bool BuildHeader(const Member& member, const StoredName& name, const char* method, uint64_t packedSize,
+                 uint64_t originalSize, uint16_t crc, std::string* header, std::string* error) {
+  const std::string& fileName = member.isDirectory ? std::string() : name.last;
+  std::vector<std::string> dirs = name.directories;
+  if (member.isDirectory) dirs.push_back(name.last);
+
+  std::string extensions;
+  if (!dirs.empty()) {
+    std::string path;
+    for (const std::string& d : dirs) {
+      path += d;
+      path += static_cast<char>(kPathSeparator);
+    }
+    const size_t extSize = 1 + path.size() + 2;
+    if (extSize > std::numeric_limits<uint16_t>::max()) {
+      *error = "directory of member \"" + member.name + "\" is too long for an LZH header";
+      return false;
+    }
+    extensions += static_cast<char>(kPathExtension);
+    extensions += path;
+    PutLe16(extensions, 0);  // no further extended header
+  }
+
+  const uint64_t skip = packedSize + extensions.size();
+  if (skip > std::numeric_limits<uint32_t>::max() || originalSize > std::numeric_limits<uint32_t>::max()) {
+    *error = "member \"" + member.name + "\" is too large for an LZH archive (4 GiB limit)";
+    return false;
+  }
+  const size_t headerSize = 25 + fileName.size();
+  if (headerSize > kMaxHeaderSize) {
+    *error = "file name of member \"" + member.name + "\" is too long for an LZH header";
+    return false;
+  }
+
+  std::string h;
+  h += static_cast<char>(headerSize);
+  h += '\0';  // checksum, below
+  h.append(method, 5);
+  PutLe32(h, static_cast<uint32_t>(skip));
+  PutLe32(h, static_cast<uint32_t>(originalSize));
+  PutLe32(h, member.dosDateTime);  // time in the low word, date in the high word
+  h += static_cast<char>(member.isDirectory ? (member.attributes | kDirectoryAttribute) : member.attributes);
+  h += '\x01';  // header level
+  h += static_cast<char>(fileName.size());
+  h += fileName;
+  PutLe16(h, crc);
+  h += static_cast<char>(kMsDosOsId);
+  PutLe16(h, extensions.empty() ? 0 : static_cast<uint32_t>(extensions.size()));
+  uint8_t sum = 0;
+  for (size_t i = 2; i < h.size(); ++i) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(h[i]));
+  h[1] = static_cast<char>(sum);
+  *header = h + extensions;
+  return true;
+}
+
+bool WriteMember(PendingFile& out, const Member& member, std::string* error) {
+  StoredName name;
+  if (!SplitStoredName(member.name, &name, error)) return false;
+  std::string header;
+  if (member.isDirectory) {
+    if (!BuildHeader(member, name, "-lhd-", 0, 0, 0, &header, error)) return false;
+    return out.Write(header.data(), header.size(), error);
+  }
+
+  std::string contents;
+  if (!ReadWholeFile(member.hostPath, &contents, error)) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
+  const uint16_t crc = Crc16(bytes, contents.size());
+  std::vector<uint8_t> packed;
+  if (!contents.empty()) packed = EncodeLh5(bytes, contents.size());
+  const bool store = contents.empty() || packed.size() >= contents.size();
+  const uint8_t* data = store ? bytes : packed.data();
+  const size_t dataSize = store ? contents.size() : packed.size();
+  if (!BuildHeader(member, name, store ? "-lh0-" : "-lh5-", dataSize, contents.size(), crc, &header, error)) {
+    return false;
+  }
+  return out.Write(header.data(), header.size(), error) && out.Write(data, dataSize, error);
+}
+
+}  // namespace
+
+bool WriteLzhArchive(const std::string& archivePath, const std::vector<Member>& members, std::string* error) {
+  PendingFile out;
+  if (!out.Open(archivePath, error)) return false;
+  for (const Member& member : members) {
+    if (!WriteMember(out, member, error)) return false;
+  }
+  const char end = 0;  // a zero header size ends the archive
+  return out.Write(&end, 1, error) && out.Commit(error);
+}
+
+}  // namespace codecs

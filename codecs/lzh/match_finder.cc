@@ -1,0 +1,67 @@
+#include "codecs/lzh/match_finder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace codecs {
+
+namespace {
+
+// Number of equal leading bytes of a and b, at most limit.
+inline int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
+  int n = 0;
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+MatchFinder::MatchFinder(const uint8_t* data, size_t size, int maxChain, int niceLength)
+    : data_(data),
+      size_(size),
+      maxChain_(maxChain),
+      niceLength_(std::min(niceLength, kMaxMatch)),
+      head_(size_t{1} << kHashBits, -1),
+      prev_(kPrevMask + 1, -1) {}
+
+int MatchFinder::InsertAndFind(size_t pos, int atLeast, uint32_t* distance) {
+  if (pos + kMinMatch > size_) return 0;
+  const uint32_t h = Hash(pos);
+  int32_t candidate = head_[h];
+  prev_[pos & kPrevMask] = candidate;
+  head_[h] = static_cast<int32_t>(pos);
+
+  const int limit = static_cast<int>(std::min<size_t>(kMaxMatch, size_ - pos));
+  if (atLeast >= limit) return 0;
+  const uint8_t* here = data_ + pos;
+  int best = std::max(atLeast, kMinMatch - 1);
+  uint32_t bestDistance = 0;
+  const int nice = std::min(niceLength_, limit);
+  int chain = maxChain_;
+  const int32_t lowest = static_cast<int32_t>(pos) - static_cast<int32_t>(kMaxDistance);
+  while (candidate >= 0 && candidate >= lowest && chain-- > 0) {
+    const uint8_t* there = data_ + candidate;
+    // Cheap rejection: the byte that would make this candidate better.
+    if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
+      const int len = CommonLength(there, here, limit);
+      if (len > best) {
+        best = len;
+        bestDistance = static_cast<uint32_t>(pos - candidate);
+        if (len >= nice) break;
+      }
+    }
+    candidate = prev_[candidate & kPrevMask];
+  }
+  if (bestDistance == 0) return 0;
+  *distance = bestDistance;
+  return best;
+}
+
+}  // namespace codecs
