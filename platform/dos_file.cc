@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -134,6 +135,26 @@ int RemoveDir(const std::string& dosPath) {
       return kCurrentDir;
   }
   return rmdir(host.c_str()) == 0 ? 0 : Fail(true);
+}
+
+bool DirectoryIsEmpty(const std::string& dosPath) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(ResolveHost(dosPath), error);
+  return error || it == std::filesystem::directory_iterator();
+}
+
+int ClearDirectory(const std::string& dosPath) {
+  std::error_code error;
+  std::string host = ResolveHost(dosPath);
+  for (auto& entry : std::filesystem::directory_iterator(host, error)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add |
+                                     std::filesystem::perm_options::nofollow,
+                                 error);
+    std::filesystem::remove_all(entry.path(), error);
+    if (error) return ErrorFromErrno(error.value());
+  }
+  return error ? ErrorFromErrno(error.value(), true) : 0;
 }
 
 int GetAttributes(const std::string& dosPath, uint8_t* attributes) {

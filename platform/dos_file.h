@@ -36,6 +36,10 @@ int Erase(const std::string& dosPath);
 int Rename(const std::string& from, const std::string& to);  // replaces `to` atomically
 int MakeDir(const std::string& dosPath);
 int RemoveDir(const std::string& dosPath);
+// Host-level, whatever DOS can see: true when the directory holds no entry at all.
+bool DirectoryIsEmpty(const std::string& dosPath);
+// Removes everything inside the directory, links never followed.
+int ClearDirectory(const std::string& dosPath);
 
 // The attribute byte of a host file: 0x10 directory, 0x20 file, 0x01 read-only.
 int GetAttributes(const std::string& dosPath, uint8_t* attributes);

@@ -30,6 +30,7 @@ struct Screen {
   bool cursorVisible = true;
   bool dirty = false;
   bool finished = false;
+  bool drawnOnce = false;
   std::string pending;     // ordinary output of the current transcript line
   std::string transcript;  // test mode only
   long lastDraw = 0;
@@ -79,6 +80,8 @@ std::string AnsiAttr(uint8_t a) {
 
 void Draw() {
   std::string out = "\x1b[?25l";
+  if (!s.drawnOnce) out += "\x1b[0m\x1b[2J";
+  s.drawnOnce = true;
   int lastAttr = -1;
   for (int r = 0; r < kRows; ++r) {
     int c = 0;
@@ -138,6 +141,7 @@ void Reset() {
   s.pending.clear();
   s.transcript.clear();
   s.finished = false;
+  s.drawnOnce = false;
 }
 
 }  // namespace
@@ -147,7 +151,6 @@ void Init() {
   s.test = false;
   s.live = isatty(STDOUT_FILENO);
   if (s.live) {
-    fputs("\x1b[0m\x1b[2J\x1b[H", stdout);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnSignal);
   }
 }
@@ -230,6 +233,12 @@ void TranscriptLine(const std::string& text) {
   Emit(text);
 }
 
+void WriteRaw(const std::string& text) {
+  std::string utf8 = cp437::ToUtf8(text);
+  if (s.test) s.transcript += utf8;
+  else fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
 void SetCursorVisible(bool visible) {
   s.cursorVisible = visible;
   Changed();
@@ -252,7 +261,7 @@ void Finish() {
   if (s.finished) return;
   s.finished = true;
   FlushPending();
-  if (s.live) {
+  if (s.live && s.drawnOnce) {
     Draw();
     RestoreTerminal();
   }

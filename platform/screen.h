@@ -39,6 +39,10 @@ void TranscriptLine(const std::string& text);
 
 void SetCursorVisible(bool visible);
 
+// Text printed straight to standard output (UTF-8), outside the virtual screen: for
+// what a program prints before it draws anything.
+void WriteRaw(const std::string& text);
+
 // Cell contents, for tests and the dump.
 std::string RowText(int row);                 // 80 bytes, code page 437
 uint8_t AttributeAt(int column, int row);     // background << 4 | foreground, +128 blink

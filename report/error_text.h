@@ -11,7 +11,8 @@ std::string ErrorText(uint16_t number);
 void ShowDirChangeError();
 
 // An operation on the program's own files that must not fail: on a DOS error the program
-// stops with a one-line message naming the error number, and that number as exit code.
-void CheckIo(int dosError);
+// stops with a one-line message naming the error number and the file, and that number
+// as exit code.
+void CheckIo(int dosError, const std::string& what = "");
 
 }  // namespace morvel

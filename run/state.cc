@@ -1,5 +1,7 @@
 #include "run/state.h"
 
+#include <cstdio>
+
 namespace morvel {
 
 Settings S;
@@ -35,5 +37,15 @@ std::string KindExtension(char kind) {
 }
 
 bool IsKindLetter(char kind) { return !KindExtension(kind).empty(); }
+
+}  // namespace morvel
+
+namespace morvel {
+
+std::string ProgramVersionText() {
+  char text[16];
+  std::snprintf(text, sizeof text, "%4.2f", kProgramVersion);
+  return text;
+}
 
 }  // namespace morvel

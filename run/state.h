@@ -89,5 +89,7 @@ void ResetProgramState();
 // The three-letter extension and the shown name of a kind letter ("" for others).
 std::string KindExtension(char kind);
 bool IsKindLetter(char kind);
+// The version as a real number four characters wide with two decimals: "1.93".
+std::string ProgramVersionText();
 
 }  // namespace morvel

@@ -1,0 +1,93 @@
+#include "drivers/command_runner.h"
+
+#include "platform/dos_error.h"
+#include "platform/dos_exec.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+#include "run/helpers.h"
+#include "run/state.h"
+
+namespace morvel {
+
+namespace {
+bool consoleMuted = false;
+}
+
+CommandResult RunCommand(const std::string& tail) {
+  dos::ExecResult r = dos::Exec(S.ComSpec.substr(0, 79), tail.substr(0, 126),
+                                consoleMuted ? dos::Console::Null : dos::Console::Screen);
+  return CommandResult{r.startError, r.startError ? uint16_t{0} : r.status};
+}
+
+void WriteBatchFile(const std::string& name, const std::string& command,
+                    const std::string& consoleLine) {
+  dos::DosFile file;
+  CheckIo(dos::Create(file, name), name);
+  CheckIo(dos::Write(file, "@echo off > nul\r\nCTTY NUL\r\n" + command + "\r\n" + consoleLine +
+                               "\r\n"),
+          name);
+  CheckIo(dos::Close(file), name);
+}
+
+void DriverAbort(const std::string& leadText, int startError) {
+  RunReport();
+  ProblemLog(leadText + S.CurrentArchive);
+  ProblemLog(ErrorText(static_cast<uint16_t>(startError)));
+  if (consoleMuted) RestoreConsoleOutput();
+  CursorOn();
+  dos::Halt(1);
+}
+
+void ExitCodeAlert(uint16_t code, bool tone, int pauseMs) {
+  if (tone) speaker::Sound(50);
+  StatusLine(ErrorText(code));
+  speaker::Delay(pauseMs);
+  if (tone) speaker::NoSound();
+}
+
+void MuteConsoleOutput() { consoleMuted = true; }
+void RestoreConsoleOutput() { consoleMuted = false; }
+bool ConsoleMuted() { return consoleMuted; }
+
+void CursorOff() { screen::SetCursorVisible(false); }
+void CursorOn() { screen::SetCursorVisible(true); }
+
+void EnterWorkDir() {
+  if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
+}
+
+void ReturnToArchiveDir(bool asMessage) {
+  S.ArchiveDir = StripBackslash(S.ArchiveDir);
+  int error = 0;
+  if (S.ArchiveDir.size() <= 2) {
+    CheckIo(dos::ChangeDir("\\"), "\\");
+  } else {
+    error = dos::ChangeDir(S.ArchiveDir);
+  }
+  if (error) {
+    if (asMessage) ShowDirChangeError();
+    else screen::Write(ErrorText(static_cast<uint16_t>(error)));
+  }
+  S.ArchiveDir = AddBackslash(S.ArchiveDir);
+}
+
+void ClearWorkDir() {
+  dos::ChangeDir(S.TempDir);
+  RunCommand("/C attrib -R *.* > nul");
+  dos::SearchRec search;
+  for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
+    uint8_t attr = search.entry.attributes;
+    if (attr == dos::kAttrVolume || attr == dos::kAttrDirectory) continue;
+    CheckIo(dos::Erase(search.entry.name), search.entry.name);
+  }
+}
+
+void EraseOwnFile(const std::string& name) { CheckIo(dos::Erase(name), name); }
+
+}  // namespace morvel

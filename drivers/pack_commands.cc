@@ -1,0 +1,130 @@
+#include "drivers/pack_commands.h"
+
+#include "drivers/command_runner.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/screen.h"
+#include "report/error_text.h"
+#include "run/state.h"
+
+namespace morvel {
+
+namespace {
+
+std::string NewArchive() { return S.TempDir + "\\" + S.CurrentArchive; }
+std::string AllFiles() { return S.TempDir + "\\*.*"; }
+
+CommandResult RunOrAbort(const std::string& tail) {
+  CommandResult r = RunCommand(tail);
+  if (r.StartError) DriverAbort("traitement de ", r.StartError);
+  return r;
+}
+
+// The LZH and SQZ drivers: a batch file whose failing exit code is shown with a tone.
+void PackByBatch(const std::string& command, bool mute) {
+  WriteBatchFile("arc.bat", command, "Ctty CON");
+  if (mute) MuteConsoleOutput();
+  CommandResult r = RunCommand("/c arc.bat");
+  if (r.ExitCode != 0) ExitCodeAlert(r.ExitCode, true, 3000);
+  if (r.StartError) DriverAbort("traitement de ", r.StartError);
+  EraseOwnFile("arc.bat");
+}
+
+}  // namespace
+
+std::string PackerName(const std::string& name, char kind) {
+  std::string ext = KindExtension(kind);
+  if (name.size() < 3) return name + "." + ext;
+  return name.substr(0, name.size() - 3) + ext;
+}
+
+void SetTargetExtension(char kind) { S.CurrentArchive = PackerName(S.CurrentArchive, kind); }
+
+void PackArc() {
+  SetTargetExtension('A');
+  RunOrAbort("/c PKpak -m " + NewArchive() + " " + AllFiles() + "   >nul");
+}
+
+void PackArj() {
+  SetTargetExtension('J');
+  if (S.HeaderFound)
+    RunOrAbort("/c ARJ m -e -i -y -jm -C " + NewArchive() + " " + AllFiles() + " -z" +
+               S.HeaderFile + "  > nul");
+  else
+    RunOrAbort("/c ARJ m -e -i -y -jm " + NewArchive() + " " + AllFiles() + "   > nul");
+}
+
+void PackPak() {
+  SetTargetExtension('K');
+  RunOrAbort("/c PAK M /WA /P " + NewArchive() + " " + AllFiles() + "   >nul");
+  if (!S.HeaderFound) return;
+  dos::DosFile banner;
+  CheckIo(dos::Create(banner, "banniere"), "banniere");
+  CheckIo(dos::Write(banner, "@" + S.HeaderFile + "\r\n"), "banniere");
+  CheckIo(dos::Close(banner), "banniere");
+  CommandResult r = RunOrAbort("/c PAK H " + NewArchive() + " <banniere > nul");
+  EraseOwnFile("banniere");
+  if (r.ExitCode != 0) ExitCodeAlert(r.ExitCode, false, 4000);
+}
+
+void PackLzh() {
+  SetTargetExtension('L');
+  PackByBatch("lha /n m " + NewArchive() + " " + AllFiles() + "  > nul", false);
+}
+
+void PackZoo() {
+  EnterWorkDir();
+  SetTargetExtension('O');
+  std::string tail =
+      S.HeaderFound
+          ? "/C zoo aMPP:qqqhC " + NewArchive() + " " + AllFiles() + " <" + S.HeaderFile + " > nul"
+          : "/c zoo aMPP:qqqh " + NewArchive() + " " + AllFiles();
+  screen::GotoXY(1, 5);
+  RunOrAbort(tail);
+  if (S.HeaderFound) {
+    screen::GotoXY(1, 5);
+    screen::ClrEol();
+  }
+  ReturnToArchiveDir(true);
+}
+
+// The SQZ archiver makes the archive in the current directory, and the work directory is
+// emptied after it ran; the new archive is then moved to where every packer leaves its
+// archive, and the directory being treated is made current again.
+void PackSqz() {
+  SetTargetExtension('Q');
+  std::string runDir = dos::CurrentDir();
+  PackByBatch("sqz U " + S.CurrentArchive + " " + AllFiles() + "  > nul", true);
+  ClearWorkDir();
+  RestoreConsoleOutput();
+  std::string made = (runDir.back() == '\\' ? runDir : runDir + "\\") + S.CurrentArchive;
+  dos::DosFile probe;
+  if (dos::OpenRead(probe, made) == 0) {
+    dos::Close(probe);
+    CheckIo(dos::Rename(made, NewArchive()), made);
+  }
+  CheckIo(dos::ChangeDir(runDir), runDir);
+}
+
+void PackZip() {
+  SetTargetExtension('Z');
+  CommandResult r = RunCommand("/c PKzip -m " + NewArchive() + " " + AllFiles() + "   >nul");
+  if (S.HeaderFound)
+    r = RunCommand("/c Pkzip -z " + NewArchive() + " <" + S.HeaderFile + " >nul");
+  if (r.StartError) DriverAbort("traitement de ", r.StartError);
+}
+
+void PackArchive(char kind) {
+  switch (kind) {
+    case 'Z': PackZip(); break;
+    case 'Q': PackSqz(); break;
+    case 'A': PackArc(); break;
+    case 'L': PackLzh(); break;
+    case 'J': PackArj(); break;
+    case 'O': PackZoo(); break;
+    case 'K': PackPak(); break;
+    default: break;
+  }
+}
+
+}  // namespace morvel

@@ -1,0 +1,74 @@
+#include "platform/dos_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+
+extern char** environ;
+
+namespace dos {
+
+int OpenNul(DosFile& file, bool forWrite) {
+  int fd = open("/dev/null", (forWrite ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return ErrorFromErrno(errno);
+  file.fd = fd;
+  return 0;
+}
+
+int CreateNew(DosFile& file, const std::string& dosPath) {
+  int fd = open(ResolveHost(dosPath).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return ErrorFromErrno(errno, errno == ENOENT);
+  file.fd = fd;
+  return 0;
+}
+
+bool IsTerminal(const DosFile& file) { return file.fd >= 0 && isatty(file.fd) == 1; }
+
+void SetEnv(const std::string& name, const std::string& value) {
+  std::string want = UpperCase(name);
+  for (const std::string& entry : Environment()) {
+    std::string key = entry.substr(0, entry.find('='));
+    if (UpperCase(key) == want) unsetenv(key.c_str());
+  }
+  if (!value.empty()) setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> result;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strchr(*e, '=')) result.push_back(*e);
+  return result;
+}
+
+bool IsHostExecutable(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(hostPath.c_str(), X_OK) == 0;
+}
+
+std::string FindHostEntry(const std::string& hostDir, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return "";
+  std::string dir = hostDir.empty() ? "/" : hostDir;
+  std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  struct stat st;
+  if (lstat((prefix + name).c_str(), &st) == 0) return prefix + name;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return "";
+  std::string want = UpperCase(name), best;
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (UpperCase(entry) == want && (best.empty() || entry < best)) best = entry;
+  }
+  closedir(d);
+  return best.empty() ? "" : prefix + best;
+}
+
+}  // namespace dos

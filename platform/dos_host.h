@@ -1,0 +1,31 @@
+// Host services that a command interpreter needs beyond the DOS file services: the NUL
+// device, new files that must not exist yet, the environment of the children, and the
+// host's own program files. Every call that can fail answers a DOS error number.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+
+namespace dos {
+
+// The NUL device, opened for reading (always at its end) or for writing (swallows all).
+int OpenNul(DosFile& file, bool forWrite);
+// Creates a file that does not exist yet; 5 when the name is taken.
+int CreateNew(DosFile& file, const std::string& dosPath);
+// True when the file is a terminal (a person types at it or reads it).
+bool IsTerminal(const DosFile& file);
+
+// Sets an environment variable for this process and the programs it starts; an empty
+// value removes it. Every variable of the same name without regard to case goes first.
+void SetEnv(const std::string& name, const std::string& value);
+// The whole environment, "NAME=value" each, in the order the host keeps it.
+std::vector<std::string> Environment();
+
+// A regular file that the host can run.
+bool IsHostExecutable(const std::string& hostPath);
+// The host path of the entry `name` in the host directory `hostDir`: the exact name first,
+// else the first without regard to case in byte order; "" when there is none.
+std::string FindHostEntry(const std::string& hostDir, const std::string& name);
+
+}  // namespace dos

@@ -1,0 +1,92 @@
+#include "run/configuration.h"
+
+#include "platform/dos_text.h"
+#include "report/error_text.h"
+#include "run/helpers.h"
+#include "run/state.h"
+
+namespace morvel {
+
+namespace {
+
+const char kNotFoundMark[] = " => [Not Found] ";
+
+// A list line; a 501st line of a key is not stored.
+void AddToList(ConfigList& list, const std::string& value, bool markMissing) {
+  Text<76> entry = value;
+  if (markMissing && !FileExists(entry)) entry += kNotFoundMark;
+  list.Add(entry);
+}
+
+}  // namespace
+
+void ApplyConfigurationLine(const std::string& line) {
+  if (line.empty()) return;
+  std::string value = ConfigValue(line);
+  switch (UpperCase(line.substr(0, 1))[0]) {
+    case '1': S.ConvertingLabel = value; break;
+    case '2': S.SoundLabel = value; break;
+    case '3': S.VirusKillerLabel = value; break;
+    case '4': S.NoVirusLabel = value; break;
+    case '5': S.VirusFoundLabel = value; break;
+    case '6': S.VirusActionLabel = value; break;
+    case '7': S.PatchingLabel = value; break;
+    case '8': S.AddingLabel = value; break;
+    case '9': S.InTempLabel = value; break;
+    case 'A': AddToList(Lists.AddList, value, true); break;
+    case 'B': AddToList(Lists.SkipNameList, value, false); break;
+    case 'C': S.NotConvertingLabel = value; break;
+    case 'D': AddToList(Lists.KillList, value, false); break;
+    case 'E': S.KillingLabel = value; break;
+    case 'F': S.KeepArchiveDate = true; break;
+    case 'H':
+      S.HeaderFile = value;
+      S.HeaderFound = true;
+      if (!FileExists(S.HeaderFile)) {
+        S.HeaderFile += kNotFoundMark;
+        S.HeaderFound = false;
+      }
+      break;
+    case 'I': S.HeaderLabel = value; break;
+    case 'K': S.VirusActionText = value; break;
+    case 'L': S.ShortLog = true; break;
+    case 'M': S.SoundOn = true; break;
+    case 'N': S.VirusFoundText = value; break;
+    case 'O': AddToList(Lists.TempCommandList, value, false); break;
+    case 'P':
+      S.PatchOn = true;
+      S.FileListPath = value.size() < 2 ? std::string("Files.BBS") : value;
+      break;
+    case 'Q': S.HideVirusMessages = true; break;
+    case 'S':
+      S.ScanCommand = value;
+      S.ScanParams = "";
+      break;
+    case 'T': {
+      Text<76> target = value;
+      char kind = target.empty() ? ' ' : UpperCase(target.substr(0, 1))[0];
+      if (IsKindLetter(kind)) S.TargetKind = kind;
+      break;
+    }
+    case 'U': S.ScanningText = value; break;
+    case 'V': S.NoVirusText = value; break;
+    case 'W': S.UnpackingText = value; break;
+    case 'X': AddToList(Lists.SkipPatternList, value, false); break;
+    case 'Y': S.PackingText = value; break;
+    default: break;
+  }
+}
+
+void ReadConfiguration() {
+  std::string name = S.HomeDir + "MORVEL.MVX";
+  dos::TextReader reader;
+  CheckIo(dos::OpenText(reader, name), name);
+  Lists = ConfigLists{};
+  std::string line;
+  int error = 0;
+  while (dos::NextLine(reader, &line, &error)) ApplyConfigurationLine(line.substr(0, 255));
+  CheckIo(error, name);
+  CheckIo(dos::CloseText(reader), name);
+}
+
+}  // namespace morvel

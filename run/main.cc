@@ -1,0 +1,24 @@
+// morvel: converts the archives of a bulletin board's file area into one format.
+#include <unistd.h>
+
+#include "platform/dos_env.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+#include "run/startup.h"
+
+int main(int argc, char** argv) {
+  dos::SetCommandLine(argc, argv);
+  screen::Init();
+  speaker::Init(isatty(STDOUT_FILENO));
+  int code;
+  try {
+    code = morvel::RunMorvel();
+  } catch (const dos::ProgramExit& exit) {
+    code = exit.code;
+  }
+  speaker::Flush();
+  screen::Finish();
+  return code & 0xFF;
+}

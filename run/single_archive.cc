@@ -1,0 +1,86 @@
+#include "run/single_archive.h"
+
+#include "drivers/pack_commands.h"
+#include "identify/signatures.h"
+#include "platform/dos_env.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+#include "run/helpers.h"
+#include "run/state.h"
+#include "run/text.h"
+#include "run/walk.h"
+
+namespace morvel {
+
+namespace {
+
+char FirstLetter(const std::string& text) { return text.empty() ? ' ' : UpperCase(text)[0]; }
+
+void IdentifySingle() {
+  std::string path = S.ArchiveDir + S.CurrentArchive;
+  if (IsSqzArchive(path)) S.CurrentKind = 'Q';
+  if (IsZipArchive(path)) S.CurrentKind = 'Z';
+  if (IsArjArchive(S.ArchiveDir, S.CurrentArchive)) S.CurrentKind = 'J';
+  if (IsArcArchive(path)) S.CurrentKind = 'A';
+  if (IsPakArchive(path)) S.CurrentKind = 'K';
+  if (IsZooArchive(path)) S.CurrentKind = 'O';
+  if (IsLzhArchive(path)) S.CurrentKind = 'L';
+}
+
+}  // namespace
+
+void ChooseMode() {
+  Text<80> p1 = UpperCase(dos::ParamStr(1));
+  if (p1.size() == 1 && IsKindLetter(p1[0])) {
+    S.TargetKind = p1[0];
+    CountFiles();
+    WalkDirectory();
+    return;
+  }
+  S.TargetKind = 'L';
+  if (dos::ParamCount() >= 2) {
+    Text<80> p2 = dos::ParamStr(2);
+    if (dos::ParamCount() >= 3 && FirstLetter(Text<80>(dos::ParamStr(3))) == 'S') S.SoundOn = true;
+    char kind = FirstLetter(p2);
+    S.TargetKind = IsKindLetter(kind) ? kind : 'L';
+    if (kind == 'S') S.SoundOn = true;
+  }
+  std::string dir, name, ext;
+  dos::SplitPath(p1, &dir, &name, &ext);
+  S.ArchiveDir = dir.empty() ? AddBackslash(S.MainDir) : dir.substr(0, 67);
+  S.CurrentArchive = name.substr(0, 8) + ext.substr(0, 4);
+  PrepareSingleArchive();
+}
+
+void PrepareSingleArchive() {
+  IdentifySingle();
+  dos::SearchRec search;
+  int32_t size = 0;
+  uint32_t time = 0;
+  std::string found;
+  if (dos::FindFirst(S.ArchiveDir + S.CurrentArchive, dos::kAttrAny, search) == 0) {
+    size = search.entry.size;
+    time = search.entry.time;
+    found = search.entry.name;
+  }
+  if (static_cast<double>(dos::DiskFree()) < kFreeSpaceFactor * static_cast<double>(size)) {
+    std::string text = "Not enough free space on disk to treat " + found;
+    ProblemLog(text);
+    StatusLine(text);
+    S.TreatAllowed = false;
+    return;
+  }
+  Table.EntryCount = 1;
+  TableEntry& e = Table.Entries[1];
+  e.Status = 'X';
+  e.OldName = S.CurrentArchive;
+  e.NewName = PackerName(S.CurrentArchive, S.TargetKind);
+  e.OldSize = size;
+  e.OldTime = time;
+  S.SingleArchivePending = true;
+}
+
+}  // namespace morvel

@@ -1,0 +1,10 @@
+// One to five parameters: a kind letter walks the directory into that kind; anything
+// else names one archive, which is identified, recorded and left pending.
+#pragma once
+
+namespace morvel {
+
+void ChooseMode();
+void PrepareSingleArchive();
+
+}  // namespace morvel

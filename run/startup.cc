@@ -1,0 +1,169 @@
+#include "run/startup.h"
+
+#include "drivers/command_runner.h"
+#include "drivers/unpack_commands.h"
+#include "platform/dos_env.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/dos_time.h"
+#include "platform/screen.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+#include "run/configuration.h"
+#include "run/helpers.h"
+#include "run/single_archive.h"
+#include "run/state.h"
+#include "run/walk.h"
+#include "filelist/patch_file_list.h"
+#include "scanning/scan_and_repack.h"
+
+namespace morvel {
+
+namespace {
+
+void DefaultTexts() {
+  S.ScanningText = "Scanning...";
+  S.PackingText = "Packing...";
+  S.UnpackingText = "Unpacking...";
+  S.ShortLog = false;
+  S.ConvertingLabel = "Converting into :";
+  S.SoundLabel = "Sound Option is :";
+  S.VirusKillerLabel = "Virus Killer    :";
+  S.NoVirusLabel = "No Virus msg    :";
+  S.VirusFoundLabel = "Virus Found msg :";
+  S.VirusActionLabel = "Virus Action    :";
+  S.PatchingLabel = "Patching        :";
+  S.AddingLabel = "Adding file     :";
+  S.InTempLabel = "In temp doing   :";
+  S.NotConvertingLabel = "Not converting  :";
+  S.KillingLabel = "Killing file    :";
+  S.HeaderLabel = "Header file     :";
+}
+
+bool DirectoryIsEmpty(const std::string& dosDir) {
+  dos::SearchRec search;
+  return dos::FindFirst(AddBackslash(dosDir) + "*.*", dos::kAttrAny, search) != 0 &&
+         dos::DirectoryIsEmpty(dosDir);
+}
+
+// DOS paths are short; a directory that cannot be shown within them is never cut.
+void CheckDirectoryDepth() {
+  std::string dir = dos::CurrentDir();
+  if (dir.size() <= 2 + 64) return;
+  CursorOn();
+  screen::WriteLn("Morvel: the current directory " + dir + " is deeper than DOS allows (64 "
+                  "characters after the drive); give its parent a drive letter with "
+                  "MORVEL_DRIVE_<L>.");
+  dos::Halt(dos::kPathNotFound);
+}
+
+void MakeWorkDir() {
+  if (dos::MakeDir("TEMPMVX") == 0) return;
+  screen::TextColor(4);
+  StatusLine("Erreur de cr\x82" "ation du r\x82pertoire");
+  screen::TextColor(15);
+  // Files left in the work directory by an earlier run (after a virus alarm they are the
+  // unpacked, possibly infected files) would be packed into this run's archives.
+  if (!DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
+}
+
+}  // namespace
+
+void StartUp() {
+  DefaultTexts();
+  S.HeaderFile = "";
+  S.HeaderFound = S.SoundOn = S.PatchOn = S.KeepArchiveDate = S.HideVirusMessages = false;
+  S.TotalFiles = 0;
+  S.FileListPath = "";
+  S.TreatAllowed = true;
+  CursorOff();
+  Lists = ConfigLists{};
+  std::string dir, name, ext;
+  dos::SplitPath(dos::ParamStr(0), &dir, &name, &ext);
+  S.HomeDir = dir;
+  S.NoVirusText = "No Virus Found";
+  S.VirusFoundText = "VIRUS FOUND !";
+  S.VirusActionText = "None !";
+  S.ScanCommand = dos::GetEnv("scan");
+  S.ComSpec = dos::ComSpecValue();
+  if (S.ScanCommand.size() < 2) S.ScanCommand = "SCAN.EXE ";
+  S.ScanParams = dos::GetEnv("scanpar");
+  S.TargetKind = 'L';
+  if (S.ScanParams.size() < 2) S.ScanParams = "/A /NOMEM /NOPAUSE /FR /BELL";
+  if (FileExists(S.HomeDir + "MORVEL.MVX")) {
+    S.ConfigPresent = true;
+    ReadConfiguration();
+  } else {
+    S.ConfigPresent = false;
+  }
+  std::string p1 = UpperCase(dos::ParamStr(1));
+  if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
+  for (int i = 1; i <= kTableCapacity; ++i) Table.Entries[i] = TableEntry{};
+  Table.EntryCount = 0;
+  S.SingleArchivePending = false;
+  Table.GainedTotal = Table.LostTotal = 0;
+  dos::DateTime now = dos::Now();
+  S.StartDate = now;
+  S.StartTime = now;
+  CheckDirectoryDepth();
+  S.MainDir = AddBackslash(dos::CurrentDir());
+  S.CurrentArchive = "";
+  S.ArchiveDir = "";
+  S.CurrentKind = 'Z';
+  MakeWorkDir();
+  S.TempDir = S.MainDir + "TEMPMVX";
+}
+
+void RemoveWorkDir() {
+  int error = S.MainDir.size() <= 2 ? dos::ChangeDir("\\") : dos::ChangeDir(S.MainDir);
+  if (error) ShowDirChangeError();
+  if (dos::RemoveDir(S.TempDir) != 0) ShowDirChangeError();
+}
+
+void ShowUsage() {
+  std::string line(75, '\xC4');
+  auto row = [](const std::string& text) {
+    std::string inner = " " + text;
+    return "\xB3" + inner + std::string(75 - inner.size(), ' ') + "\xB3";
+  };
+  std::string box = "\r\n\r\n\xDA" + line + "\xBF\r\n" +
+                    row("Parameter 1: path to archive or conversion type (all directory)") +
+                    "\r\n" +
+                    row("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK* L=LHA (def.)") +
+                    "\r\n" + row("Parameter 3: s or S if sound wanted. Default : NO sound") +
+                    "\r\n" + row("or make a file named MORVEL.MVX (see documentation)") +
+                    "\r\n\xC0" + line + "\xD9\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
+  screen::WriteRaw(box);
+  CursorOn();
+  dos::Halt(1);
+}
+
+int RunMorvel() {
+  if (dos::ParamStr(1) == "?") ShowUsage();
+  StartUp();
+  DrawPanel();
+  int count = dos::ParamCount();
+  if (S.WorkDirBlocked) {
+    S.ArchiveDir = S.MainDir;
+    ProblemLog(S.TempDir + " is not empty: left from an earlier run, nothing treated");
+  } else if (count == 0) {
+    CountFiles();
+    WalkDirectory();
+  } else if (count <= 5) {
+    ChooseMode();
+  }
+  if (S.SingleArchivePending) {
+    UnpackArchive(S.CurrentKind);
+    if (UnpackSucceeded()) ScanAndRepack();
+  }
+  RunReport();
+  if (!S.WorkDirBlocked) RemoveWorkDir();
+  if (S.PatchOn) PatchFileList();
+  SayFarewell();
+  return 0;
+}
+
+}  // namespace morvel

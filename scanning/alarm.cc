@@ -1,0 +1,40 @@
+#include "scanning/alarm.h"
+
+#include "platform/dos_file.h"
+#include "platform/speaker.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "run/state.h"
+
+namespace morvel {
+
+void WriteAlarmFile() {
+  std::string name = S.ArchiveDir + "ALARM.MVX";
+  dos::DosFile file;
+  if (dos::OpenRead(file, name) == 0) {
+    dos::Close(file);
+    return;  // the first alarm stays on record until the operator removes the file
+  }
+  std::string text = "ERROR WITH VIRUS SCANNING on the  " +
+                     FormatDate(S.StartDate.day, S.StartDate.month, S.StartDate.year) + "\r\n" +
+                     "File was  " + Table.Entries[Table.EntryCount].OldName + "\r\n" +
+                     "Morvel " + ProgramVersionText() + "\r\n";
+  CheckIo(dos::Create(file, name), name);
+  CheckIo(dos::Write(file, text), name);
+  CheckIo(dos::Close(file), name);
+}
+
+void PlaySweep() {
+  speaker::Bell();
+  for (int f = 1; f <= 150; ++f) {
+    speaker::Sound(f);
+    speaker::Delay(4);
+  }
+  for (int f = 150; f <= 400; ++f) {
+    speaker::Sound(f);
+    speaker::Delay(1);
+  }
+  speaker::NoSound();
+}
+
+}  // namespace morvel

@@ -1,0 +1,104 @@
+#include "drivers/command_runner.h"
+#include "drivers/pack_commands.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/screen.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+#include "run/helpers.h"
+#include "run/state.h"
+#include "scanning/scan_and_repack.h"
+
+namespace morvel {
+
+namespace {
+
+void ApplyKillList() {
+  for (int i = 1; i <= Lists.KillList.Count(); ++i) {
+    std::string name = S.TempDir + "\\" + Lists.KillList[i];
+    if (FileExists(name)) CheckIo(dos::Erase(name), name);
+  }
+}
+
+void ApplyAddList() {
+  for (int i = 1; i <= Lists.AddList.Count(); ++i)
+    if (FileExists(Lists.AddList[i]))
+      RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul ");
+}
+
+void ReturnToMainDir() {
+  std::string dir = StripBackslash(S.MainDir);
+  int error = dir.size() > 2 ? dos::ChangeDir(dir) : dos::ChangeDir("\\");
+  if (error) {
+    screen::TextColor(4);
+    StatusLine("Error changing directory to main dir");
+    screen::TextColor(15);
+  }
+}
+
+void RunTempCommands() {
+  if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
+  std::string text = "@echo off \r\n";
+  for (int i = 1; i <= Lists.TempCommandList.Count(); ++i)
+    text += Lists.TempCommandList[i] + "\r\n";
+  dos::DosFile file;
+  CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
+  CheckIo(dos::Write(file, text), "Gorvalin.bat");
+  CheckIo(dos::Close(file), "Gorvalin.bat");
+  uint16_t e = RunCommand("/c  gorvalin.bat").ExitCode;
+  if (e != 0) {
+    std::string message = "Error code := " + RightAligned(e, 3) + " " + ErrorText(e);
+    ProblemLog(message);
+    StatusLine(message);
+  }
+  EraseOwnFile("Gorvalin.bat");
+  ReturnToMainDir();
+}
+
+std::string CopyBackDestination() {
+  std::string dest = StripBackslash(S.ArchiveDir);
+  return dest.size() < 3 ? dest + "\\" : dest;
+}
+
+void PlaceNewArchive() {
+  std::string newArchive = S.TempDir + "\\" + S.CurrentArchive;
+  uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
+  if (e != 0) StatusLine(ErrorText(e));
+  TableEntry& entry = Table.Entries[Table.EntryCount];
+  std::string placed = S.ArchiveDir + S.CurrentArchive;
+  dos::SearchRec search;
+  // A failed copy leaves nothing to measure: the new size is then 0.
+  entry.NewSize = dos::FindFirst(placed, dos::kAttrAny, search) == 0 ? search.entry.size : 0;
+  if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
+  e = RunCommand("/C del " + newArchive + " > nul").ExitCode;
+  if (e != 0) ProblemLog("error packing " + S.CurrentArchive + " " + ErrorText(e));
+}
+
+}  // namespace
+
+void RepackAndReplace() {
+  if (S.ConfigPresent) {
+    ApplyKillList();
+    ApplyAddList();
+    if (Lists.TempCommandList.Count() > 0) RunTempCommands();
+  }
+  uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
+  if (e != 0) StatusLine(ErrorText(e));
+  StatusLine(S.PackingText);
+  PackArchive(S.TargetKind);
+  if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
+    PlaceNewArchive();
+  } else {
+    std::string message = S.CurrentArchive + " Could not be created for some reason ";
+    ProblemLog(message);
+    StatusLine(message);
+    --Table.EntryCount;
+    // Whatever the packer left would end up in the next archive of the walk.
+    CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  }
+  StatusLine("");
+}
+
+}  // namespace morvel

@@ -1,0 +1,86 @@
+#include "scanning/scan_and_repack.h"
+
+#include "drivers/command_runner.h"
+#include "drivers/unpack_commands.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+#include "run/state.h"
+#include "scanning/alarm.h"
+
+namespace morvel {
+
+namespace {
+
+void WriteScanBatch() {
+  dos::DosFile file;
+  std::string text = "@echo off > nul\r\nCTTY NUL\r\n" + S.ScanCommand + " " + S.TempDir +
+                     "\\*.* " + S.ScanParams + "\r\nCTTY CON\r\n";
+  CheckIo(dos::Create(file, "arcscan.bat"), "arcscan.bat");
+  CheckIo(dos::Write(file, text), "arcscan.bat");
+  CheckIo(dos::Close(file), "arcscan.bat");
+}
+
+[[noreturn]] void VirusAlarm() {
+  ProblemLog("Virus Alarm: scan exit with errorlevel 1 ");
+  ProblemLog("SMTHG WRONG WITH SCAN AND " + S.CurrentArchive);
+  screen::TextColor(140);
+  RunReport();
+  WriteAlarmFile();
+  StatusLine(S.VirusFoundText);
+  CursorOn();
+  RunCommand("/c " + S.VirusActionText);
+  dos::Halt(666);
+}
+
+void ScanFailure() {
+  screen::TextColor(12);
+  speaker::Sound(50);
+  ProblemLog("Virus alarm: scan exit with code 2 : runtime error ");
+  ProblemLog("Could not scan " + S.CurrentArchive);
+  StatusLine("Virus alarm: could not scan " + S.CurrentArchive);
+  screen::TextColor(15);
+  speaker::Delay(2000);
+  speaker::NoSound();
+}
+
+}  // namespace
+
+bool UnpackSucceeded() {
+  uint16_t code = UnpackExitCode();
+  if (code == 0) return true;
+  std::string text = S.CurrentArchive + " could not be unpacked (archiver exit code " +
+                     std::to_string(code) + "), kept as found";
+  ProblemLog(text);
+  StatusLine(text);
+  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  --Table.EntryCount;
+  return false;
+}
+
+void ScanAndRepack() {
+  StatusLine(S.ScanningText);
+  WriteScanBatch();
+  CommandResult r = RunCommand("/C arcscan.bat");
+  // An interpreter that could not start gave no verdict at all: that is a failed scan,
+  // not a clean one.
+  uint16_t status = r.StartError ? 2 : r.ExitCode;
+  switch (status) {
+    case 0:
+      screen::TextColor(10);
+      StatusLine(S.NoVirusText);
+      screen::TextColor(15);
+      break;
+    case 1: VirusAlarm();
+    case 2: ScanFailure(); break;
+    default: break;
+  }
+  EraseOwnFile("arcscan.bat");
+  RepackAndReplace();
+}
+
+}  // namespace morvel

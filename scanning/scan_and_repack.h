@@ -1,0 +1,14 @@
+// The virus scan of an unpacked archive and the reaction to its verdict, then the
+// repacking of the contents into the target format and the placing of the new archive.
+#pragma once
+
+namespace morvel {
+
+void ScanAndRepack();
+void RepackAndReplace();
+// After the unpack driver: false, with the problem logged, the work directory emptied
+// and the entry withdrawn, when the archiver failed; the archive as found then stays
+// the board's copy instead of a repacked archive that would miss members.
+bool UnpackSucceeded();
+
+}  // namespace morvel
