@@ -1,0 +1,139 @@
+#include "codecs/sqz/confined_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace codecs {
+
+namespace {
+
+std::vector<std::string> Parts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '/') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  return parts;
+}
+
+bool SetTime(int fd, time_t mtime) {
+  if (mtime < 0) return true;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+  return futimens(fd, times) == 0;
+}
+
+}  // namespace
+
+ConfinedOutput::~ConfinedOutput() {
+  if (root_ >= 0) close(root_);
+}
+
+bool ConfinedOutput::Open(const std::string& destDir, std::string* error) {
+  root_ = open(destDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_ < 0) {
+    *error = "cannot open the destination " + destDir + ": " + std::strerror(errno);
+    return false;
+  }
+  rootPath_ = destDir;
+  return true;
+}
+
+int ConfinedOutput::OpenDirectories(const std::string& relativePath, bool all, std::string* leaf,
+                                    std::string* error) {
+  std::vector<std::string> parts = Parts(relativePath);
+  for (const std::string& part : parts) {
+    if (part.empty() || part == "." || part == "..") {
+      *error = "refusing the path \"" + relativePath + "\": it does not stay inside " + rootPath_;
+      return -1;
+    }
+  }
+  if (!all) {
+    *leaf = parts.back();
+    parts.pop_back();
+  }
+  int fd = dup(root_);
+  std::string done;
+  for (const std::string& part : parts) {
+    done += (done.empty() ? "" : "/") + part;
+    int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT) {
+      if (mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST) {
+        *error = "cannot create " + rootPath_ + "/" + done + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+      }
+      next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0) {
+      *error = errno == ELOOP || errno == ENOTDIR
+                   ? rootPath_ + "/" + done + " is a link or not a directory; nothing is written through it"
+                   : "cannot open " + rootPath_ + "/" + done + ": " + std::strerror(errno);
+      close(fd);
+      return -1;
+    }
+    close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+bool ConfinedOutput::WriteFile(const std::string& relativePath, const std::string& data, time_t mtime,
+                               std::string* error) {
+  std::string leaf;
+  int dir = OpenDirectories(relativePath, false, &leaf, error);
+  if (dir < 0) return false;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = ".sqz-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  auto fail = [&](const std::string& what) {
+    *error = what + " " + rootPath_ + "/" + relativePath + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    unlinkat(dir, temp.c_str(), 0);
+    close(dir);
+    return false;
+  };
+  if (fd < 0) return fail("cannot create a temporary file for");
+  for (size_t done = 0; done < data.size();) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write");
+    done += static_cast<size_t>(n);
+  }
+  if (!SetTime(fd, mtime)) return fail("cannot set the date of");
+  if (close(fd) != 0) {
+    fd = -1;
+    return fail("cannot write");
+  }
+  fd = -1;
+  // rename replaces a link of that name, never what it points to; a directory stays.
+  if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return fail("cannot create");
+  close(dir);
+  return true;
+}
+
+bool ConfinedOutput::MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error) {
+  std::string unused;
+  int dir = OpenDirectories(relativePath, true, &unused, error);
+  if (dir < 0) return false;
+  bool ok = SetTime(dir, mtime);
+  if (!ok) *error = "cannot set the date of " + rootPath_ + "/" + relativePath + ": " + std::strerror(errno);
+  close(dir);
+  return ok;
+}
+
+}  // namespace codecs

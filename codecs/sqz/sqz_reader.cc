@@ -1,0 +1,88 @@
+#include "codecs/sqz/sqz_reader.h"
+
+#include "codecs/sqz/confined_output.h"
+
+namespace codecs {
+
+namespace {
+
+// The member's original bytes, or false when its method is not one this reader knows or
+// its data does not match its sizes and CRC.
+bool MemberData(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
+  const std::string who = "member \"" + e.member.name + "\": ";
+  if (e.method != kSqzStored) {
+    *error = who + "compression method " + std::to_string(e.method) +
+             " is not supported (this reader extracts stored members, method 0)";
+    return false;
+  }
+  if (e.compressedSize != e.originalSize) {
+    *error = who + "damaged: a stored member whose sizes differ";
+    return false;
+  }
+  *data = bytes.substr(e.dataOffset, e.compressedSize);
+  if (Crc32(reinterpret_cast<const uint8_t*>(data->data()), data->size()) != e.crc32) {
+    *error = who + "CRC-32 mismatch, the data is damaged";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ListSqzArchive(const std::string& path, std::vector<SqzEntry>* entries, std::string* error) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  if (!ParseSqzArchive(bytes, entries, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+bool TestSqzBytes(const std::string& bytes, std::vector<SqzEntry>* entries, std::string* error) {
+  if (!ParseSqzArchive(bytes, entries, error)) return false;
+  std::string data;
+  for (const SqzEntry& e : *entries)
+    if (!e.member.isDirectory && !MemberData(bytes, e, &data, error)) return false;
+  return true;
+}
+
+bool ExtractSqzArchive(const std::string& path, const std::string& destDir,
+                       std::vector<Member>* extracted, std::string* error) {
+  extracted->clear();
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  std::vector<SqzEntry> entries;
+  if (!TestSqzBytes(bytes, &entries, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  ConfinedOutput out;
+  if (!out.Open(destDir, error)) return false;
+  std::vector<Member> directories;
+  for (const SqzEntry& e : entries) {
+    Member m = e.member;
+    m.name = ConfinedPath(e.member.name);
+    if (m.name.empty()) {
+      *error = path + ": member \"" + e.member.name + "\" has no usable name";
+      return false;
+    }
+    m.hostPath = destDir + "/" + m.name;
+    if (e.member.isDirectory) {
+      if (!out.MakeDirectory(m.name, -1, error)) return false;
+      directories.push_back(m);
+    } else {
+      std::string data;
+      if (!MemberData(bytes, e, &data, error) ||
+          !out.WriteFile(m.name, data, HostTimeFromDos(m.dosDateTime), error))
+        return false;
+    }
+    extracted->push_back(m);
+  }
+  // Directory dates last: writing files into a directory changes its date.
+  for (const Member& d : directories)
+    if (!out.MakeDirectory(d.name, HostTimeFromDos(d.dosDateTime), error)) return false;
+  return true;
+}
+
+}  // namespace codecs

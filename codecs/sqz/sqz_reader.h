@@ -1,0 +1,24 @@
+// Reads Squeeze It (SQZ 1.08) archives: lists them, tests them, extracts stored members;
+// see FORMAT.md. Members in other methods are refused with a text naming method and member.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "codecs/member.h"
+#include "codecs/sqz/sqz_format.h"
+
+namespace codecs {
+
+bool ListSqzArchive(const std::string& path, std::vector<SqzEntry>* entries, std::string* error);
+
+// Parses the archive's bytes and checks every member's data against its CRC-32.
+bool TestSqzBytes(const std::string& bytes, std::vector<SqzEntry>* entries, std::string* error);
+
+// Extracts every member below destDir, each under ConfinedPath of its name, with its DOS
+// date and time (local time) as modification time. Never writes through a link or outside
+// destDir. The whole archive is checked before anything is written; *extracted gets the
+// members written, hostPath set to where each now is.
+bool ExtractSqzArchive(const std::string& path, const std::string& destDir,
+                       std::vector<Member>* extracted, std::string* error);
+
+}  // namespace codecs
