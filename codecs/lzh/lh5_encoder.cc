@@ -289,7 +289,10 @@ std::vector<uint8_t> EncodeLh5(const uint8_t* data, size_t size, Lh5Ending endin
     WriteBlock(out, tokens.data() + start, end - start);
     start = end;
   }
-  if (ending == Lh5Ending::kZeroBlock) out.Put(16, 0);
+  // Readers that look a whole table index (up to 16 bits) ahead, as unar does,
+  // must find the bits after the last code inside the data: LHA gets zero
+  // bits, zoo its end marker.
+  out.Put(ending == Lh5Ending::kZeroBlock ? 16 : 15, 0);
   out.Flush();
   return result;
 }

@@ -1,1 +1,348 @@
+// LZH archives written here are checked by readers that share no code with
+// the writer: lhasa's lha (t, x), unar and lsar.
+#include "codecs/lzh/lzh_writer.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codecs/lzh/test_util.h"
+
+namespace codecs {
+namespace {
+
+using testing::RunProgram;
+using testing::ScratchDir;
+namespace fs = std::filesystem;
+
+uint32_t Dos(int year, int month, int day, int hour, int minute, int second) {
+  const uint32_t date = ((year - 1980) << 9) | (month << 5) | day;
+  const uint32_t time = (hour << 11) | (minute << 5) | (second / 2);
+  return date << 16 | time;
+}
+
+// The moment a DOS date and time name, read as local time.
+time_t DosToLocal(uint32_t dos) {
+  std::tm tm{};
+  tm.tm_year = 80 + (dos >> 25);
+  tm.tm_mon = ((dos >> 21) & 0xF) - 1;
+  tm.tm_mday = (dos >> 16) & 0x1F;
+  tm.tm_hour = (dos >> 11) & 0x1F;
+  tm.tm_min = (dos >> 5) & 0x3F;
+  tm.tm_sec = (dos & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+// Deterministic data.
+struct Random {
+  uint64_t state;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state);
+  }
+};
+
+std::string RandomBytes(size_t n, uint64_t seed) {
+  Random r{seed};
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(r.Next());
+  return s;
+}
+
+// Words and line breaks, the shape of a text file.
+std::string Prose(size_t n, uint64_t seed) {
+  static const char* const kWords[] = {"the", "board", "sysop", "file", "area", "upload", "message", "node",
+                                       "caller", "door", "of", "and", "to", "archive", "download", "ratio",
+                                       "FidoNet", "echo", "modem", "baud", "a", "is", "for", "new", "list"};
+  Random r{seed};
+  std::string s;
+  while (s.size() < n) {
+    s += kWords[r.Next() % (sizeof kWords / sizeof *kWords)];
+    s += (r.Next() % 11 == 0) ? "\r\n" : " ";
+  }
+  s.resize(n);
+  return s;
+}
+
+std::string RealText() {
+  std::string text, error;
+  if (ReadWholeFile("/usr/share/common-licenses/GPL-3", &text, &error)) return text;
+  return Prose(35000, 99);
+}
+
+struct Entry {
+  std::string name;      // as stored
+  std::string contents;  // files only
+  bool directory = false;
+  uint32_t dos = Dos(1994, 3, 17, 21, 45, 30);
+  uint8_t attributes = 0x20;
+  std::string method;  // the method expected, "" for any
+};
+
+struct Case {
+  std::string label;
+  std::vector<Entry> entries;
+};
+
+Entry File(std::string name, std::string contents, std::string method = "") {
+  Entry e;
+  e.name = std::move(name);
+  e.contents = std::move(contents);
+  e.method = std::move(method);
+  return e;
+}
+
+Entry Directory(std::string name) {
+  Entry e;
+  e.name = std::move(name);
+  e.directory = true;
+  e.attributes = 0x10;
+  e.method = "-lhd-";
+  return e;
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  cases.push_back({"Empty", {File("EMPTY.TXT", "", "-lh0-")}});
+  cases.push_back({"OneByte", {File("ONE.TXT", "x", "-lh0-")}});
+  cases.push_back({"Sizes64KAround",
+                   {File("K64M1.TXT", Prose(65535, 1), "-lh5-"), File("K64.TXT", Prose(65536, 2), "-lh5-"),
+                    File("K64P1.TXT", Prose(65537, 3), "-lh5-")}});
+  cases.push_back({"RandomFourMiB", {File("RANDOM.BIN", RandomBytes(4 << 20, 7), "-lh0-")}});
+  cases.push_back({"OneByteRunOneMiB", {File("RUN.BIN", std::string(1 << 20, 'A'), "-lh5-")}});
+  cases.push_back({"Text", {File("GPL3.TXT", RealText(), "-lh5-")}});
+  // Text, then a long run, then text again: the run gets blocks of its own whose
+  // tables hold a single code.
+  cases.push_back({"TextRunText",
+                   {File("MIXED.DAT", Prose(150000, 4) + std::string(3 << 20, '\0') + Prose(150000, 5), "-lh5-")}});
+  {
+    // Skewed random bytes: few matches, so several hundred thousand codes,
+    // spread over many blocks.
+    Random r{11};
+    std::string skewed(600000, '\0');
+    for (char& c : skewed) {
+      const uint32_t v = r.Next();
+      c = static_cast<char>('a' + __builtin_ctz(v | 0x10000) % 16 + (v >> 28));
+    }
+    cases.push_back({"ManyBlocks", {File("SKEWED.DAT", skewed, "-lh5-")}});
+  }
+  {
+    Case many{"ThreeHundredFiles", {}};
+    for (int i = 0; i < 300; ++i) {
+      Entry e = File("F" + std::to_string(i) + ".TXT", Prose(1 + (i * 37) % 3000, 100 + i));
+      e.dos = Dos(1990 + i % 20, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 2) % 60);
+      many.entries.push_back(e);
+    }
+    cases.push_back(many);
+  }
+  cases.push_back({"NestedDirectories",
+                   {Directory("DOCS"), File("DOCS/README.TXT", Prose(5000, 21), "-lh5-"), Directory("DOCS/SUB"),
+                    File("DOCS/SUB/DEEP/NOTE.TXT", Prose(900, 22)), Directory("EMPTY"),
+                    File("TOP.TXT", Prose(3000, 23)), File("DOCS/SUB/ZERO.DAT", "", "-lh0-")}});
+  {
+    Entry readOnly = File("READONLY.TXT", Prose(2000, 31));
+    readOnly.attributes = 0x21;
+    cases.push_back({"MixedCaseAndAttributes", {File("ReadMe.Txt", Prose(2000, 30)), readOnly}});
+  }
+  return cases;
+}
+
+// lhasa shows all-capitals MS-DOS names in lower case.
+std::string AsLhasaNames(const std::string& name) {
+  if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return std::islower(c); })) return name;
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// Every entry is back under root with its contents and date; nothing else is there.
+void ExpectExtracted(const std::string& root, const std::vector<Entry>& entries, bool lhasaNames,
+                     const std::string& reader) {
+  size_t files = 0;
+  for (const Entry& e : entries) {
+    const std::string path = root + "/" + (lhasaNames ? AsLhasaNames(e.name) : e.name);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << reader << ": missing " << path;
+    if (e.directory) {
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << reader << ": " << path;
+      continue;
+    }
+    ++files;
+    ASSERT_TRUE(S_ISREG(st.st_mode)) << reader << ": " << path;
+    std::string contents, error;
+    ASSERT_TRUE(ReadWholeFile(path, &contents, &error)) << error;
+    EXPECT_TRUE(contents == e.contents) << reader << ": contents of " << path << " differ (size "
+                                        << contents.size() << ", expected " << e.contents.size() << ")";
+    EXPECT_EQ(st.st_mtime, DosToLocal(e.dos)) << reader << ": date of " << path;
+  }
+  size_t found = 0;
+  for (const auto& item : fs::recursive_directory_iterator(root)) found += item.is_regular_file();
+  EXPECT_EQ(found, files) << reader << ": extra files under " << root;
+}
+
+class LzhWriterTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LzhWriterTest, IndependentReadersGetEveryMemberBack) {
+  const Case& c = GetParam();
+  ScratchDir dir;
+  fs::create_directories(dir / "in");
+  std::vector<Member> members;
+  for (size_t i = 0; i < c.entries.size(); ++i) {
+    const Entry& e = c.entries[i];
+    Member m;
+    m.name = e.name;
+    m.isDirectory = e.directory;
+    m.dosDateTime = e.dos;
+    m.attributes = e.attributes;
+    if (!e.directory) {
+      m.hostPath = dir / ("in/" + std::to_string(i));
+      std::string error;
+      ASSERT_TRUE(WriteWholeFile(m.hostPath, e.contents, &error)) << error;
+    }
+    members.push_back(m);
+  }
+  const std::string archive = dir / "TEST.LZH";
+  std::string error;
+  ASSERT_TRUE(WriteLzhArchive(archive, members, &error)) << error;
+
+  const auto tested = RunProgram({"lha", "t", archive});
+  EXPECT_EQ(tested.exitCode, 0) << tested.output << tested.errors;
+  EXPECT_EQ(tested.output.find("rror"), std::string::npos) << tested.output;
+
+  fs::create_directories(dir / "lha");
+  const auto extracted = RunProgram({"lha", "x", archive}, dir / "lha");
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.output << extracted.errors;
+  ExpectExtracted(dir / "lha", c.entries, true, "lha x");
+
+  const auto unar = RunProgram({"unar", "-q", "-D", "-o", dir / "unar", archive});
+  ASSERT_EQ(unar.exitCode, 0) << unar.output << unar.errors;
+  ExpectExtracted(dir / "unar", c.entries, false, "unar");
+
+  // lsar: members in the given order, each with the method and attributes expected.
+  const auto listed = RunProgram({"lsar", "-j", archive});
+  ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+  size_t at = 0;
+  for (const Entry& e : c.entries) {
+    const size_t found = listed.output.find("\"XADFileName\": \"" + e.name + "\"", at);
+    ASSERT_NE(found, std::string::npos) << e.name << " missing or out of order";
+    const size_t next = listed.output.find("\"XADIndex\"", found);
+    const std::string record = listed.output.substr(found, next - found);
+    if (!e.method.empty()) {
+      EXPECT_NE(record.find("\"XADCompressionName\": \"" + e.method + "\""), std::string::npos) << record;
+    }
+    EXPECT_NE(record.find("\"LHAOSName\": \"MS-DOS\""), std::string::npos) << record;
+    EXPECT_NE(record.find("\"XADDOSFileAttributes\": " + std::to_string(e.attributes)), std::string::npos)
+        << record;
+    at = found + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LzhWriterTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.label; });
+
+// The bytes of a level-1 header for a file in a directory, as LHA 2.x for
+// MS-DOS lays them out.
+TEST(LzhWriterBytesTest, LevelOneHeaderWithPathExtension) {
+  ScratchDir dir;
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(dir / "a", "AB", &error));
+  Member m;
+  m.name = "SUB/A.TXT";
+  m.hostPath = dir / "a";
+  m.dosDateTime = 0x1C713D5A;
+  m.attributes = 0x20;
+  ASSERT_TRUE(WriteLzhArchive(dir / "X.LZH", {m}, &error)) << error;
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(dir / "X.LZH", &bytes, &error));
+  const auto u = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+  const std::string ext = std::string("\x02SUB\xFF", 5) + std::string(2, '\0');
+  ASSERT_EQ(bytes.size(), 2 + 30u + ext.size() + 2 + 1);
+  EXPECT_EQ(u(0), 30);  // from the method to the size of the first extended header
+  uint8_t sum = 0;
+  for (size_t i = 2; i < 32; ++i) sum = static_cast<uint8_t>(sum + u(i));
+  EXPECT_EQ(u(1), sum);
+  EXPECT_EQ(bytes.substr(2, 5), "-lh0-");
+  EXPECT_EQ(u(7) | u(8) << 8 | u(9) << 16 | u(10) << 24, ext.size() + 2);  // extended headers + data
+  EXPECT_EQ(u(11) | u(12) << 8 | u(13) << 16 | u(14) << 24, 2u);
+  EXPECT_EQ(uint32_t(u(15) | u(16) << 8 | u(17) << 16 | u(18) << 24), 0x1C713D5Au);
+  EXPECT_EQ(u(19), 0x20);
+  EXPECT_EQ(u(20), 1);
+  EXPECT_EQ(u(21), 5);
+  EXPECT_EQ(bytes.substr(22, 5), "A.TXT");
+  const uint16_t crc = Crc16(reinterpret_cast<const uint8_t*>("AB"), 2);
+  EXPECT_EQ(u(27) | u(28) << 8, crc);
+  EXPECT_EQ(u(29), 'M');
+  EXPECT_EQ(u(30) | u(31) << 8, ext.size());
+  EXPECT_EQ(bytes.substr(32, ext.size()), ext);
+  EXPECT_EQ(bytes.substr(32 + ext.size(), 2), "AB");
+  EXPECT_EQ(u(bytes.size() - 1), 0);  // end of archive
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Refusal {
+  std::string label;
+  std::string name;
+  bool hostFileExists;
+};
+
+class LzhWriterRefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+// A member that cannot be written fails the whole archive: the error says so,
+// an earlier file under the archive's name is untouched, no temporary is left.
+TEST_P(LzhWriterRefusalTest, FailsWithoutTouchingTheTarget) {
+  const Refusal& r = GetParam();
+  ScratchDir dir;
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(dir / "good", "good member", &error));
+  if (r.hostFileExists) {
+    ASSERT_TRUE(WriteWholeFile(dir / "bad", "bad member", &error));
+  }
+  ASSERT_TRUE(WriteWholeFile(dir / "OLD.LZH", "earlier archive", &error));
+  Member good;
+  good.name = "GOOD.TXT";
+  good.hostPath = dir / "good";
+  Member bad;
+  bad.name = r.name;
+  bad.hostPath = dir / "bad";
+  const std::vector<std::string> before = FilesIn(dir.path());
+
+  error.clear();
+  EXPECT_FALSE(WriteLzhArchive(dir / "OLD.LZH", {good, bad}, &error));
+  EXPECT_FALSE(error.empty());
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile(dir / "OLD.LZH", &contents, &error));
+  EXPECT_EQ(contents, "earlier archive");
+  EXPECT_EQ(FilesIn(dir.path()), before);
+
+  EXPECT_FALSE(WriteLzhArchive(dir / "NEW.LZH", {good, bad}, &error));
+  EXPECT_EQ(FilesIn(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, LzhWriterRefusalTest,
+                         ::testing::Values(Refusal{"MissingHostFile", "BAD.TXT", false},
+                                           Refusal{"ParentPart", "../BAD.TXT", true},
+                                           Refusal{"Absolute", "/BAD.TXT", true},
+                                           Refusal{"DriveLetter", "C:BAD.TXT", true},
+                                           Refusal{"EmptyPart", "A//BAD.TXT", true},
+                                           Refusal{"EmptyName", "", true},
+                                           Refusal{"NameTooLongForHeader", std::string(231, 'N'), true}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace codecs
