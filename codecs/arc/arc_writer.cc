@@ -20,6 +20,11 @@ void PutLe(std::string* out, uint32_t value, int bytes) {
 
 bool BuildArcArchive(const std::vector<Member>& members, const ArcWriteOptions& options,
                      std::string* archive, std::string* error) {
+  const uint8_t only = options.onlyMethod;
+  if (only != 0 && only != kArcStored && only != kArcPacked && only != kArcCrunched && only != kArcSquashed) {
+    *error = "ARC method " + std::to_string(only) + " is not one this writer knows (2, 3, 8 or 9)";
+    return false;
+  }
   std::string out;
   std::set<std::string> names;
   for (const Member& member : members) {

@@ -133,6 +133,12 @@ TEST_F(ArcWriterTest, WritesNothingWhereTheTargetCannotBe) {
   EXPECT_NE(error.find("no/such/dir/X.ARC"), std::string::npos) << error;
 }
 
+TEST_F(ArcWriterTest, RefusesAMethodItDoesNotWrite) {
+  std::string archive, error;
+  EXPECT_FALSE(BuildArcArchive({}, ArcWriteOptions{4}, &archive, &error));
+  EXPECT_NE(error.find("ARC method 4 is not one this writer knows"), std::string::npos) << error;
+}
+
 TEST_F(ArcWriterTest, AnEmptyArchiveIsTheEndMarker) {
   std::string archive;
   std::string error;
