@@ -1,0 +1,107 @@
+#include "identify/signatures.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/dos_path.h"
+#include "platform/screen.h"
+#include "platform/test_dir.h"
+
+namespace morvel {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+struct Answers {
+  bool zip, sqz, arc, pak, zoo, lzh;
+  int lzhLevel;
+};
+
+Answers Ask(const std::string& data) {
+  TestDir dir;
+  dir.Write("F", data);
+  return {IsZipArchive("F"), IsSqzArchive("F"), IsArcArchive("F"), IsPakArchive("F"),
+          IsZooArchive("F"), IsLzhArchive("F"), LzhMethodLevel("F")};
+}
+
+TEST(Signatures, LeadingAndTrailingBytes) {
+  std::string pad(40, 'x');
+  struct Case {
+    std::string data;
+    Answers want;
+  } cases[] = {
+      {"PK\x03\x04" + pad, {true, false, false, false, false, false, 0}},
+      {"PK\x05\x06" + pad, {false, false, false, false, false, false, 0}},
+      {"MZ" + pad, {false, false, false, false, false, false, 0}},
+      {"HLSQZ" + pad, {false, true, false, false, false, false, 0}},
+      {"ZOO 2.10 Archive." + pad, {false, false, false, false, true, false, 0}},
+      {"xx-lh5-" + pad, {false, false, false, false, false, true, 5}},
+      {"xx-lh1-" + pad, {false, false, false, false, false, true, 1}},
+      {"xx-lhd-" + pad, {false, false, false, false, false, true, 0}},
+      {"xx-lz5-" + pad, {false, false, false, false, false, false, 5}},
+      {"xx-lzs-" + pad, {false, false, false, false, false, false, 0}},
+      {"\x1a\x08" + pad + Bytes({0x1a, 0}), {false, false, true, false, false, false, 0}},
+      {"\x1a\x08" + pad + Bytes({0xfe, 0}), {false, false, false, true, false, false, 0}},
+      {"\x1a\x08" + pad + "\x1a\x01", {false, false, false, false, false, false, 0}},
+      {Bytes({0x1a, 0}), {false, false, true, false, false, false, 0}},
+      {"PK\x03", {false, false, false, false, false, false, 0}},
+  };
+  for (auto& c : cases) {
+    Answers got = Ask(c.data);
+    EXPECT_EQ(got.zip, c.want.zip) << c.data;
+    EXPECT_EQ(got.sqz, c.want.sqz) << c.data;
+    EXPECT_EQ(got.arc, c.want.arc) << c.data;
+    EXPECT_EQ(got.pak, c.want.pak) << c.data;
+    EXPECT_EQ(got.zoo, c.want.zoo) << c.data;
+    EXPECT_EQ(got.lzh, c.want.lzh) << c.data;
+    EXPECT_EQ(got.lzhLevel, c.want.lzhLevel) << c.data;
+  }
+}
+
+TEST(Signatures, ArjStoredNameAtOffset34) {
+  TestDir dir;
+  std::string head(34, '\0');
+  dir.Write("OLD.ARJ", head + std::string("OLD.ARJ\0rest", 12));
+  dir.Write("NEW.ARJ", head + std::string("OLD.ARJ\0rest", 12));
+  dir.Write("FOO", head + std::string("FOO.ARJ\0rest", 12));
+  dir.Write("LOWER.ARJ", head + std::string("lower.arj\0", 10));
+  dir.Write("SHORT.ARJ", std::string(20, '\0'));
+  std::string dos = dos::CurrentDir() + "\\";
+  EXPECT_TRUE(IsArjArchive(dos, "OLD.ARJ"));
+  EXPECT_TRUE(IsArjArchive(dos, "old.arj"));
+  EXPECT_FALSE(IsArjArchive(dos, "NEW.ARJ"));
+  EXPECT_TRUE(IsArjArchive(dos, "FOO"));
+  EXPECT_FALSE(IsArjArchive(dos, "LOWER.ARJ"));
+  EXPECT_FALSE(IsArjArchive(dos, "SHORT.ARJ"));
+  EXPECT_EQ(ReadArjStoredName("FOO"), std::string("FOO.ARJ\0", 8));
+  dir.Write("LONG", head + std::string(40, 'N'));
+  EXPECT_EQ(ReadArjStoredName("LONG").size(), 26u);
+}
+
+TEST(Signatures, ReadOnlyFilesCannotBeTestedAndSaySo) {
+  TestDir dir;
+  screen::InitForTest();
+  dir.Write("RO.ZIP", "PK\x03\x04" + std::string(40, 'x'));
+  chmod("RO.ZIP", 0444);
+  EXPECT_FALSE(IsZipArchive("RO.ZIP"));
+  EXPECT_FALSE(IsArcArchive("RO.ZIP"));
+  EXPECT_FALSE(IsArjArchive("", "RO.ZIP"));
+  EXPECT_EQ(screen::TranscriptForTest(),
+            " Erreur d'acc\xC3\xA8s au fichier RO.ZIP\n Erreur d'acc\xC3\xA8s au fichier RO.ZIP\n"
+            "File not found...\n");
+  EXPECT_TRUE(IsArjArchive("", ""));
+}
+
+TEST(Signatures, DigitValue) {
+  EXPECT_EQ(DigitValue(""), 0);
+  EXPECT_EQ(DigitValue("7"), 7);
+  EXPECT_EQ(DigitValue("123"), 123);
+  EXPECT_EQ(DigitValue("1d"), 0);
+}
+
+}  // namespace
+}  // namespace morvel
