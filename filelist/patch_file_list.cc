@@ -1,0 +1,115 @@
+#include "filelist/patch_file_list.h"
+
+#include <string>
+
+#include "drivers/command_runner.h"
+#include "filelist/rename_pass.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/dos_text.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+#include "run/state.h"
+
+// The list is read once into memory, every entry's pass runs there in table order, and
+// the result is written once. The board never sees a half-made list:
+// - "ARCPATCH.mvx" is made in the list's own directory (on its own drive), written
+//   completely and closed, and only then renamed over the list in one atomic step. A stop
+//   at any moment leaves either the old list or the new one, whole, at FileListPath.
+// - A read-only list is refused before anything is written: the rename could not replace
+//   it (DOS answers 5, access denied), so the program stops with 5 at once, the list as it
+//   was and no temporary file made. With no entry the list is not rewritten at all, so a
+//   read-only list is then no fault.
+// - When writing or renaming the temporary file fails, it is erased before the stop.
+
+namespace morvel {
+
+namespace {
+
+constexpr const char* kTempName = "ARCPATCH.mvx";
+constexpr size_t kWriteBlock = 1 << 16;
+
+// Erases what was made of the temporary file, then stops with `error`.
+void AbandonTemp(dos::DosFile& file, const std::string& tempPath, int error) {
+  if (file.fd >= 0) dos::Close(file);
+  dos::Erase(tempPath);
+  CheckIo(error, tempPath);
+}
+
+void WriteTemp(const ListInMemory& list, const std::string& tempPath) {
+  dos::DosFile file;
+  CheckIo(dos::Create(file, tempPath), tempPath);
+  std::string block;
+  block.reserve(kWriteBlock + 512);
+  for (const std::string& line : list.Lines) {
+    block += line;
+    block += "\r\n";
+    if (block.size() >= kWriteBlock) {
+      if (int error = dos::Write(file, block)) AbandonTemp(file, tempPath, error);
+      block.clear();
+    }
+  }
+  if (!block.empty())
+    if (int error = dos::Write(file, block)) AbandonTemp(file, tempPath, error);
+  if (int error = dos::Close(file)) AbandonTemp(file, tempPath, error);
+}
+
+}  // namespace
+
+void PatchFileList() {
+  CursorOff();
+  int32_t LinesTotal = 0;
+  const std::string path = S.FileListPath;
+
+  dos::TextReader source;
+  if (dos::OpenText(source, path) != 0) {
+    ProblemLog(path + " not found");
+    return;
+  }
+  ListInMemory list;
+  std::string line;
+  for (;;) {
+    int error = 0;
+    bool more = dos::NextLine(source, &line, &error);
+    if (error) {
+      dos::CloseText(source);
+      CheckIo(error, path);
+    }
+    if (!more) break;
+    list.Lines.push_back(line);
+    ++LinesTotal;
+  }
+  CheckIo(dos::CloseText(source), path);
+
+  // A 32-bit count, as the progress has always been reckoned (it wraps only beyond
+  // two thousand million line reads).
+  LinesTotal = static_cast<int32_t>(static_cast<uint32_t>(LinesTotal) * Table.EntryCount);
+  int32_t LinesDone = 0;
+  StatusLine("Reading and patching " + path);
+
+  if (Table.EntryCount > 0) {
+    uint8_t attributes = 0;
+    CheckIo(dos::GetAttributes(path, &attributes), path);
+    if (attributes & dos::kAttrReadOnly) CheckIo(dos::kAccessDenied, path);
+
+    list.Entries.resize(Table.EntryCount + 1);
+    for (int i = 1; i <= Table.EntryCount; ++i)
+      list.Entries[i] = {Table.Entries[i].OldName, Table.Entries[i].NewName};
+    IndexOldNames(list);
+    for (int i = 1; i <= Table.EntryCount; ++i) RenamePass(list, i, LinesDone, LinesTotal);
+
+    std::string dir, name, ext;
+    dos::SplitPath(path, &dir, &name, &ext);
+    const std::string tempPath = dir + kTempName;
+    WriteTemp(list, tempPath);
+    if (int error = dos::Rename(tempPath, path)) {
+      dos::Erase(tempPath);
+      CheckIo(error, path);
+    }
+  }
+  CursorOn();
+}
+
+}  // namespace morvel
