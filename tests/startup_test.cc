@@ -1,0 +1,140 @@
+// The run as an operator meets it before any archive is touched: the usage box, idle
+// runs, the screen, the work directory left by an earlier run, a directory too deep.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/e2e.h"
+
+namespace {
+
+using e2e::Area;
+using e2e::RunProgram;
+
+std::string Box(const std::string& text) {
+  std::string inner = " " + text;
+  return "\u2502" + inner + std::string(75 - inner.size(), ' ') + "\u2502\r\n";
+}
+
+std::string Line75() {
+  std::string line;
+  for (int i = 0; i < 75; ++i) line += "\u2500";
+  return line;
+}
+
+TEST(Startup, UsageBoxToTheByte) {
+  Area area;
+  std::string expected =
+      "\r\n\r\n\u250C" + Line75() + "\u2510\r\n" +
+      Box("Parameter 1: path to archive or conversion type (all directory)") +
+      Box("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK* L=LHA (def.)") +
+      Box("Parameter 3: s or S if sound wanted. Default : NO sound") +
+      Box("or make a file named MORVEL.MVX (see documentation)") + "\u2514" + Line75() +
+      "\u2518\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
+  for (auto args : {std::vector<std::string>{"?"}, std::vector<std::string>{"?", "Z", "S"}}) {
+    args.insert(args.begin(), e2e::Morvel());
+    e2e::Result r = RunProgram(args, area.path);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, expected);
+  }
+  EXPECT_TRUE(area.List().empty());  // nothing created, not even the work directory
+}
+
+TEST(Startup, IdleRunLogsAndCleansUp) {
+  Area area;
+  area.Write("README.TXT", "not an archive, long enough to be tested by every signature");
+  for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c", "d", "e", "f"}}) {
+    args.insert(args.begin(), e2e::Morvel());
+    e2e::Result r = RunProgram(args, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(area.Exists("TEMPMVX"));
+    EXPECT_NE(r.output.find(" Thank you for using Morvel V.1.93  \n"), std::string::npos);
+  }
+  std::string log = area.Read("MORVEL.log");
+  EXPECT_EQ(log.rfind("Morvel  V 1.93\r\nUsed (but no file processed) on the ", 0), 0u) << log;
+  size_t second = log.find("Used", 20);
+  ASSERT_NE(second, std::string::npos);  // the second run appended its own idle line
+  EXPECT_EQ(log.find("Morvel  V", 10), std::string::npos);
+  EXPECT_NE(log.find("\r\nfinished at "), std::string::npos);
+}
+
+TEST(Startup, ScreenOfARunWithoutConfiguration) {
+  Area area;
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}});
+  ASSERT_EQ(r.exitCode, 0);
+  std::string dump = area.Read("screen.txt");
+  std::vector<std::string> rows;
+  std::istringstream lines(dump);
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[1].rfind(" \u2502 Morvel V. 1.93", 0), 0u);
+  EXPECT_EQ(rows[5].rfind(" Converting into : LZH             Sound Option is : OFF", 0), 0u);
+  EXPECT_EQ(rows[6].rfind(" Header file     :  ", 0), 0u);
+  EXPECT_EQ(rows[7].rfind(" Virus Killer    : SCAN.EXE  /A /NOMEM /NOPAUSE /FR /BELL", 0), 0u);
+  EXPECT_EQ(rows[9].rfind(" Thank you for using Morvel V.1.93  ", 0), 0u);
+  // The transcript: the panel rows once, then the farewell.
+  EXPECT_NE(r.output.find(" Converting into : LZH             Sound Option is : OFF\n"),
+            std::string::npos);
+}
+
+TEST(Startup, EnvironmentNamesTheScanner) {
+  Area area;
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"scan", "VSHIELD.EXE"}, {"SCANPAR", "x"}});
+  EXPECT_NE(r.output.find(" Virus Killer    : VSHIELD.EXE /A /NOMEM /NOPAUSE /FR /BELL\n"),
+            std::string::npos)
+      << r.output;
+  r = RunProgram({e2e::Morvel(), "z"}, area.path, {{"SCAN", "V"}});
+  EXPECT_NE(r.output.find(" Converting into : ZIP"), std::string::npos);
+  EXPECT_NE(r.output.find(": SCAN.EXE  /A"), std::string::npos);
+}
+
+TEST(Startup, LeftOverWorkDirectory) {
+  Area area;
+  area.Write("DATA.ZIP", "PK\x03\x04 pretend archive, long enough for the signature tests");
+  area.Write("TEMPMVX/INFECTED.COM", "left by a virus alarm");
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
+  EXPECT_EQ(r.output.find("Treating"), std::string::npos);  // nothing treated
+  EXPECT_EQ(area.Read("TEMPMVX/INFECTED.COM"), "left by a virus alarm");
+  std::string log = area.Read("MORVEL.log");
+  EXPECT_NE(log.find("TEMPMVX is not empty"), std::string::npos) << log;
+
+  std::filesystem::remove(area.Path("TEMPMVX/INFECTED.COM"));
+  r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
+  EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
+  EXPECT_NE(r.output.find("Treating DATA.ZIP"), std::string::npos);  // an empty one is used
+}
+
+TEST(Startup, DirectoryTooDeepForDos) {
+  Area area;
+  std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
+  std::filesystem::create_directories(area.Path(deep));
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(deep));
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.output.find("MORVEL_DRIVE_"), std::string::npos) << r.output;
+  EXPECT_TRUE(area.List(deep).empty());
+  r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.Path("AAAAAAAA")}});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(area.Exists(deep + "/MORVEL.log"));
+}
+
+TEST(Startup, ReadOnlyArchiveCannotBeTested) {
+  Area area;
+  std::string zip = "PK\x03\x04" + std::string(60, 'z');
+  area.Write("RO.ZIP", zip);
+  chmod(area.Path("RO.ZIP").c_str(), 0444);
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
+  EXPECT_EQ(r.exitCode, 0);
+  std::string error = " Erreur d'acc\u00e8s au fichier RO.ZIP\n";
+  size_t count = 0;
+  for (size_t at = r.output.find(error); at != std::string::npos; at = r.output.find(error, at + 1))
+    ++count;
+  EXPECT_EQ(count, 6u) << r.output;
+  EXPECT_NE(r.output.find("File not found...\n"), std::string::npos);
+  EXPECT_EQ(area.Read("RO.ZIP"), zip);
+  EXPECT_FALSE(area.Exists("RO.LZH"));
+}
+
+}  // namespace
