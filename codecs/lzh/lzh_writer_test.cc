@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -18,67 +19,14 @@
 namespace codecs {
 namespace {
 
+using testing::DosToLocal;
+using testing::Prose;
+using testing::RandomBytes;
+using testing::RealText;
 using testing::RunProgram;
 using testing::ScratchDir;
+uint32_t Dos(int y, int mo, int d, int h, int mi, int s) { return testing::DosStamp(y, mo, d, h, mi, s); }
 namespace fs = std::filesystem;
-
-uint32_t Dos(int year, int month, int day, int hour, int minute, int second) {
-  const uint32_t date = ((year - 1980) << 9) | (month << 5) | day;
-  const uint32_t time = (hour << 11) | (minute << 5) | (second / 2);
-  return date << 16 | time;
-}
-
-// The moment a DOS date and time name, read as local time.
-time_t DosToLocal(uint32_t dos) {
-  std::tm tm{};
-  tm.tm_year = 80 + (dos >> 25);
-  tm.tm_mon = ((dos >> 21) & 0xF) - 1;
-  tm.tm_mday = (dos >> 16) & 0x1F;
-  tm.tm_hour = (dos >> 11) & 0x1F;
-  tm.tm_min = (dos >> 5) & 0x3F;
-  tm.tm_sec = (dos & 0x1F) * 2;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
-// Deterministic data.
-struct Random {
-  uint64_t state;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<uint32_t>(state);
-  }
-};
-
-std::string RandomBytes(size_t n, uint64_t seed) {
-  Random r{seed};
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(r.Next());
-  return s;
-}
-
-// Words and line breaks, the shape of a text file.
-std::string Prose(size_t n, uint64_t seed) {
-  static const char* const kWords[] = {"the", "board", "sysop", "file", "area", "upload", "message", "node",
-                                       "caller", "door", "of", "and", "to", "archive", "download", "ratio",
-                                       "FidoNet", "echo", "modem", "baud", "a", "is", "for", "new", "list"};
-  Random r{seed};
-  std::string s;
-  while (s.size() < n) {
-    s += kWords[r.Next() % (sizeof kWords / sizeof *kWords)];
-    s += (r.Next() % 11 == 0) ? "\r\n" : " ";
-  }
-  s.resize(n);
-  return s;
-}
-
-std::string RealText() {
-  std::string text, error;
-  if (ReadWholeFile("/usr/share/common-licenses/GPL-3", &text, &error)) return text;
-  return Prose(35000, 99);
-}
 
 struct Entry {
   std::string name;      // as stored
@@ -128,11 +76,12 @@ std::vector<Case> Cases() {
   {
     // Skewed random bytes: few matches, so several hundred thousand codes,
     // spread over many blocks.
-    Random r{11};
+    const std::string noise = RandomBytes(4 * 600000, 11);
     std::string skewed(600000, '\0');
-    for (char& c : skewed) {
-      const uint32_t v = r.Next();
-      c = static_cast<char>('a' + __builtin_ctz(v | 0x10000) % 16 + (v >> 28));
+    for (size_t i = 0; i < skewed.size(); ++i) {
+      uint32_t v;
+      std::memcpy(&v, noise.data() + 4 * i, 4);
+      skewed[i] = static_cast<char>('a' + __builtin_ctz(v | 0x10000) % 16 + (v >> 28));
     }
     cases.push_back({"ManyBlocks", {File("SKEWED.DAT", skewed, "-lh5-")}});
   }

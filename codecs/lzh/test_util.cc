@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "codecs/member.h"
+
 namespace codecs::testing {
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -84,6 +86,62 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second) {
+  const uint32_t date = ((year - 1980) << 9) | (month << 5) | day;
+  const uint32_t time = (hour << 11) | (minute << 5) | (second / 2);
+  return date << 16 | time;
+}
+
+time_t DosToLocal(uint32_t dos) {
+  std::tm tm{};
+  tm.tm_year = 80 + (dos >> 25);
+  tm.tm_mon = ((dos >> 21) & 0xF) - 1;
+  tm.tm_mday = (dos >> 16) & 0x1F;
+  tm.tm_hour = (dos >> 11) & 0x1F;
+  tm.tm_min = (dos >> 5) & 0x3F;
+  tm.tm_sec = (dos & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+namespace {
+
+uint32_t NextRandom(uint64_t& state) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return static_cast<uint32_t>(state);
+}
+
+}  // namespace
+
+std::string RandomBytes(size_t size, uint64_t seed) {
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(NextRandom(state));
+  return s;
+}
+
+std::string Prose(size_t size, uint64_t seed) {
+  static const char* const kWords[] = {"the", "board", "sysop", "file", "area", "upload", "message", "node",
+                                       "caller", "door", "of", "and", "to", "archive", "download", "ratio",
+                                       "FidoNet", "echo", "modem", "baud", "a", "is", "for", "new", "list"};
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  std::string s;
+  while (s.size() < size) {
+    s += kWords[NextRandom(state) % (sizeof kWords / sizeof *kWords)];
+    s += (NextRandom(state) % 11 == 0) ? "\r\n" : " ";
+  }
+  s.resize(size);
+  return s;
+}
+
+std::string RealText() {
+  std::string text, error;
+  if (ReadWholeFile("/usr/share/common-licenses/GPL-3", &text, &error)) return text;
+  return Prose(35000, 99);
 }
 
 }  // namespace codecs::testing

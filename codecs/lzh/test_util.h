@@ -2,6 +2,8 @@
 // from an argument vector (never through a shell) and capture what it prints,
 // and a scratch directory that removes itself.
 #pragma once
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,17 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Packed DOS date (high word) and time (low word).
+uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second);
+// The moment a packed DOS date and time names, read as local time.
+time_t DosToLocal(uint32_t dos);
+
+// Deterministic test data: random bytes; words and CR LF line breaks shaped
+// like a text file; a real text (a licence from /usr/share/common-licenses when
+// there is one).
+std::string RandomBytes(size_t size, uint64_t seed);
+std::string Prose(size_t size, uint64_t seed);
+std::string RealText();
 
 }  // namespace codecs::testing
