@@ -1,0 +1,350 @@
+// End to end: the built doscmd runs in a temporary directory; the tests look at its
+// output, its exit status and the files it leaves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_exec.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_host.h"
+#include "platform/dos_path.h"
+#include "platform/test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out;
+};
+
+std::string Slurp(const std::string& host) {
+  std::ifstream in(host, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const std::string& host, const std::string& data) {
+  std::ofstream(host, std::ios::binary) << data;
+}
+
+class Doscmd : public ::testing::Test {
+ protected:
+  TestDir root;
+  std::string work;  // host directory that doscmd runs in
+  std::string exe = DOSCMD_PATH;
+
+  void SetUp() override {
+    work = root.path + "/work";
+    fs::create_directory(work);
+    ASSERT_EQ(dos::ChangeDir(dos::HostToDos(work)), 0);
+    dos::SetEnv("ECHO_ARGS_LOG", root.path + "/args.log");
+    for (const char* v : {"ECHO_ARGS_EXIT", "ECHO_ARGS_STDIN", "ECHO_ARGS_KILL", "DOSCMD_PROBE"})
+      dos::SetEnv(v, "");
+  }
+
+  std::string W(const std::string& name) const { return work + "/" + name; }
+  std::string Dos(const std::string& name) const { return dos::HostToDos(W(name)); }
+  std::string Log() const { return Slurp(root.path + "/args.log"); }
+
+  // A private copy of doscmd with the echo program as dosbin/<names>.
+  void InstallDosBin(std::initializer_list<const char*> names) {
+    fs::create_directories(root.path + "/bin/dosbin");
+    fs::copy_file(DOSCMD_PATH, root.path + "/bin/doscmd", fs::copy_options::overwrite_existing);
+    for (const char* n : names)
+      fs::copy_file(ECHO_ARGS_PATH, root.path + "/bin/dosbin/" + n,
+                    fs::copy_options::overwrite_existing);
+    exe = root.path + "/bin/doscmd";
+  }
+
+  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+    Spit(root.path + "/STDIN", input);
+    dos::DosFile in, out;
+    EXPECT_EQ(dos::OpenRead(in, dos::HostToDos(root.path + "/STDIN")), 0);
+    EXPECT_EQ(dos::Create(out, dos::HostToDos(root.path + "/STDOUT")), 0);
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    dos::ExecResult r = dos::ExecHost(exe, argv, in.fd, out.fd, out.fd);
+    dos::Close(in);
+    dos::Close(out);
+    Result result;
+    EXPECT_EQ(r.startError, 0);
+    result.code = (r.status >> 8) ? -1 : r.status & 0xFF;
+    result.out = Slurp(root.path + "/STDOUT");
+    return result;
+  }
+  Result C(const std::string& line) { return Run({"/c " + line}); }
+
+  bool ReadOnly(const std::string& name) {
+    uint8_t a = 0;
+    EXPECT_EQ(dos::GetAttributes(Dos(name), &a), 0) << name;
+    return a & dos::kAttrReadOnly;
+  }
+  uint32_t Time(const std::string& name) {
+    dos::SearchRec s;
+    EXPECT_EQ(dos::FindFirst(Dos(name), dos::kAttrAny, s), 0) << name;
+    return s.entry.time;
+  }
+  std::vector<std::string> Listing(const std::string& dir = ".") {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(W(dir))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Doscmd, OneLineCommands) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int code;
+  } cases[] = {
+      {{"/c echo hello"}, "hello\r\n", 0},
+      {{"/C", "echo", "two  blanks"}, "two  blanks\r\n", 0},
+      {{"/c", "echo."}, "\r\n", 0},
+      {{"/c echo"}, "ECHO is on\r\n", 0},
+      {{"/c echo gone > nul "}, "", 0},
+      {{"/c echo gone >NUL"}, "", 0},
+      {{"/c echo shown > Con"}, "shown \r\n", 0},
+      {{"/c @rem nothing at all"}, "", 0},
+      {{"/c nosuchprogram -x"}, "Bad command or file name\r\n", 2},
+      {{"/c NOSUCH.EXE > nul"}, "Bad command or file name\r\n", 2},
+      {{"/c ctty nul"}, "", 0},
+      {{"/c exit 7"}, "", 7},
+      {{"/Cecho glued"}, "glued\r\n", 0},
+  };
+  for (auto& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.code, c.code) << c.args[0];
+  }
+}
+
+TEST_F(Doscmd, RedirectsOutputToFilesWithOrWithoutBlank) {
+  EXPECT_EQ(C("echo one>out.txt").code, 0);
+  C("echo two >> out.txt");
+  C("echo three>>out.txt");
+  EXPECT_EQ(Slurp(W("out.txt")), "one\r\ntwo \r\nthree\r\n");
+  C("echo fresh > OUT.TXT");
+  EXPECT_EQ(Slurp(W("out.txt")), "fresh \r\n");
+  EXPECT_EQ(Listing(), Names{"out.txt"});
+}
+
+TEST_F(Doscmd, RunsMorvelStyleBatchFilesSilently) {
+  InstallDosBin({"lha", "pkunzip", "scan"});
+  dos::SetEnv("ECHO_ARGS_EXIT", "3");
+  Spit(W("arcmvx.bat"),
+       "@echo off > nul\r\nCTTY NUL\r\nlha x C:\\FILES\\DATA.LZH \r\nCTTY CON\r\n");
+  for (const char* tail : {"/C arcmvx.bat", "/C arcmvx", "/c  ARCMVX.BAT"}) {
+    fs::remove(root.path + "/args.log");
+    Result r = Run({tail});
+    EXPECT_EQ(r.out, "") << tail;    // the program's own "out" went to NUL
+    EXPECT_EQ(r.code, 3) << tail;    // the last command that set a status
+    EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/lha\n[x]\n[C:\\FILES\\DATA.LZH]\n")
+        << tail;
+  }
+  // The console comes back after CTTY CON; a missing program is silent under CTTY NUL.
+  Spit(W("gorvalin.bat"), "@echo off\nctty nul\nmissing\necho hidden\nCTTY CON\necho back\n");
+  Result r = Run({"/c  gorvalin.bat"});
+  EXPECT_EQ(r.out, "back\r\n");
+  EXPECT_EQ(r.code, 2);
+}
+
+TEST_F(Doscmd, DosProgramsGetTheirArgumentsAsTyped) {
+  InstallDosBin({"scan", "arj"});
+  Result r = C("SCAN.EXE  C:\\X\\TEMPMVX\\*.* /A /NOMEM");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "out\n");
+  r = C("Arj m -e -jm C:\\T\\A.ARJ C:\\T\\*.* -zC:\\HDR.TXT  > nul");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/scan\n[C:\\X\\TEMPMVX\\*.*]\n[/A]\n[/NOMEM]\n" +
+                       "name:" + root.path + "/bin/dosbin/arj\n[m]\n[-e]\n[-jm]\n[C:\\T\\A.ARJ]\n" +
+                       "[C:\\T\\*.*]\n[-zC:\\HDR.TXT]\n");
+  // A program in the current directory comes first, and takes standard input from '<'.
+  fs::copy_file(ECHO_ARGS_PATH, W("SCAN.EXE"));
+  Spit(W("banniere"), "banner text\r\n");
+  dos::SetEnv("ECHO_ARGS_STDIN", "1");
+  fs::remove(root.path + "/args.log");
+  r = C("scan <banniere > nul");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Log(), "name:" + W("SCAN.EXE") + "\nstdin:banner text\r\n\n");
+}
+
+TEST_F(Doscmd, HostProgramsGetHostPathsAndExpandedWildcards) {
+  fs::create_directories(root.path + "/hostbin");
+  fs::copy_file(ECHO_ARGS_PATH, root.path + "/hostbin/tool");
+  std::string oldPath = getenv("PATH");
+  dos::SetEnv("PATH", "relative:" + root.path + "/hostbin:" + oldPath);
+  fs::create_directory(W("Sub"));
+  Spit(W("Sub/b.txt"), "");
+  Spit(W("Sub/a.TXT"), "");
+  Spit(W("Sub/c.doc"), "");
+  std::string sub = Dos("Sub");
+  Result r = C("TOOL.EXE -x " + sub + "\\*.TXT sub\\c.doc " + sub + "\\*.ZZZ x:qqq /y");
+  dos::SetEnv("PATH", oldPath);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(Log(), "name:" + root.path + "/hostbin/tool\n[-x]\n[" + W("Sub/a.TXT") + "]\n[" +
+                       W("Sub/b.txt") + "]\n[" + W("Sub/c.doc") + "]\n[" + W("Sub") +
+                       "/*.ZZZ]\n[x:qqq]\n[/y]\n");
+}
+
+TEST_F(Doscmd, ExitStatusFollowsTheLastCommandThatSetsOne) {
+  InstallDosBin({"prog"});
+  Spit(W("A.TXT"), "a");
+  struct Case {
+    std::string batch;
+    int code;
+  } cases[] = {
+      {"prog\r\necho done\r\nrem\r\nctty nul\r\nctty con\r\ncls\r\n", 5},
+      {"prog\r\ncopy A.TXT B.TXT > nul\r\n", 0},
+      {"prog\r\ncopy MISSING.TXT B.TXT > nul\r\n", 2},
+      {"prog\r\ndel MISSING.TXT > nul\r\n", 2},
+      {"prog\r\ncd NOWHERE > nul\r\n", 3},
+      {"prog\r\nmd A.TXT > nul\r\n", 5},
+      {"prog\r\ntype A.TXT > nul\r\n", 0},
+      {"prog\r\nnosuch > nul\r\necho still\r\n", 2},
+  };
+  dos::SetEnv("ECHO_ARGS_EXIT", "5");
+  for (auto& c : cases) {
+    Spit(W("STEP.BAT"), "@echo off\r\n" + c.batch);
+    EXPECT_EQ(Run({"/c step"}).code, c.code) << c.batch;
+  }
+  dos::SetEnv("ECHO_ARGS_EXIT", "");
+  dos::SetEnv("ECHO_ARGS_KILL", "1");
+  EXPECT_NE(C("prog").code, 0);
+}
+
+TEST_F(Doscmd, BatchFilesEchoTakeParametersAndEndAtCtrlZ) {
+  Spit(W("SHOW.BAT"), "echo %1-%2\nrem skipped\n@echo quiet\ncd\n\x1a" "echo after the end\n");
+  Result r = C("show one two");
+  std::string prompt = dos::HostToDos(work) + ">";
+  EXPECT_EQ(r.out, prompt + "echo one-two\r\none-two\r\n" + prompt + "rem skipped\r\nquiet\r\n" +
+                       prompt + "cd\r\n" + dos::HostToDos(work) + "\r\n");
+  Spit(W("FLOW.BAT"),
+       "@echo off\r\nset WHO=%1\r\nif \"%WHO%\"==\"\" goto none\r\necho hello %WHO%\r\n"
+       "goto end\r\n:none\r\necho nobody\r\n:end\r\nif not exist FLOW.BAT echo lost\r\n");
+  EXPECT_EQ(C("flow world").out, "hello world\r\n");
+  EXPECT_EQ(C("flow").out, "nobody\r\n");
+}
+
+TEST_F(Doscmd, SetReachesLaterCommandsAndChildren) {
+  InstallDosBin({"probe"});
+  Spit(W("ENV.BAT"), "@echo off\r\nset doscmd_probe=seen value\r\nprobe\r\necho %DOSCMD_PROBE%\r\n"
+                     "set DOSCMD_PROBE=\r\nset DOSCMD_PROBE\r\n");
+  Result r = C("env");
+  EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/probe\nprobe:seen value\n");
+  EXPECT_EQ(r.out, "out\nseen value\r\nEnvironment variable DOSCMD_PROBE not defined\r\n");
+}
+
+TEST_F(Doscmd, CopyKeepsDatesAndFollowsWildcardTargets) {
+  Spit(W("one.txt"), "1");
+  Spit(W("TWO.TXT"), "22");
+  Spit(W("three.doc"), "333");
+  fs::create_directory(W("dest"));
+  fs::last_write_time(W("one.txt"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+  struct Case {
+    std::string line;
+    std::vector<std::pair<std::string, std::string>> files;  // name, content
+  } cases[] = {
+      {"copy one.txt copy.cpy", {{"copy.cpy", "1"}}},
+      {"copy ONE.TXT dest", {{"dest/one.txt", "1"}}},
+      {"copy *.txt dest\\", {{"dest/one.txt", "1"}, {"dest/TWO.TXT", "22"}}},
+      {"copy *.TXT *.BAK", {{"one.BAK", "1"}, {"TWO.BAK", "22"}}},
+      {"copy one.txt+two.txt+three.doc all.dat", {{"all.dat", "122333"}}},
+      {"copy *.txt both.dat", {{"both.dat", "122"}}},
+      {"copy " + Dos("three.doc") + " " + Dos("dest"), {{"dest/three.doc", "333"}}},
+  };
+  for (auto& c : cases) {
+    Result r = C(c.line);
+    EXPECT_EQ(r.code, 0) << c.line << r.out;
+    for (auto& [name, content] : c.files) EXPECT_EQ(Slurp(W(name)), content) << c.line;
+  }
+  EXPECT_EQ(Time("copy.cpy"), Time("one.txt"));
+  EXPECT_EQ(Time("dest/one.txt"), Time("one.txt"));
+  EXPECT_EQ(C("copy two.txt dest > nul").out, "");
+  EXPECT_EQ(C("copy three.doc dest").out, "        1 file(s) copied\r\n");
+  EXPECT_EQ(Listing("dest"), (Names{"TWO.TXT", "one.txt", "three.doc"}));
+}
+
+TEST_F(Doscmd, CopyRefusesReadOnlyTargetsAndMissingSources) {
+  Spit(W("new.txt"), "new");
+  Spit(W("locked.txt"), "old");
+  ASSERT_EQ(C("attrib +R locked.txt").code, 0);
+  EXPECT_TRUE(ReadOnly("locked.txt"));
+  Result r = C("copy new.txt locked.txt");
+  EXPECT_EQ(r.code, 5);
+  EXPECT_EQ(Slurp(W("locked.txt")), "old");
+  r = C("copy nothere.txt x.txt");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "File not found - nothere.txt\r\n        0 file(s) copied\r\n");
+  EXPECT_EQ(C("copy new.txt NEW.TXT").code, 5);
+  EXPECT_EQ(C("copy new.txt nodir\\x.txt").code, 3);
+  EXPECT_EQ(Listing(), (Names{"locked.txt", "new.txt"}));  // no temporary left anywhere
+}
+
+TEST_F(Doscmd, DelWithWildcardsSparesReadOnlyFiles) {
+  for (const char* n : {"a.tmp", "b.tmp", "keep.tmp", "c.txt"}) Spit(W(n), n);
+  C("attrib +r keep.tmp");
+  Result r = C("del *.tmp");
+  EXPECT_EQ(r.code, 5);
+  EXPECT_EQ(Listing(), (Names{"c.txt", "keep.tmp"}));
+  EXPECT_EQ(C("erase C.TXT").code, 0);
+  EXPECT_EQ(C("del *.zzz").code, 2);
+  EXPECT_EQ(Listing(), Names{"keep.tmp"});
+}
+
+TEST_F(Doscmd, AttribOnADriveRecursesAndGivesWriteBack) {
+  fs::create_directories(W("TEMPMVX/DEEP"));
+  for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"}) Spit(W(n), "x");
+  EXPECT_EQ(C("attrib +R +H *.* /S").code, 0);
+  for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"})
+    EXPECT_TRUE(ReadOnly(n)) << n;
+  std::string drive = dos::HostToDos(work).substr(0, 2);
+  EXPECT_EQ(C("attrib -R -H " + drive + " /S > nul").code, 0);
+  for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"})
+    EXPECT_FALSE(ReadOnly(n)) << n;
+  C("attrib +r top.txt");
+  EXPECT_EQ(C("attrib top.txt").out, "A    R     " + Dos("top.txt") + "\r\n");
+  EXPECT_EQ(C("attrib -r nothing.*").code, 2);
+  // Without /S only the named directory's files change.
+  EXPECT_EQ(C("attrib +R TEMPMVX").code, 0);
+  EXPECT_TRUE(ReadOnly("TEMPMVX/a.txt"));
+  EXPECT_FALSE(ReadOnly("TEMPMVX/DEEP/b.txt"));
+}
+
+TEST_F(Doscmd, DirectoriesRenameAndType) {
+  Spit(W("SHOW.BAT"), "@echo off\r\nmd NEWDIR\r\ncd newdir\r\ncd\r\ncd..\r\nrd NEWDIR\r\ncd\r\n");
+  Result r = C("show");
+  EXPECT_EQ(r.out, Dos("NEWDIR") + "\r\n" + dos::HostToDos(work) + "\r\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(Listing(), Names{"SHOW.BAT"});
+  EXPECT_EQ(C("rd NOTHERE > nul").code, 3);
+  Spit(W("a.txt"), "text\r\n\x1a" "after");
+  Spit(W("b.txt"), "b");
+  EXPECT_EQ(C("type A.TXT").out, "text\r\n");
+  EXPECT_EQ(C("type none.txt").code, 2);
+  EXPECT_EQ(C("ren *.txt *.old").code, 0);
+  EXPECT_EQ(C("ren a.old b.old").code, 5);
+  EXPECT_EQ(C("rename A.OLD c.new").code, 0);
+  EXPECT_EQ(Listing(), (Names{"SHOW.BAT", "b.old", "c.new"}));
+}
+
+TEST_F(Doscmd, InteractivePromptRunsUntilExit) {
+  Result r = Run({}, "echo hi\r\ncd\nexit\necho never\n");
+  std::string dir = dos::HostToDos(work);
+  EXPECT_EQ(r.out, dir + ">hi\r\n" + dir + ">" + dir + "\r\n" + dir + ">");
+  EXPECT_EQ(r.code, 0);
+  r = Run({}, "echo off\necho quiet\nnosuch");
+  EXPECT_EQ(r.out, dir + ">quiet\r\nBad command or file name\r\n");
+  EXPECT_EQ(r.code, 2);
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+#include "doscmd/interpreter.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "doscmd/parse.h"
+#include "doscmd/search.h"
+#include "platform/dos_env.h"
+#include "platform/dos_error.h"
+#include "platform/dos_exec.h"
+#include "platform/dos_host.h"
+#include "platform/dos_path.h"
+#include "platform/dos_text.h"
+
+namespace doscmd {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+std::string StripAt(const std::string& line, bool* silent) {
+  size_t i = 0;
+  *silent = false;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '@')) {
+    if (line[i] == '@') *silent = true;
+    ++i;
+  }
+  return line.substr(i);
+}
+
+bool IsKeyword(const std::string& word, std::initializer_list<const char*> names) {
+  std::string upper = dos::UpperCase(word);
+  for (const char* n : names)
+    if (upper == n) return true;
+  return false;
+}
+
+}  // namespace
+
+Interpreter::Interpreter() {}
+
+Interpreter::~Interpreter() {
+  if (nulIn_.fd >= 0) dos::Close(nulIn_);
+  if (nulOut_.fd >= 0) dos::Close(nulOut_);
+}
+
+Streams Interpreter::Console() const {
+  if (!muted_) return Streams{};
+  return Streams{nulIn_.fd, nulOut_.fd, nulOut_.fd};
+}
+
+void Interpreter::Put(int fd, const std::string& text) const {
+  dos::DosFile file;
+  file.fd = fd;
+  dos::Write(file, text);
+}
+
+void Interpreter::Say(const std::string& text) const { Put(Console().out, text + kCrLf); }
+
+std::string Interpreter::Prompt() const { return dos::CurrentDir() + ">"; }
+
+void Interpreter::RunLine(const std::string& line) {
+  bool silent;
+  std::string text = StripAt(line, &silent);
+  if (Trim(text).empty()) return;
+  std::string command;
+  Redirection redirection;
+  if (!SplitRedirections(text, &command, &redirection)) {
+    Say("Syntax error");
+    return;
+  }
+  Streams io = Console();
+  std::vector<dos::DosFile> opened;
+  if (OpenRedirections(redirection, &io, &opened)) Execute(command, io);
+  for (auto& file : opened) dos::Close(file);
+}
+
+bool Interpreter::OpenRedirections(const Redirection& r, Streams* io,
+                                   std::vector<dos::DosFile>* opened) {
+  Streams console = Console();
+  if (!r.in.empty()) {
+    std::string device = DeviceName(r.in);
+    if (device == "CON") {
+      io->in = console.in;
+    } else {
+      dos::DosFile file;
+      int error = device == "NUL" ? dos::OpenNul(file, false) : dos::OpenRead(file, r.in);
+      if (error) {
+        Say(error == dos::kFileNotFound || error == dos::kPathNotFound ? "File not found"
+                                                                        : ErrorText(error));
+        errorlevel_ = error;
+        return false;
+      }
+      opened->push_back(file);
+      io->in = file.fd;
+    }
+  }
+  if (!r.out.empty()) {
+    std::string device = DeviceName(r.out);
+    if (device == "CON") {
+      io->out = console.out;
+    } else {
+      dos::DosFile file;
+      int error;
+      if (device == "NUL") {
+        error = dos::OpenNul(file, true);
+      } else if (r.append) {
+        error = dos::OpenReadWrite(file, r.out);
+        if (error == dos::kFileNotFound) error = dos::Create(file, r.out);
+        else if (error == 0) error = dos::SeekEnd(file);
+      } else {
+        error = dos::Create(file, r.out);
+      }
+      if (error) {
+        if (file.fd >= 0) dos::Close(file);
+        for (auto& f : *opened) dos::Close(f);
+        opened->clear();
+        Say(error == dos::kAccessDenied ? "Access denied" : "File creation error");
+        errorlevel_ = error;
+        return false;
+      }
+      opened->push_back(file);
+      io->out = file.fd;
+    }
+  }
+  return true;
+}
+
+void Interpreter::Execute(const std::string& command, const Streams& io, bool viaCall) {
+  std::string word, rest;
+  SplitCommand(command, &word, &rest);
+  if (word.empty()) return;
+  std::vector<std::string> args = SplitArgs(rest);
+  if (word.size() == 2 && word[1] == ':' && Trim(rest).empty()) {
+    std::string root = word + "\\";
+    if (dos::ChangeDir(root)) Say("Invalid drive specification");
+    return;
+  }
+  if (IsKeyword(word, {"REM"})) return;
+  if (IsKeyword(word, {"ECHO"})) return Echo(rest, io);
+  if (IsKeyword(word, {"CTTY"})) return Ctty(rest, io);
+  if (IsKeyword(word, {"SET"})) return Set(rest, io);
+  if (IsKeyword(word, {"CLS"})) {
+    dos::DosFile out;
+    out.fd = io.out;
+    if (dos::IsTerminal(out)) Put(io.out, "\x1b[H\x1b[2J");
+    return;
+  }
+  if (IsKeyword(word, {"EXIT"})) {
+    std::string code = Trim(rest);
+    if (!code.empty() && code.find_first_not_of("0123456789") == std::string::npos)
+      errorlevel_ = std::stoi(code.substr(0, 9)) & 0xFF;
+    exiting_ = true;
+    return;
+  }
+  if (IsKeyword(word, {"COPY"})) { errorlevel_ = Copy(args, io); return; }
+  if (IsKeyword(word, {"DEL", "ERASE"})) { errorlevel_ = Del(args, io); return; }
+  if (IsKeyword(word, {"ATTRIB"})) { errorlevel_ = Attrib(args, io); return; }
+  if (IsKeyword(word, {"CD", "CHDIR"})) { errorlevel_ = ChDir(args, io); return; }
+  if (IsKeyword(word, {"MD", "MKDIR"})) { errorlevel_ = MkDir(args, io); return; }
+  if (IsKeyword(word, {"RD", "RMDIR"})) { errorlevel_ = RmDir(args, io); return; }
+  if (IsKeyword(word, {"REN", "RENAME"})) { errorlevel_ = Ren(args, io); return; }
+  if (IsKeyword(word, {"TYPE"})) { errorlevel_ = Type(args, io); return; }
+  if (IsKeyword(word, {"IF"})) return If(rest, io);
+  if (IsKeyword(word, {"CALL"})) return Execute(rest, io, true);
+  if (IsKeyword(word, {"GOTO"})) return Goto(rest);
+  if (IsKeyword(word, {"SHIFT"})) {
+    if (!batches_.empty()) ++batches_.back()->shift;
+    return;
+  }
+  if (IsKeyword(word, {"PAUSE"})) {
+    Put(io.out, "Press any key to continue . . .");
+    dos::DosFile in;
+    in.fd = io.in;
+    char c;
+    size_t got;
+    dos::Read(in, &c, 1, &got);
+    Put(io.out, kCrLf);
+    return;
+  }
+  RunProgram(word, rest, io, viaCall);
+}
+
+void Interpreter::RunProgram(const std::string& word, const std::string& rest, const Streams& io,
+                             bool viaCall) {
+  Program program = FindProgram(word);
+  std::vector<std::string> args = SplitArgs(rest);
+  if (program.kind == Program::kNone) {
+    Say("Bad command or file name");
+    errorlevel_ = dos::kFileNotFound;
+    return;
+  }
+  if (program.kind == Program::kBatch) {
+    std::vector<std::string> params = {word};
+    params.insert(params.end(), args.begin(), args.end());
+    RunBatch(program.dos, params);
+    // Without CALL a batch file started from a batch file takes its place.
+    if (!viaCall && !batches_.empty()) batches_.back()->end = true;
+    return;
+  }
+  std::vector<std::string> argv = {program.host};
+  if (program.kind == Program::kHost) args = HostArguments(args);
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto fd = [](int given, int standard) { return given == standard ? -1 : given; };
+  dos::ExecResult result =
+      dos::ExecHost(program.host, argv, fd(io.in, 0), fd(io.out, 1), fd(io.err, 2));
+  if (result.startError) {
+    Say("Bad command or file name");
+    errorlevel_ = result.startError;
+    return;
+  }
+  int code = result.status & 0xFF;
+  errorlevel_ = (result.status >> 8) ? (128 + code) & 0xFF : code;
+  if ((result.status >> 8) && errorlevel_ == 0) errorlevel_ = 1;
+}
+
+void Interpreter::RunBatch(const std::string& dosPath, const std::vector<std::string>& params) {
+  Batch batch;
+  batch.params = params;
+  dos::TextReader reader;
+  int error = dos::OpenText(reader, dosPath);
+  if (error) {
+    Say("Batch file missing");
+    errorlevel_ = error;
+    return;
+  }
+  std::string line;
+  while (dos::NextLine(reader, &line, &error)) batch.lines.push_back(line);
+  dos::CloseText(reader);
+  bool outermost = batches_.empty();
+  bool echoBefore = echo_;
+  batches_.push_back(&batch);
+  while (batch.next < batch.lines.size() && !batch.end && !exiting_)
+    RunBatchLine(batch, batch.lines[batch.next++]);
+  batches_.pop_back();
+  if (outermost) echo_ = echoBefore;
+}
+
+void Interpreter::RunBatchLine(Batch& batch, const std::string& line) {
+  // After SHIFT, %0 is what %1 was, and so on.
+  size_t from = std::min(batch.shift, batch.params.size());
+  std::vector<std::string> params(batch.params.begin() + static_cast<long>(from),
+                                  batch.params.end());
+  std::string text = ExpandBatchLine(line, params, [](const std::string& name) {
+    return dos::GetEnv(name);
+  });
+  std::string trimmed = Trim(text);
+  if (trimmed.empty() || trimmed[0] == ':') return;
+  if (echo_ && trimmed[0] != '@') Put(Console().out, Prompt() + trimmed + kCrLf);
+  RunLine(text);
+}
+
+void Interpreter::RunInteractive() {
+  while (!exiting_) {
+    if (echo_) Put(Console().out, Prompt());
+    dos::DosFile in;
+    in.fd = Console().in;
+    std::string line;
+    bool any = false;
+    for (;;) {
+      char c;
+      size_t got = 0;
+      if (dos::Read(in, &c, 1, &got) != 0 || got == 0) break;
+      any = true;
+      if (c == '\n') break;
+      if (c != '\r') line += c;
+    }
+    if (!any) {
+      if (echo_) Put(Console().out, kCrLf);
+      return;
+    }
+    RunLine(line);
+  }
+}
+
+void Interpreter::Echo(const std::string& rest, const Streams& io) {
+  std::string word = Trim(rest);
+  if (rest.empty() || word.empty()) {
+    if (rest.empty() || rest[0] == ' ' || rest[0] == '\t')
+      Put(io.out, std::string("ECHO is ") + (echo_ ? "on" : "off") + kCrLf);
+    else
+      Put(io.out, kCrLf);  // "echo." and friends: an empty line
+    return;
+  }
+  if (rest[0] == ' ' || rest[0] == '\t') {
+    if (EqualNoCase(word, "ON")) { echo_ = true; return; }
+    if (EqualNoCase(word, "OFF")) { echo_ = false; return; }
+  }
+  Put(io.out, rest.substr(1) + kCrLf);
+}
+
+void Interpreter::Set(const std::string& rest, const Streams& io) {
+  std::string text = Trim(rest);
+  size_t eq = text.find('=');
+  if (eq == std::string::npos) {
+    std::string prefix = dos::UpperCase(text);
+    bool any = false;
+    for (const std::string& entry : dos::Environment()) {
+      if (dos::UpperCase(entry).compare(0, prefix.size(), prefix) != 0) continue;
+      Put(io.out, entry + kCrLf);
+      any = true;
+    }
+    if (!any && !prefix.empty()) Say("Environment variable " + text + " not defined");
+    return;
+  }
+  std::string name = dos::UpperCase(Trim(text.substr(0, eq)));
+  if (name.empty()) {
+    Say("Syntax error");
+    return;
+  }
+  dos::SetEnv(name, text.substr(eq + 1));
+}
+
+void Interpreter::Ctty(const std::string& rest, const Streams& io) {
+  std::string device = DeviceName(rest);
+  if (device.empty()) {
+    Say("Invalid device");
+    return;
+  }
+  if (device == "CON") {
+    muted_ = false;
+    return;
+  }
+  if (nulIn_.fd < 0 && dos::OpenNul(nulIn_, false) != 0) return;
+  if (nulOut_.fd < 0 && dos::OpenNul(nulOut_, true) != 0) return;
+  muted_ = true;
+}
+
+void Interpreter::If(const std::string& rest, const Streams& io) {
+  std::string text = Trim(rest);
+  auto nextWord = [](std::string& s) {
+    s = Trim(s);
+    size_t end = s.find_first_of(" \t");
+    std::string w = s.substr(0, end);
+    s = end == std::string::npos ? "" : s.substr(end);
+    return w;
+  };
+  bool negate = false;
+  std::string probe = text;
+  std::string word = nextWord(probe);
+  if (EqualNoCase(word, "NOT")) {
+    negate = true;
+    text = probe;
+    probe = text;
+    word = nextWord(probe);
+  }
+  bool condition;
+  if (EqualNoCase(word, "ERRORLEVEL")) {
+    std::string number = nextWord(probe);
+    condition = errorlevel_ >= std::atoi(number.c_str());
+    text = probe;
+  } else if (EqualNoCase(word, "EXIST")) {
+    std::string spec = nextWord(probe);
+    std::vector<Match> matches;
+    condition = ExpandSpec(spec, 0, &matches) == 0;
+    text = probe;
+  } else {
+    size_t eq = text.find("==");
+    if (eq == std::string::npos) {
+      Say("Syntax error");
+      return;
+    }
+    std::string left = Trim(text.substr(0, eq));
+    std::string after = text.substr(eq + 2);
+    std::string right = nextWord(after);
+    condition = left == right;
+    text = after;
+  }
+  if (condition != negate) Execute(text, io);
+}
+
+void Interpreter::Goto(const std::string& rest) {
+  if (batches_.empty()) return;
+  Batch& batch = *batches_.back();
+  std::string label = Trim(rest);
+  if (!label.empty() && label[0] == ':') label.erase(0, 1);
+  label = label.substr(0, label.find_first_of(" \t"));
+  for (size_t i = 0; i < batch.lines.size(); ++i) {
+    std::string line = Trim(batch.lines[i]);
+    if (line.empty() || line[0] != ':') continue;
+    std::string name = Trim(line.substr(1));
+    name = name.substr(0, name.find_first_of(" \t"));
+    if (EqualNoCase(name, label)) {
+      batch.next = i + 1;
+      return;
+    }
+  }
+  Say("Label not found");
+  batch.end = true;
+}
+
+}  // namespace doscmd

@@ -1,0 +1,124 @@
+#include "doscmd/search.h"
+
+#include "doscmd/parse.h"
+#include "platform/dos_env.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_host.h"
+#include "platform/dos_path.h"
+
+namespace doscmd {
+
+namespace {
+
+bool IsFile(const std::string& dosPath) {
+  uint8_t attributes = 0;
+  return dos::GetAttributes(dosPath, &attributes) == 0 && !(attributes & dos::kAttrDirectory);
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         EqualNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// NAME.COM, NAME.EXE or NAME.BAT in a DOS directory ("" is the current one).
+Program InDosDir(const std::string& dir, const std::string& name, const std::string& ext) {
+  std::vector<std::string> exts;
+  std::string upperExt = dos::UpperCase(ext);
+  if (upperExt.empty()) exts = {".COM", ".EXE", ".BAT"};
+  else if (upperExt == ".COM" || upperExt == ".EXE" || upperExt == ".BAT") exts = {ext};
+  Program found;
+  for (auto& e : exts) {
+    std::string dosPath = dir + name + e;
+    if (!IsFile(dosPath)) continue;
+    std::string host = dos::ResolveHost(dosPath);
+    if (EqualNoCase(e, ".BAT")) {
+      found = {Program::kBatch, host, dosPath};
+      return found;
+    }
+    if (dos::IsHostExecutable(host)) {
+      found = {Program::kDos, host, ""};
+      return found;
+    }
+  }
+  return found;
+}
+
+Program InDosBin(const std::string& name, const std::string& ext) {
+  std::string upperExt = dos::UpperCase(ext);
+  std::vector<std::string> names;
+  if (upperExt.empty()) names = {name, name + ".COM", name + ".EXE", name + ".BAT"};
+  else if (upperExt == ".COM" || upperExt == ".EXE") names = {name, name + ext};
+  else if (upperExt == ".BAT") names = {name + ext};
+  std::string bin = DosBinDir();
+  for (auto& n : names) {
+    std::string host = dos::FindHostEntry(bin, n);
+    if (host.empty()) continue;
+    if (EndsWithNoCase(host, ".BAT")) {
+      if (IsFile(dos::HostToDos(host))) return {Program::kBatch, host, dos::HostToDos(host)};
+    } else if (dos::IsHostExecutable(host)) {
+      return {Program::kDos, host, ""};
+    }
+  }
+  return {};
+}
+
+Program OnHostPath(const std::string& name, const std::string& ext) {
+  std::string upperExt = dos::UpperCase(ext);
+  std::string wanted = upperExt == ".COM" || upperExt == ".EXE" ? name : name + ext;
+  std::string list = dos::GetEnv("PATH");
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string dir = list.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty() || dir[0] != '/') continue;
+    std::string host = dos::FindHostEntry(dir, wanted);
+    if (!host.empty() && dos::IsHostExecutable(host)) return {Program::kHost, host, ""};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string DosBinDir() { return dos::ExecutableDir() + "/dosbin"; }
+
+Program FindProgram(const std::string& word) {
+  if (word.empty() || HasWildcard(word) || word.find('/') != std::string::npos) return {};
+  std::string dir, name, ext;
+  dos::SplitPath(word, &dir, &name, &ext);
+  if (name.empty()) return {};
+  Program found = InDosDir(dir, name, ext);
+  if (found.kind != Program::kNone) return found;
+  if (!dir.empty()) {
+    std::string host = dos::ResolveHost(word);
+    if (IsFile(word) && dos::IsHostExecutable(host)) return {Program::kHost, host, ""};
+    return {};
+  }
+  found = InDosBin(name, ext);
+  if (found.kind != Program::kNone) return found;
+  return OnHostPath(name, ext);
+}
+
+std::vector<std::string> HostArguments(const std::vector<std::string>& dosArgs) {
+  std::vector<std::string> args;
+  for (const std::string& arg : dosArgs) {
+    if (!IsDosPathArg(arg)) {
+      args.push_back(arg);
+      continue;
+    }
+    std::string dir, name, ext;
+    dos::SplitPath(arg, &dir, &name, &ext);
+    size_t before = args.size();
+    if (HasWildcard(name + ext) && !HasWildcard(dir)) {
+      dos::SearchRec search;
+      for (int e = dos::FindFirst(arg, 0, search); e == 0; e = dos::FindNext(search))
+        args.push_back(dos::ResolveHost(dir + search.entry.name));
+    }
+    if (args.size() == before) args.push_back(dos::ResolveHost(arg));
+  }
+  return args;
+}
+
+}  // namespace doscmd
