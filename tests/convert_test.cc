@@ -1,0 +1,218 @@
+// Real conversions as the operator runs them: the project's interpreter, the stand-ins
+// over the real archivers, ClamAV with a one-line database, real archives made by the
+// real tools, every result read back by an independent reader.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/archives.h"
+#include "tests/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+using e2e::Tree;
+
+const char kKinds[] = "ZJLOAKQ";
+
+std::string Extension(char kind) {
+  switch (kind) {
+    case 'Z': return "ZIP";
+    case 'J': return "ARJ";
+    case 'L': return "LZH";
+    case 'O': return "ZOO";
+    case 'A': return "ARC";
+    case 'K': return "PAK";
+    default: return "SQZ";
+  }
+}
+
+// Formats that keep directories; ARC and PAK archives hold plain files.
+bool KeepsDirectories(char kind) { return kind != 'A' && kind != 'K'; }
+
+struct ConvertTest : testing::Test {
+  Area area;
+  std::map<std::string, std::string> env;
+  void SetUp() override {
+    area.Write("scan/EICAR.NDB", e2e::EicarDatabase());
+    env["MORVEL_SCAN_DB"] = area.Path("scan/EICAR.NDB");
+    fs::create_directories(area.Path("files"));
+  }
+  e2e::Result Morvel(const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{e2e::Morvel()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::RunProgram(argv, area.Path("files"), env);
+  }
+  std::string Log() { return area.Read("files/MORVEL.log"); }
+};
+
+TEST_F(ConvertTest, WalkConvertsEveryKindIntoLzh) {
+  std::map<std::string, Tree> made;
+  for (char kind : std::string(kKinds)) {
+    if (kind == 'L') continue;
+    std::string name = std::string("UP") + kind + "." + Extension(kind);
+    made[name] = e2e::SampleTree(KeepsDirectories(kind), static_cast<unsigned>(kind));
+    e2e::MakeArchive(kind, area.Path("files/" + name), made[name]);
+  }
+  std::map<std::string, std::string> before;
+  for (auto& [name, tree] : made) before[name] = area.Read("files/" + name);
+
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (auto& [name, tree] : made) {
+    std::string lzh = name.substr(0, name.size() - 3) + "LZH";
+    ASSERT_TRUE(area.Exists("files/" + lzh)) << lzh << "\n" << r.output << Log();
+    EXPECT_EQ(e2e::ReadArchive('L', area.Path("files/" + lzh)), tree) << lzh;
+    EXPECT_EQ(area.Read("files/" + name), before[name]) << "the archive as found stays";
+    EXPECT_NE(Log().find(name), std::string::npos) << Log();
+  }
+  EXPECT_NE(Log().find("  6 files processed.\r\n"), std::string::npos) << Log();
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+  EXPECT_NE(r.output.find("Treating UPZ.ZIP      "), std::string::npos);
+  EXPECT_NE(r.output.find("No Virus Found\n"), std::string::npos);
+  // The archives made by the walk are of the target kind: a second run leaves them, and
+  // converts the originals again (they are still there) into the same names.
+  r = Morvel();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output.find("Unpacking... (" + std::to_string(fs::file_size(area.Path("files/UPZ.LZH")))),
+            std::string::npos);
+}
+
+TEST_F(ConvertTest, SingleArchiveIntoEveryTarget) {
+  for (char from : std::string(kKinds)) {
+    for (char to : std::string(kKinds)) {
+      SCOPED_TRACE(std::string("from ") + from + " to " + to);
+      bool dirs = KeepsDirectories(from) && KeepsDirectories(to);
+      Tree tree = e2e::SampleTree(dirs, static_cast<unsigned>(from * 7 + to));
+      std::string name = std::string("DATA.") + Extension(from);
+      e2e::MakeArchive(from, area.Path("files/" + name), tree);
+      e2e::Result r = Morvel({name, std::string(1, to)});
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      std::string made = "files/DATA." + Extension(to);
+      ASSERT_TRUE(area.Exists(made)) << r.output << Log();
+      EXPECT_EQ(e2e::ReadArchive(to, area.Path(made)), tree);
+      EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+      fs::remove(area.Path("files/" + name));
+      fs::remove(area.Path(made));
+    }
+  }
+}
+
+TEST_F(ConvertTest, DirectoriesThatTheTargetCannotHoldKeepTheArchiveAsFound) {
+  Tree tree = e2e::SampleTree(true);
+  e2e::MakeArchive('Z', area.Path("files/TREE.ZIP"), tree);
+  e2e::Result r = Morvel({"TREE.ZIP", "A"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(area.Exists("files/TREE.ARC"));
+  EXPECT_NE(Log().find("TREE.ARC Could not be created for some reason "), std::string::npos) << Log();
+  EXPECT_EQ(e2e::ReadArchive('Z', area.Path("files/TREE.ZIP")), tree);
+}
+
+TEST_F(ConvertTest, VirusStopsTheRun) {
+  e2e::MakeArchive('Z', area.Path("files/AAA.ZIP"), e2e::SampleTree(false, 3));
+  Tree infected = {{"GAME.COM", e2e::Eicar()}, {"README.TXT", "play me"}};
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), infected);
+  e2e::MakeArchive('Z', area.Path("files/ZZZ.ZIP"), e2e::SampleTree(false, 4));
+  std::string original = area.Read("files/DATA.ZIP");
+  env["MORVEL_SPEAKER_LOG"] = area.Path("speaker.log");
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 154);
+  EXPECT_EQ(area.Read("files/DATA.ZIP"), original);
+  EXPECT_TRUE(area.Exists("files/AAA.LZH"));
+  EXPECT_FALSE(area.Exists("files/DATA.LZH"));
+  EXPECT_FALSE(area.Exists("files/ZZZ.LZH"));
+  EXPECT_TRUE(area.Exists("files/TEMPMVX/GAME.COM"));
+  EXPECT_TRUE(area.Exists("files/arcscan.bat"));
+  std::string alarm = area.Read("files/ALARM.MVX");
+  EXPECT_EQ(alarm.rfind("ERROR WITH VIRUS SCANNING on the  ", 0), 0u);
+  EXPECT_NE(alarm.find("\r\nFile was  DATA.ZIP\r\nMorvel 1.93\r\n"), std::string::npos) << alarm;
+  std::string log = Log();
+  size_t first = log.find("Virus Alarm: scan exit with errorlevel 1 \r\n");
+  size_t second = log.find("SMTHG WRONG WITH SCAN AND DATA.ZIP\r\n");
+  size_t summary = log.find("The following files were processed");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, summary);
+  EXPECT_NE(log.find("DATA.ZIP     "), std::string::npos);
+  EXPECT_NE(r.output.find("VIRUS FOUND !\n"), std::string::npos);
+  // The virus action "None !" was given to the interpreter as a command.
+  EXPECT_NE(r.output.find("Bad command or file name"), std::string::npos) << r.output;
+
+  // The alarm file records the first alarm until the operator removes it.
+  fs::remove_all(area.Path("files/TEMPMVX"));
+  r = Morvel();
+  EXPECT_EQ(r.exitCode, 154);
+  EXPECT_EQ(area.Read("files/ALARM.MVX"), alarm);
+}
+
+TEST_F(ConvertTest, ScannerFailureIsLoggedAndTheArchiveConverted) {
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
+  env["MORVEL_SCAN_DB"] = area.Path("scan/MISSING.NDB");
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 0);
+  std::string log = Log();
+  EXPECT_NE(log.find("Virus alarm: scan exit with code 2 : runtime error \r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Could not scan DATA.ZIP\r\n"), std::string::npos);
+  EXPECT_NE(r.output.find("Virus alarm: could not scan DATA.ZIP\n"), std::string::npos);
+  EXPECT_TRUE(area.Exists("files/DATA.LZH"));
+}
+
+TEST_F(ConvertTest, InterpreterThatCannotStartStopsTheRun) {
+  e2e::MakeArchive('K', area.Path("files/DATA.PAK"), e2e::SampleTree(false));
+  for (std::string comspec : {"", "C:\\NOWHERE\\COMMAND.COM"}) {
+    env["COMSPEC"] = comspec;
+    e2e::Result r = Morvel();
+    EXPECT_EQ(r.exitCode, 1);
+    std::string log = Log();
+    size_t summary = log.rfind("The following files were processed");
+    size_t lead = log.rfind("traitement PAK de DATA.PAK\r\n");
+    size_t text = log.rfind("DOS ERROR      : File not found\r\n");
+    ASSERT_NE(summary, std::string::npos) << log;
+    EXPECT_LT(summary, lead);
+    EXPECT_LT(lead, text);
+    EXPECT_NE(text, std::string::npos);
+    fs::remove_all(area.Path("files/TEMPMVX"));
+  }
+}
+
+TEST_F(ConvertTest, CorruptAndEmptyUploadsStayAsFound) {
+  e2e::MakeArchive('Z', area.Path("files/GOOD.ZIP"), e2e::SampleTree(false));
+  std::string good = area.Read("files/GOOD.ZIP");
+  area.Write("files/HALF.ZIP", good.substr(0, good.size() / 2));
+  area.Write("files/JUNK.ARJ", "this is no archive at all, whatever its name says....");
+  e2e::MakeArchive('Z', area.Path("files/LATE.ZIP"), e2e::SampleTree(false, 9));
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(area.Exists("files/GOOD.LZH"));
+  EXPECT_TRUE(area.Exists("files/LATE.LZH"));
+  EXPECT_FALSE(area.Exists("files/HALF.LZH"));
+  EXPECT_FALSE(area.Exists("files/JUNK.LZH"));
+  EXPECT_EQ(area.Read("files/HALF.ZIP"), good.substr(0, good.size() / 2));
+  std::string log = Log();
+  EXPECT_NE(log.find("HALF.ZIP could not be unpacked"), std::string::npos) << log;
+  EXPECT_NE(log.find("  2 files processed."), std::string::npos) << log;
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+}
+
+TEST_F(ConvertTest, HostileMemberNamesStayInsideTheWorkDirectory) {
+  area.Write("files/EVIL.ZIP", e2e::StoredZip({{"../EVIL.TXT", "up one"},
+                                               {"../../EVIL2.TXT", "up two"},
+                                               {area.Path("ABS.TXT"), "absolute"},
+                                               {"C:\\DOS.TXT", "drive"},
+                                               {"OK.TXT", "fine"}}));
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(area.Exists("EVIL.TXT"));
+  EXPECT_FALSE(area.Exists("ABS.TXT"));
+  EXPECT_FALSE(fs::exists(fs::path(area.path).parent_path() / "EVIL2.TXT"));
+  for (auto& name : area.List())
+    EXPECT_TRUE(name.rfind("files", 0) == 0 || name.rfind("scan", 0) == 0) << name;
+  ASSERT_TRUE(area.Exists("files/EVIL.LZH")) << Log();
+  Tree back = e2e::ReadArchive('L', area.Path("files/EVIL.LZH"));
+  EXPECT_EQ(back.count("OK.TXT"), 1u);
+  for (auto& [name, data] : back) EXPECT_EQ(name.find(".."), std::string::npos) << name;
+}
+
+}  // namespace
