@@ -1,4 +1,5 @@
 // The built-in file commands: copy, del, attrib, cd, md, rd, ren, type.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -297,7 +298,11 @@ int Interpreter::AttribWalk(const std::string& dir, const std::string& pattern, 
     if (attributes & dos::kAttrReadOnly) line[5] = 'R';
     Put(io.out, line + dos::HostToDos(dos::ResolveHost(m.dos)) + kCrLf);
   }
-  if (!recurse) return result;
+  // DOS paths hold at most 64 characters, so no real tree is deeper than this; the limit
+  // also ends a walk that a host link leads round in a circle.
+  constexpr size_t kMaxDepth = 32;
+  if (!recurse || static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) >= kMaxDepth)
+    return result;
   std::vector<Match> dirs;
   if (ExpandSpec(dir + "*.*", dos::kAttrDirectory, &dirs) == 0)
     for (auto& d : dirs)

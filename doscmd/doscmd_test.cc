@@ -347,4 +347,21 @@ TEST_F(Doscmd, InteractivePromptRunsUntilExit) {
   EXPECT_EQ(r.code, 2);
 }
 
+TEST_F(Doscmd, DevicesAndDrives) {
+  Run({"/c copy con NOTE.TXT > nul"}, "typed\r\n\x1a" "ignored");
+  EXPECT_EQ(Slurp(W("NOTE.TXT")), "typed\r\n");
+  EXPECT_EQ(C("copy note.txt NUL").code, 0);
+  EXPECT_EQ(C("copy note.txt con > nul").out, "");
+  EXPECT_EQ(C("type note.txt > con").out, "typed\r\n");
+  fs::create_directory(root.path + "/q");
+  dos::SetEnv("MORVEL_DRIVE_Q", root.path + "/q");
+  Spit(W("DRIVE.BAT"), "@echo off\r\nq:\r\ncd\r\nmd SUB\r\ncd sub\r\ncd\r\n");
+  Result r = C("drive");
+  dos::SetEnv("MORVEL_DRIVE_Q", "");
+  EXPECT_EQ(r.out, "Q:\\\r\nQ:\\SUB\r\n");
+  EXPECT_TRUE(fs::is_directory(root.path + "/q/SUB"));
+  Spit(W("LIST.BAT"), "@echo off\r\nset DOSCMD_PROBE=listed\r\nset\r\n");
+  EXPECT_NE(C("list").out.find("DOSCMD_PROBE=listed\r\n"), std::string::npos);
+}
+
 }  // namespace
