@@ -23,9 +23,9 @@
 // the name by the later pass. Lines are independent of each other, so visiting only the
 // recorded lines, in line order, gives the list and the counts of the full rewrite.
 //
-// Old names are found by a hash of their folded text: for each distinct length of an old
-// name, a rolling hash slides over the line, a bit filter rejects almost every position,
-// and the text is compared before a line is recorded.
+// Old names are found by their folded text: a bit filter of the last characters of the
+// old names rejects almost every position of a line, at the others a hash of each name
+// length ending there is looked up, and the text is compared before a line is recorded.
 //
 // Lines longer than 254 characters are kept whole: the old name is looked for in the whole
 // line and everything around the replacement is written out as read. No line is cut.
@@ -36,6 +36,7 @@ namespace {
 
 constexpr uint64_t kHashBase = 0x100000001B3ull;
 constexpr int kFilterBits = 18;
+constexpr int kEndFilterBits = 16;
 
 unsigned char Fold(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -54,46 +55,65 @@ uint64_t FilterSlot(uint64_t hash) {
   return hash >> (64 - kFilterBits);
 }
 
-bool InFilter(const ListInMemory& list, uint64_t hash) {
-  uint64_t slot = FilterSlot(hash);
-  return (list.HashFilter[slot >> 6] >> (slot & 63)) & 1;
-}
-
 bool SameFolded(const std::string& line, size_t at, const std::string& folded) {
   for (size_t t = 0; t < folded.size(); ++t)
     if (Fold(line[at + t]) != static_cast<unsigned char>(folded[t])) return false;
   return true;
 }
 
+// The bucket of EndFilter for the last `count` (1 to 3) folded characters before `end`.
+uint64_t EndSlot(const unsigned char* end, size_t count) {
+  uint32_t key = static_cast<uint32_t>(count) << 24;
+  for (size_t t = count; t > 0; --t) key |= static_cast<uint32_t>(Fold(end[-t])) << (8 * (t - 1));
+  return (key * 0x9E3779B1u) >> (32 - kEndFilterBits);
+}
+
+bool InBits(const std::vector<uint64_t>& bits, uint64_t slot) {
+  return (bits[slot >> 6] >> (slot & 63)) & 1;
+}
+
+void SetBit(std::vector<uint64_t>& bits, uint64_t slot) {
+  bits[slot >> 6] |= uint64_t{1} << (slot & 63);
+}
+
 // Records line `lineIndex` for every entry after `after` whose old name occurs in a stretch
 // of the line that overlaps [from, to); when from == to, in a stretch that spans the join
 // between the characters before and after `from`.
+//
+// Every possible last character of an occurrence is tried: EndFilter rejects almost all of
+// them by their last three characters (or fewer, for names shorter than three); at the
+// others the hash of each name length ending there is built backwards and looked up.
 void FindOldNames(ListInMemory& list, int32_t lineIndex, size_t from, size_t to, int after) {
   const std::string& line = list.Lines[lineIndex];
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(line.data());
   const size_t n = line.size();
-  for (size_t length : list.NameLengths) {
-    if (length > n) break;  // the lengths rise
-    size_t first = from + 1 >= length ? from + 1 - length : 0;
-    size_t end = std::min(to, n - length + 1);  // one past the last start
-    if (first >= end) continue;
-    uint64_t power = 1;  // kHashBase to the power length - 1
-    for (size_t t = 1; t < length; ++t) power *= kHashBase;
-    uint64_t hash = 0;
-    for (size_t t = 0; t < length; ++t) hash = hash * kHashBase + Fold(line[first + t]);
-    for (size_t i = first;; ++i) {
-      if (InFilter(list, hash)) {
-        auto found = list.EntriesByHash.find(hash);
-        if (found != list.EntriesByHash.end()) {
-          for (uint16_t entry : found->second) {
-            if (entry <= after || list.FoldedOld[entry].size() != length) continue;
-            if (!SameFolded(line, i, list.FoldedOld[entry])) continue;
-            std::vector<int32_t>& lines = list.LinesOf[entry];
-            if (lines.empty() || lines.back() != lineIndex) lines.push_back(lineIndex);
-          }
-        }
+  if (list.LongestName == 0 || n == 0 || to == 0) return;
+  const bool short1 = list.IsNameLength.size() > 1 && list.IsNameLength[1];
+  const bool short2 = list.IsNameLength.size() > 2 && list.IsNameLength[2];
+  // The stretch [i, e] overlaps the window when e >= from and i < to.
+  const size_t lastEnd = std::min(n - 1, to + list.LongestName - 2);
+  for (size_t e = from; e <= lastEnd; ++e) {
+    const unsigned char* past = text + e + 1;
+    bool maybe = (e >= 2 && InBits(list.EndFilter, EndSlot(past, 3))) ||
+                 (short1 && InBits(list.EndFilter, EndSlot(past, 1))) ||
+                 (short2 && e >= 1 && InBits(list.EndFilter, EndSlot(past, 2)));
+    if (!maybe) continue;
+    uint64_t hash = 0, power = 1;
+    const size_t longest = std::min(list.LongestName, e + 1);
+    for (size_t length = 1; length <= longest; ++length) {
+      const size_t i = e + 1 - length;
+      hash += Fold(line[i]) * power;
+      power *= kHashBase;
+      if (!list.IsNameLength[length] || i >= to || !InBits(list.HashFilter, FilterSlot(hash)))
+        continue;
+      auto found = list.EntriesByHash.find(hash);
+      if (found == list.EntriesByHash.end()) continue;
+      for (uint16_t entry : found->second) {
+        if (entry <= after || list.FoldedOld[entry].size() != length) continue;
+        if (!SameFolded(line, i, list.FoldedOld[entry])) continue;
+        std::vector<int32_t>& lines = list.LinesOf[entry];
+        if (lines.empty() || lines.back() != lineIndex) lines.push_back(lineIndex);
       }
-      if (i + 1 >= end) break;
-      hash = (hash - Fold(line[i]) * power) * kHashBase + Fold(line[i + length]);
     }
   }
 }
@@ -147,23 +167,27 @@ void IndexOldNames(ListInMemory& list) {
   const size_t count = list.Entries.size();
   list.FoldedOld.assign(count, std::string());
   list.LinesOf.assign(count, {});
-  list.NameLengths.clear();
+  list.LongestName = 0;
   list.EntriesByHash.clear();
   list.HashFilter.assign((size_t{1} << kFilterBits) / 64, 0);
+  list.EndFilter.assign((size_t{1} << kEndFilterBits) / 64, 0);
   for (size_t entry = 1; entry < count; ++entry) {
     std::string folded = Folded(list.Entries[entry].OldName);
     list.FoldedOld[entry] = folded;
+    list.LongestName = std::max(list.LongestName, folded.size());
+  }
+  list.IsNameLength.assign(list.LongestName + 1, 0);
+  for (size_t entry = 1; entry < count; ++entry) {
+    const std::string& folded = list.FoldedOld[entry];
     if (folded.empty()) continue;  // an empty name occurs nowhere
     uint64_t hash = 0;
     for (char c : folded) hash = hash * kHashBase + static_cast<unsigned char>(c);
     list.EntriesByHash[hash].push_back(static_cast<uint16_t>(entry));
-    uint64_t slot = FilterSlot(hash);
-    list.HashFilter[slot >> 6] |= uint64_t{1} << (slot & 63);
-    list.NameLengths.push_back(folded.size());
+    SetBit(list.HashFilter, FilterSlot(hash));
+    const auto* past = reinterpret_cast<const unsigned char*>(folded.data()) + folded.size();
+    SetBit(list.EndFilter, EndSlot(past, std::min<size_t>(folded.size(), 3)));
+    list.IsNameLength[folded.size()] = 1;
   }
-  std::sort(list.NameLengths.begin(), list.NameLengths.end());
-  list.NameLengths.erase(std::unique(list.NameLengths.begin(), list.NameLengths.end()),
-                         list.NameLengths.end());
   for (size_t line = 0; line < list.Lines.size(); ++line)
     FindOldNames(list, static_cast<int32_t>(line), 0, list.Lines[line].size(), 0);
 }

@@ -25,9 +25,11 @@ struct ListInMemory {
   // Filled by IndexOldNames and kept up to date by the passes.
   std::vector<std::string> FoldedOld;          // OldName with a-z as A-Z, per entry
   std::vector<std::vector<int32_t>> LinesOf;   // per entry: lines where its old name may occur
-  std::vector<size_t> NameLengths;             // the distinct lengths of the old names
+  size_t LongestName = 0;
+  std::vector<char> IsNameLength;              // [length]: some old name has that length
   std::unordered_map<uint64_t, std::vector<uint16_t>> EntriesByHash;
   std::vector<uint64_t> HashFilter;            // one bit per hash bucket, to reject quickly
+  std::vector<uint64_t> EndFilter;             // the same for an old name's last 1 to 3 characters
 
   // The percentage of the last progress text shown; -1 before the first.
   int ShownPercent = -1;

@@ -137,7 +137,8 @@ TEST(RenamePass, APassThatChangesNothingReportsZero) {
 
 TEST(RenamePass, ProgressCountsTheLinesOfAllPasses) {
   screen::InitForTest();
-  ListInMemory list = MakeList(std::vector<std::string>(10, "line"), {{"A", "B"}, {"C", "D"}, {"E", "F"}});
+  ListInMemory list =
+      MakeList(std::vector<std::string>(10, "line"), {{"A", "B"}, {"C", "D"}, {"E", "F"}});
   int32_t done = 0;
   RenamePass(list, 1, done, 30);
   EXPECT_EQ(done, 10);
@@ -197,7 +198,8 @@ TEST(RenamePass, AgreesWithTheRewriteOfTheWholeListPerEntry) {
         case 2: newName = entries.empty() ? "" : entries[random() % entries.size()].first; break;
         default: newName = text(0, 5, alphabet);
       }
-      if (random() % 4 == 0 && !entries.empty()) oldName = entries[random() % entries.size()].second;
+      if (random() % 4 == 0 && !entries.empty())
+        oldName = entries[random() % entries.size()].second;  // a chain
       if (oldName.empty()) oldName = "a";
       entries.push_back({oldName, newName});
     }
