@@ -1,0 +1,164 @@
+// ARJ over the ARJ of Debian (same command syntax). Whatever the switches say about
+// paths, members keep their directories both ways.
+#include <filesystem>
+#include <system_error>
+
+#include "dosbin/tool.h"
+#include "platform/dos_path.h"
+
+namespace dosbin {
+
+namespace {
+
+std::string SwitchValue(const CommandLine& line, char letter, bool* found) {
+  std::string v = line.Value(std::string("-") + letter, found);
+  if (*found) return v;
+  return line.Value(std::string("/") + letter, found);
+}
+
+// arj reads a leading '-' as a switch: such names go as "./-name".
+std::string ArjName(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
+
+int Pack(const CommandLine& line, bool move) {
+  if (line.words.size() < 2) {
+    Say("usage: arj a|m archive[.ARJ] [filespec...] [-zcomment.txt]");
+    return 1;
+  }
+  std::string archive = ArchiveHost(line.words[1], ".ARJ");
+  std::vector<std::string> specs(line.words.begin() + 2, line.words.end());
+  if (specs.empty()) specs.push_back("*.*");
+  bool commentGiven = false;
+  std::string commentFile = SwitchValue(line, 'z', &commentGiven);
+  std::string commentHost;
+  if (commentGiven) {
+    if (commentFile.empty()) {
+      Say("arj: -z needs the name of a comment file");
+      return 1;
+    }
+    commentHost = HostPath(commentFile);
+    if (!IsRegularFile(commentHost)) {
+      Say("arj: no such comment file: " + commentFile);
+      return 1;
+    }
+  }
+  if (Exists(archive) && !IsRegularFile(archive)) {
+    Say("arj: " + line.words[1] + " is not a file");
+    return 1;
+  }
+  std::string temp = TempBeside(archive, ".arj");
+  std::string error;
+  std::vector<PackSet> sets;
+  if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
+    Say("arj: " + error);
+    return 1;
+  }
+  if (Flatten(sets).empty()) {
+    Say("arj: nothing to pack");
+    return 1;
+  }
+  std::error_code ec;
+  if (Exists(archive)) std::filesystem::copy_file(archive, temp, ec);
+  if (ec) {
+    Say("arj: cannot copy " + archive + ": " + ec.message());
+    return 1;
+  }
+  auto fail = [&](const std::string& why) {
+    RemoveQuietly(temp);
+    Say("arj: " + why);
+    return 1;
+  };
+  // The comment goes with the first run of arj (-z sets the archive's comment).
+  bool commentDone = !commentGiven;
+  auto withComment = [&](std::vector<std::string> args) {
+    if (!commentDone) args.insert(args.begin() + 3, "-z" + commentHost);
+    commentDone = true;
+    return args;
+  };
+  for (auto& set : sets) {
+    // Files by name; a directory named to arj means its contents, so only the empty
+    // ones go in as entries of their own (-a1), in a run of their own: arj then warns
+    // (exit 1) that it finds nothing inside them.
+    std::vector<std::string> files, emptyDirs;
+    for (auto& m : set.members) {
+      if (!m.isDirectory) {
+        files.push_back(ArjName(m.name));
+        continue;
+      }
+      if (std::filesystem::is_empty(m.hostPath, ec)) emptyDirs.push_back(ArjName(m.name));
+    }
+    if (!files.empty()) {
+      std::vector<std::string> args{"a", "-y", "-i", temp};
+      args.insert(args.end(), files.begin(), files.end());
+      int rc = RunProgram("arj", withComment(args), set.base);
+      if (rc != 0) return fail("arj failed (exit " + std::to_string(rc) + ")");
+    }
+    if (!emptyDirs.empty()) {
+      std::vector<std::string> args{"a", "-y", "-i", "-a1", temp};
+      args.insert(args.end(), emptyDirs.begin(), emptyDirs.end());
+      int rc = RunProgram("arj", withComment(args), set.base);
+      if (rc != 0 && rc != 1) return fail("arj failed on directories (exit " + std::to_string(rc) + ")");
+    }
+  }
+  if (!RenameInto(temp, archive, &error)) return fail(error);
+  if (move) RemovePacked(sets);
+  return 0;
+}
+
+int Unpack(const CommandLine& line) {
+  if (line.words.size() < 2) {
+    Say("usage: arj e|x archive[.ARJ] [destdir\\] [member...]");
+    return 1;
+  }
+  std::string archive = ArchiveHost(line.words[1], ".ARJ");
+  if (!IsRegularFile(archive)) {
+    Say("arj: no such archive: " + line.words[1]);
+    return 1;
+  }
+  size_t next = 2;
+  std::string dest = CurrentHostDir();
+  if (line.words.size() > 2 && LooksLikeDirectory(line.words[2])) {
+    dest = HostPath(line.words[2]);
+    next = 3;
+  }
+  std::vector<std::string> members(line.words.begin() + static_cast<long>(next), line.words.end());
+  std::string error;
+  bool ok = UnpackConfined(dest, [&](const std::string& staging) {
+    std::vector<std::string> args{"x", "-y", "-i", "-a1", archive, staging + "/"};
+    args.insert(args.end(), members.begin(), members.end());
+    int rc = RunProgram("arj", args, staging);
+    if (rc == 0) return true;
+    error = "arj failed (exit " + std::to_string(rc) + ")";
+    return false;
+  }, &error);
+  if (!ok) {
+    Say("arj: " + error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// arj e|x archive [destdir\] [names]; arj a|m|u|f archive [filespecs] [-zfile];
+// arj l|v|t archive
+int ArjMain(const CommandLine& line) {
+  if (line.words.empty()) {
+    Say("usage: arj <command> [switches] archive[.ARJ] [names...]");
+    return 1;
+  }
+  std::string command = dos::UpperCase(line.words[0]);
+  if (command == "E" || command == "X") return Unpack(line);
+  if (command == "A" || command == "U" || command == "F") return Pack(line, false);
+  if (command == "M") return Pack(line, true);
+  if ((command == "L" || command == "V" || command == "T") && line.words.size() >= 2) {
+    std::string archive = ArchiveHost(line.words[1], ".ARJ");
+    return RunProgram("arj", {command == "T" ? "t" : command == "L" ? "l" : "v", "-y", archive},
+                      CurrentHostDir()) == 0
+               ? 0
+               : 1;
+  }
+  Say("arj: command " + line.words[0] + " is not supported here");
+  return 1;
+}
+
+}  // namespace dosbin

@@ -1,0 +1,121 @@
+// SQZ: our own reader and writer, both ways.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "codecs/sqz/sqz_reader.h"
+#include "codecs/sqz/sqz_writer.h"
+#include "dosbin/tool.h"
+#include "platform/dos_path.h"
+
+namespace dosbin {
+
+namespace {
+
+// sqz a|u|m archive [filespecs]: an existing SQZ archive keeps its members, the new ones
+// are added or replace those of the same name (letter case aside).
+int Pack(const CommandLine& line, bool move) {
+  std::string archive = ArchiveHost(line.words[1], ".SQZ");
+  std::vector<std::string> specs(line.words.begin() + 2, line.words.end());
+  if (specs.empty()) specs.push_back("*.*");
+  std::string error;
+  std::vector<PackSet> sets;
+  if (!CollectAll(specs, {archive}, &sets, &error)) {
+    Say("sqz: " + error);
+    return 1;
+  }
+  std::vector<codecs::Member> added = Flatten(sets);
+  if (added.empty()) {
+    Say("sqz: nothing to pack");
+    return 1;
+  }
+  std::vector<codecs::Member> members;
+  std::string scratch;
+  if (Exists(archive)) {
+    std::vector<codecs::SqzEntry> entries;
+    if (!IsRegularFile(archive) || !codecs::ListSqzArchive(archive, &entries, &error)) {
+      Say("sqz: " + line.words[1] + " is not an SQZ archive" + (error.empty() ? "" : ": " + error));
+      return 1;
+    }
+    // The old members come out into a private directory beside the archive.
+    scratch = TempBeside(archive, ".dir");
+    std::error_code ec;
+    std::filesystem::create_directory(scratch, ec);
+    std::vector<codecs::Member> old;
+    if (ec || !codecs::ExtractSqzArchive(archive, scratch, &old, &error)) {
+      std::filesystem::remove_all(scratch, ec);
+      Say("sqz: cannot read " + line.words[1] + ": " + (ec ? ec.message() : error));
+      return 1;
+    }
+    std::map<std::string, bool> replaced;
+    for (auto& m : added) replaced[dos::UpperCase(m.name)] = true;
+    for (auto& m : old)
+      if (!replaced.count(dos::UpperCase(m.name))) members.push_back(m);
+  }
+  members.insert(members.end(), added.begin(), added.end());
+  bool ok = codecs::WriteSqzArchive(archive, members, &error);
+  if (!scratch.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+  }
+  if (!ok) {
+    Say("sqz: cannot write " + line.words[1] + ": " + error);
+    return 1;
+  }
+  if (move) RemovePacked(sets);
+  return 0;
+}
+
+}  // namespace
+
+// sqz e|x archive [destdir\]; sqz a|u|m archive [filespecs]; sqz l|t archive.
+int SqzMain(const CommandLine& line) {
+  if (line.words.size() < 2) {
+    Say("usage: sqz <command> [switches] archive[.SQZ] [names...]");
+    return 1;
+  }
+  std::string command = dos::UpperCase(line.words[0]);
+  if (command == "A" || command == "U") return Pack(line, false);
+  if (command == "M") return Pack(line, true);
+  std::string archive = ArchiveHost(line.words[1], ".SQZ");
+  if (!IsRegularFile(archive)) {
+    Say("sqz: no such archive: " + line.words[1]);
+    return 1;
+  }
+  std::string error;
+  if (command == "L" || command == "V" || command == "T") {
+    std::vector<codecs::SqzEntry> entries;
+    if (!codecs::ListSqzArchive(archive, &entries, &error)) {
+      Say("sqz: " + error);
+      return 1;
+    }
+    for (auto& e : entries) Say(e.member.name + "  " + std::to_string(e.originalSize));
+    return 0;
+  }
+  if (command != "E" && command != "X") {
+    Say("sqz: command " + line.words[0] + " is not supported here");
+    return 1;
+  }
+  std::vector<std::string> rest(line.words.begin() + 2, line.words.end());
+  std::string dest = CurrentHostDir();
+  if (!rest.empty() && LooksLikeDirectory(rest.front())) {
+    dest = HostPath(rest.front());
+    rest.erase(rest.begin());
+  }
+  if (!rest.empty()) {
+    Say("sqz: extracting single members is not supported here");
+    return 1;
+  }
+  bool ok = UnpackConfined(dest, [&](const std::string& staging) {
+    std::vector<codecs::Member> extracted;
+    return codecs::ExtractSqzArchive(archive, staging, &extracted, &error);
+  }, &error);
+  if (!ok) {
+    Say("sqz: " + error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace dosbin

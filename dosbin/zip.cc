@@ -1,0 +1,118 @@
+// PKZIP and PKUNZIP over Info-ZIP zip and unzip.
+#include <filesystem>
+#include <system_error>
+
+#include "dosbin/tool.h"
+
+namespace dosbin {
+
+namespace {
+
+// zip reads a leading '-' as a switch: such names go as "./-name".
+std::string ZipName(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
+
+}  // namespace
+
+// pkzip [-a|-m|-u|-f] [-z] archive[.ZIP] [filespec...]
+int PkzipMain(const CommandLine& line) {
+  if (line.words.empty()) {
+    Say("usage: pkzip [-a|-m|-u|-f] [-z] archive[.ZIP] [filespec...]");
+    return 1;
+  }
+  bool move = line.Has("-m") || line.Has("/m");
+  bool comment = line.Has("-z") || line.Has("/z");
+  std::string archive = ArchiveHost(line.words[0], ".ZIP");
+  std::vector<std::string> specs(line.words.begin() + 1, line.words.end());
+  if (specs.empty() && !comment) {
+    Say("pkzip: nothing to do: no file named");
+    return 1;
+  }
+  if (Exists(archive) && !IsRegularFile(archive)) {
+    Say("pkzip: " + line.words[0] + " is not a file");
+    return 1;
+  }
+  if (specs.empty() && !Exists(archive)) {
+    Say("pkzip: no such archive: " + line.words[0]);
+    return 1;
+  }
+  std::string temp = TempBeside(archive, ".zip");
+  std::string error;
+  std::vector<PackSet> sets;
+  if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
+    Say("pkzip: " + error);
+    return 1;
+  }
+  if (!specs.empty() && Flatten(sets).empty()) {
+    Say("pkzip: nothing to pack");
+    return 1;
+  }
+  std::error_code ec;
+  if (Exists(archive)) std::filesystem::copy_file(archive, temp, ec);
+  if (ec) {
+    Say("pkzip: cannot copy " + archive + ": " + ec.message());
+    return 1;
+  }
+  auto fail = [&](const std::string& why) {
+    RemoveQuietly(temp);
+    Say("pkzip: " + why);
+    return 1;
+  };
+  for (auto& set : sets) {
+    if (set.members.empty()) continue;
+    std::vector<std::string> args{"-nw", temp};
+    for (auto& m : set.members) args.push_back(ZipName(m.name));
+    int rc = RunProgram("zip", args, set.base);
+    if (rc != 0) return fail("zip failed (exit " + std::to_string(rc) + ")");
+  }
+  if (comment) {
+    int rc = RunProgram("zip", {"-z", temp}, CurrentHostDir());
+    if (rc != 0) return fail("zip could not set the comment (exit " + std::to_string(rc) + ")");
+  }
+  if (!RenameInto(temp, archive, &error)) return fail(error);
+  if (move) RemovePacked(sets);
+  return 0;
+}
+
+// pkunzip [-o] [-d] [-v|-t] archive[.ZIP] [destdir\] [member...]
+int PkunzipMain(const CommandLine& line) {
+  if (line.words.empty()) {
+    Say("usage: pkunzip [-o] [-v|-t] archive[.ZIP] [destdir\\] [member...]");
+    return 1;
+  }
+  std::string archive = ArchiveHost(line.words[0], ".ZIP");
+  if (!IsRegularFile(archive)) {
+    Say("pkunzip: no such archive: " + line.words[0]);
+    return 1;
+  }
+  size_t next = 1;
+  std::string dest = CurrentHostDir();
+  if (line.words.size() > 1 && LooksLikeDirectory(line.words[1])) {
+    dest = HostPath(line.words[1]);
+    next = 2;
+  }
+  std::vector<std::string> members(line.words.begin() + static_cast<long>(next), line.words.end());
+  auto listOrTest = [&](const std::string& how) {
+    std::vector<std::string> args{how, archive};
+    args.insert(args.end(), members.begin(), members.end());
+    return RunProgram("unzip", args, CurrentHostDir()) == 0 ? 0 : 1;
+  };
+  if (line.Has("-v") || line.Has("/v")) return listOrTest("-v");
+  if (line.Has("-t") || line.Has("/t")) return listOrTest("-t");
+  std::string error;
+  bool ok = UnpackConfined(dest, [&](const std::string& staging) {
+    std::vector<std::string> args{"-o", archive};
+    args.insert(args.end(), members.begin(), members.end());
+    args.insert(args.end(), {"-d", staging});
+    int rc = RunProgram("unzip", args, staging);
+    if (rc == 0 || rc == 1) return true;  // 1: warnings only, every member done
+    error = "unzip failed (exit " + std::to_string(rc) + ")";
+    return false;
+  }, &error);
+  if (!ok) {
+    Say("pkunzip: " + error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace dosbin
