@@ -145,6 +145,13 @@ TEST_F(PatchFileListTest, AReadOnlyListStopsWithFiveAndStaysAsItWas) {
   EXPECT_FALSE(Exists(dir.path + "/ARCPATCH.mvx"));
 }
 
+TEST_F(PatchFileListTest, AReadOnlyListWithNoEntryIsNoFault) {
+  dir.Write("Files.BBS", "DATA.ZIP x\n");
+  chmod((dir.path + "/Files.BBS").c_str(), 0444);
+  EXPECT_EQ(StopCode(), -1);
+  EXPECT_EQ(dir.Read("Files.BBS"), "DATA.ZIP x\n");
+}
+
 TEST_F(PatchFileListTest, ATemporaryFileThatCannotBeMadeStopsTheProgramAndTheListStays) {
   dir.Write("Files.BBS", "DATA.ZIP x\n");
   dir.Write("ARCPATCH.mvx", "someone else's");

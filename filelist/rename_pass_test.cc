@@ -190,7 +190,7 @@ TEST(RenamePass, AgreesWithTheRewriteOfTheWholeListPerEntry) {
     std::vector<std::pair<std::string, std::string>> entries;
     int count = 1 + random() % 8;
     for (int i = 0; i < count; ++i) {
-      std::string oldName = text(1, 4, random() % 3 ? "aAbB." : alphabet);
+      std::string oldName = text(1, random() % 4 ? 4 : 12, random() % 3 ? "aAbB." : alphabet);
       std::string newName;
       switch (random() % 5) {
         case 0: newName = oldName; break;                            // renamed to itself
@@ -204,7 +204,7 @@ TEST(RenamePass, AgreesWithTheRewriteOfTheWholeListPerEntry) {
       entries.push_back({oldName, newName});
     }
     std::vector<std::string> lines(random() % 12);
-    for (std::string& line : lines) line = text(0, 24, alphabet);
+    for (std::string& line : lines) line = text(0, random() % 4 ? 24 : 300, alphabet);
 
     Reference expected = ReferencePasses(lines, entries);
     screen::InitForTest();
