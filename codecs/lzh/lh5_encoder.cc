@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "codecs/lzh/bit_writer.h"
 #include "codecs/lzh/huffman.h"
@@ -33,51 +34,86 @@ inline Token Match(int length, uint32_t distance) {
 }
 inline int PositionClass(uint32_t p) { return p == 0 ? 0 : 32 - __builtin_clz(p); }
 
-// The parse: greedy longest matches, each checked against the match at the next
-// position (lazy evaluation) before it is taken.
-std::vector<Token> Parse(const uint8_t* data, size_t size) {
-  constexpr int kMaxChain = 96;
-  constexpr int kNice = 128;
-  constexpr int kLazyLimit = 64;   // matches this long are taken without looking ahead
-  constexpr uint32_t kFarShortMatch = 4096;  // a 3-byte match further than this costs more than it saves
+// The parse: at each position the longest match, unless starting it one or
+// two bytes later (after literals) promises more: a match's worth is weighed as
+// four per byte less the bit length of its distance, roughly its saving.
+class Parser {
+ public:
+  Parser(const uint8_t* data, size_t size) : data_(data), size_(size), finder_(data, size, kMaxChain, kNice) {}
 
-  std::vector<Token> tokens;
-  tokens.reserve(size / 3 + 16);
-  MatchFinder finder(data, size, kMaxChain, kNice);
-
-  size_t pos = 0;
-  uint32_t distance = 0;
-  int length = finder.InsertAndFind(0, 0, &distance);
-  while (pos < size) {
-    if (length == MatchFinder::kMinMatch && distance > kFarShortMatch) length = 0;
-    if (length < MatchFinder::kMinMatch) {
-      tokens.push_back(Literal(data[pos]));
-      ++pos;
-      if (pos < size) length = finder.InsertAndFind(pos, 0, &distance);
-      continue;
-    }
-    // Would starting one byte later give a longer match?
-    if (length < kLazyLimit && pos + 1 < size) {
-      uint32_t nextDistance = 0;
-      int nextLength = finder.InsertAndFind(pos + 1, length, &nextDistance);
-      if (nextLength > length) {
-        tokens.push_back(Literal(data[pos]));
-        ++pos;
-        length = nextLength;
-        distance = nextDistance;
+  std::vector<Token> Run() {
+    std::vector<Token> tokens;
+    tokens.reserve(size_ / 3 + 16);
+    size_t pos = 0;
+    while (pos < size_) {
+      Found m = MatchAt(pos);
+      if (m.length < MatchFinder::kMinMatch) {
+        tokens.push_back(Literal(data_[pos++]));
         continue;
       }
-      tokens.push_back(Match(length, distance));
-      for (size_t p = pos + 2; p < pos + length; ++p) finder.Insert(p);
-    } else {
-      tokens.push_back(Match(length, distance));
-      for (size_t p = pos + 1; p < pos + length; ++p) finder.Insert(p);
+      // Look ahead while a later start pays for its literals.
+      while (m.length < kLazyLimit) {
+        const Found next = MatchAt(pos + 1, m.length - 1);
+        if (next.length >= MatchFinder::kMinMatch && Worth(next) > Worth(m) + 4) {
+          tokens.push_back(Literal(data_[pos++]));
+          m = next;
+          continue;
+        }
+        const Found after = MatchAt(pos + 2, m.length - 1);
+        if (after.length >= MatchFinder::kMinMatch && Worth(after) > Worth(m) + 7) {
+          tokens.push_back(Literal(data_[pos++]));
+          tokens.push_back(Literal(data_[pos++]));
+          m = after;
+          continue;
+        }
+        break;
+      }
+      tokens.push_back(Match(m.length, m.distance));
+      pos += m.length;
     }
-    pos += length;
-    if (pos < size) length = finder.InsertAndFind(pos, 0, &distance);
+    return tokens;
   }
-  return tokens;
-}
+
+ private:
+  static constexpr int kMaxChain = 96;
+  static constexpr int kNice = 128;
+  static constexpr int kLazyLimit = 64;             // matches this long are taken without looking ahead
+  static constexpr uint32_t kFarShortMatch = 4096;  // a 3-byte match further than this costs more than it saves
+
+  struct Found {
+    int length = 0;
+    uint32_t distance = 0;
+  };
+
+  static int Worth(const Found& f) { return f.length * 4 - (31 - __builtin_clz(f.distance)); }
+
+  // The longest match at pos if longer than atLeast; positions are entered
+  // into the finder in order, and the last few answers are kept for the
+  // look-ahead (which only moves on to a position where it found a match).
+  Found MatchAt(size_t pos, int atLeast = 0) {
+    Found& slot = cache_[pos & 3];
+    if (cachedPos_[pos & 3] == pos) return slot;
+    Found f;
+    if (pos < size_) {
+      while (nextInsert_ < pos) finder_.Insert(nextInsert_++);
+      f.length = finder_.InsertAndFind(pos, atLeast, &f.distance);
+      nextInsert_ = pos + 1;
+      if (f.length == MatchFinder::kMinMatch && f.distance > kFarShortMatch) f.length = 0;
+    }
+    cachedPos_[pos & 3] = pos;
+    slot = f;
+    return f;
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  MatchFinder finder_;
+  size_t nextInsert_ = 0;
+  Found cache_[4];
+  size_t cachedPos_[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
+};
+
+std::vector<Token> Parse(const uint8_t* data, size_t size) { return Parser(data, size).Run(); }
 
 // Symbol counts of a run of tokens.
 struct Frequencies {
@@ -94,22 +130,31 @@ struct Frequencies {
   }
 };
 
+// n * log2(n) for the counts a block can have, so that estimates cost no logarithms.
+float NLogN(uint32_t n) {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(1 << 17);
+    for (size_t i = 1; i < t.size(); ++i) t[i] = static_cast<float>(i * std::log2(static_cast<double>(i)));
+    return t;
+  }();
+  return n < table.size() ? table[n] : static_cast<float>(n * std::log2(static_cast<double>(n)));
+}
+
 // Estimated bits of a block with these counts: the entropy of both alphabets
 // plus a rough price for their tables. Only used to choose block boundaries.
 double EstimateBlockBits(const Frequencies& f) {
   auto entropy = [](const uint32_t* v, int n, int* used) {
-    double total = 0, sum = 0;
+    uint32_t total = 0;
+    double sum = 0;
     *used = 0;
-    for (int i = 0; i < n; ++i) total += v[i];
-    if (total == 0) return 0.0;
-    const double logTotal = std::log2(total);
     for (int i = 0; i < n; ++i) {
       if (v[i] != 0) {
+        total += v[i];
         ++*used;
-        sum += v[i] * (logTotal - std::log2(static_cast<double>(v[i])));
+        sum += NLogN(v[i]);
       }
     }
-    return sum;
+    return NLogN(total) - sum;
   };
   int usedC = 0, usedP = 0;
   const double bits = entropy(f.c.data(), kNC, &usedC) + entropy(f.p.data(), kNP, &usedP);

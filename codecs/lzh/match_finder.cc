@@ -21,6 +21,14 @@ inline int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
   return n;
 }
 
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+constexpr int kGoodLength = 32;
+
 }  // namespace
 
 MatchFinder::MatchFinder(const uint8_t* data, size_t size, int maxChain, int niceLength)
@@ -41,20 +49,42 @@ int MatchFinder::InsertAndFind(size_t pos, int atLeast, uint32_t* distance) {
   const int limit = static_cast<int>(std::min<size_t>(kMaxMatch, size_ - pos));
   if (atLeast >= limit) return 0;
   const uint8_t* here = data_ + pos;
-  int best = std::max(atLeast, kMinMatch - 1);
+  int best = std::max(atLeast, kMinMatch - 1);  // a candidate must beat this
   uint32_t bestDistance = 0;
   const int nice = std::min(niceLength_, limit);
   int chain = maxChain_;
   const int32_t lowest = static_cast<int32_t>(pos) - static_cast<int32_t>(kMaxDistance);
+  // Cheap rejection: the four bytes ending with the one that would make a
+  // candidate better than the best so far (the first three while nothing is
+  // found; at the very end of the data, byte by byte).
+  if (limit < 4) {
+    while (candidate >= 0 && candidate >= lowest && chain-- > 0) {
+      const int len = CommonLength(data_ + candidate, here, limit);
+      if (len > best) {
+        best = len;
+        bestDistance = static_cast<uint32_t>(pos - candidate);
+      }
+      candidate = prev_[candidate & kPrevMask];
+    }
+    if (bestDistance == 0) return 0;
+    *distance = bestDistance;
+    return best;
+  }
+  int probe = best >= 3 ? best - 3 : 0;
+  uint32_t mask = best >= 3 ? 0xFFFFFFFFu : 0x00FFFFFFu;  // the first bytes in memory are the low ones
+  uint32_t want = Load32(here + probe) & mask;
   while (candidate >= 0 && candidate >= lowest && chain-- > 0) {
     const uint8_t* there = data_ + candidate;
-    // Cheap rejection: the byte that would make this candidate better.
-    if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
+    if ((Load32(there + probe) & mask) == want) {
       const int len = CommonLength(there, here, limit);
       if (len > best) {
         best = len;
         bestDistance = static_cast<uint32_t>(pos - candidate);
         if (len >= nice) break;
+        if (len >= kGoodLength) chain >>= 2;  // a long match already: look less far
+        probe = best - 3;
+        mask = 0xFFFFFFFFu;
+        want = Load32(here + probe);
       }
     }
     candidate = prev_[candidate & kPrevMask];

@@ -29,6 +29,7 @@ class MatchFinder {
   // that is longer than `atLeast` (0 when there is none) and its distance.
   int InsertAndFind(size_t pos, int atLeast, uint32_t* distance);
 
+
  private:
   static constexpr int kHashBits = 15;
   static constexpr size_t kPrevMask = 2 * kMaxDistance - 1;
