@@ -40,6 +40,18 @@ bool EndsWith(const std::string& path, char secondLast) {
   return ok && head[0] == '\x1a' && tail[0] == secondLast && tail[1] == '\0';
 }
 
+// The name follows the fixed part of the main header: offset 34 with the 30 bytes that
+// older ARJ versions write; later versions (2.50 on) write a longer fixed part, whose
+// size the header itself gives after its 60 EA identifier.
+int64_t StoredNameOffset(dos::DosFile& file) {
+  unsigned char head[5];
+  size_t got = 0;
+  if (dos::Read(file, head, sizeof head, &got) == 0 && got == 5 && head[0] == 0x60 &&
+      head[1] == 0xEA && head[4] > 30)
+    return 4 + head[4];
+  return 34;
+}
+
 }  // namespace
 
 bool IsZipArchive(const std::string& path) {
@@ -80,7 +92,7 @@ std::string ReadArjStoredName(const std::string& path) {
   }
   std::string name;
   int64_t size = 0;
-  if (dos::Size(file, &size) == 0 && size >= 35 && dos::Seek(file, 34) == 0) {
+  if (dos::Size(file, &size) == 0 && size >= 35 && dos::Seek(file, StoredNameOffset(file)) == 0) {
     char c = 1;
     size_t got = 0;
     while (name.size() <= 25 && dos::Read(file, &c, 1, &got) == 0 && got == 1) {

@@ -78,6 +78,10 @@ TEST(Signatures, ArjStoredNameAtOffset34) {
   EXPECT_FALSE(IsArjArchive(dos, "LOWER.ARJ"));
   EXPECT_FALSE(IsArjArchive(dos, "SHORT.ARJ"));
   EXPECT_EQ(ReadArjStoredName("FOO"), std::string("FOO.ARJ\0", 8));
+  // ARJ 2.50 and later: a 34-byte fixed part, as its header size byte says.
+  std::string arj3 = std::string("\x60\xea\x2d\x00\x22", 5) + std::string(33, '\0');
+  dir.Write("NEW3.ARJ", arj3 + std::string("NEW3.ARJ\0", 9));
+  EXPECT_TRUE(IsArjArchive(dos, "NEW3.ARJ"));
   dir.Write("LONG", head + std::string(40, 'N'));
   EXPECT_EQ(ReadArjStoredName("LONG").size(), 26u);
 }

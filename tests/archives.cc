@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "codecs/member.h"
@@ -106,6 +107,12 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& me
   return out;
 }
 
+std::string Describe(const Tree& tree) {
+  std::string text;
+  for (auto& [name, data] : tree) text += name + " (" + std::to_string(data.size()) + ") ";
+  return text;
+}
+
 Tree ReadArchive(char kind, const std::string& archive) {
   Area out;
   std::string dest = out.Path("x");
@@ -118,9 +125,14 @@ Tree ReadArchive(char kind, const std::string& archive) {
     default: MustRun({"/usr/bin/unar", "-q", "-D", "-o", dest, archive}, out.path); break;
   }
   Tree tree;
-  for (auto& entry : fs::recursive_directory_iterator(dest))
-    if (entry.is_regular_file())
-      tree[fs::relative(entry.path(), dest).string()] = out.Read("x/" + fs::relative(entry.path(), dest).string());
+  for (auto& entry : fs::recursive_directory_iterator(dest)) {
+    if (!entry.is_regular_file()) continue;
+    std::string name = fs::relative(entry.path(), dest).string();
+    std::string data = out.Read("x/" + name);
+    // lhasa shows the names of archives made on DOS in lower case.
+    if (kind == 'L') std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    tree[name] = data;
+  }
   return tree;
 }
 

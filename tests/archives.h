@@ -26,6 +26,9 @@ void MakeArchive(char kind, const std::string& archive, const Tree& tree);
 // answers the files found (directories left out).
 Tree ReadArchive(char kind, const std::string& archive);
 
+// Names and sizes, for failure messages that stay readable.
+std::string Describe(const Tree& tree);
+
 // A ZIP archive of stored members written byte by byte, for names that no archiver
 // would write itself (a hostile upload: "../x", "/x", "C:\\x").
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members);

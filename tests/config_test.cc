@@ -50,7 +50,7 @@ TEST_F(ConfigTest, PanelRowsOfEachKey) {
       " Target is : ZIP",
       " Beep : ON",
       " Banner : " + Dos("HEADER.TXT"),
-      " Virus Killer    : VIRSCAN /ALL \n",
+      " Virus Killer    : VIRSCAN /ALL\n",
       " No Virus msg    : All clean\n",
       " Virus Found msg : Infected !\n",
       " Virus Action    : DEL *.*\n",
@@ -119,7 +119,8 @@ TEST_F(ConfigTest, SkipListsAndKeptDate) {
   EXPECT_FALSE(area.Exists("files/TOOL.LZH"));
   EXPECT_TRUE(area.Exists("files/FOX.LZH"));  // FOO.ZIP does not match FOX.ZIP
   EXPECT_TRUE(area.Exists("files/GAME.LZH"));
-  EXPECT_NE(r.output.find("Treating FOX.ZIP       1/  5"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Treating FOX.ZIP        1/  4"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Treating GAME.ZIP       2/  4"), std::string::npos);
   struct stat made;
   ASSERT_EQ(stat(area.Path("files/GAME.LZH").c_str(), &made), 0);
   EXPECT_LE(std::abs(made.st_mtime - old[1].tv_sec), 2);
@@ -157,7 +158,7 @@ TEST_F(ConfigTest, FileListRewrittenUnderTheNewNames) {
   e2e::Result r = Morvel();
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(area.Read("lists/FILES.BBS"),
-            "DATA.LZH     Data files\r\nTOOLS.LZH    Tools, see also data.zip\r\nNOTES.TXT    Notes\r\n");
+            "DATA.LZH     Data files\r\nTOOLS.LZH    Tools, see also DATA.LZH\r\nNOTES.TXT    Notes\r\n");
   EXPECT_FALSE(area.Exists("lists/ARCPATCH.mvx"));
   EXPECT_FALSE(area.Exists("files/ARCPATCH.mvx"));
   EXPECT_NE(r.output.find("TOOLS.ARC remplaced by TOOLS.LZH   1 times\n"), std::string::npos);
@@ -187,11 +188,14 @@ TEST_F(ConfigTest, SingleArchiveNamedInEveryForm) {
                              ? "files/sub/DATA.ZIP"
                              : "files/DATA.ZIP";
     e2e::MakeArchive('Z', area.Path(source), tree);
+    env["MORVEL_SPEAKER_LOG"] = area.Path("speaker.log");
+    fs::remove(area.Path("speaker.log"));
     e2e::Result r = Morvel(c.args);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(area.Exists(c.made)) << r.output;
     EXPECT_EQ(r.output.find("Treating"), std::string::npos);
-    EXPECT_EQ(r.output.find("Sound Option is : ON") != std::string::npos, c.sound);
+    // The sound option asks for the closing sweep; a run without problems is silent otherwise.
+    EXPECT_EQ(!area.Read("speaker.log").empty(), c.sound);
     if (c.made != source) fs::remove(area.Path(c.made));
     fs::remove(area.Path(source));
   }

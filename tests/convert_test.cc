@@ -64,7 +64,7 @@ TEST_F(ConvertTest, WalkConvertsEveryKindIntoLzh) {
   for (auto& [name, tree] : made) {
     std::string lzh = name.substr(0, name.size() - 3) + "LZH";
     ASSERT_TRUE(area.Exists("files/" + lzh)) << lzh << "\n" << r.output << Log();
-    EXPECT_EQ(e2e::ReadArchive('L', area.Path("files/" + lzh)), tree) << lzh;
+    EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/" + lzh)) == tree) << e2e::Describe(e2e::ReadArchive('L', area.Path("files/" + lzh))) << lzh;
     EXPECT_EQ(area.Read("files/" + name), before[name]) << "the archive as found stays";
     EXPECT_NE(Log().find(name), std::string::npos) << Log();
   }
@@ -76,8 +76,9 @@ TEST_F(ConvertTest, WalkConvertsEveryKindIntoLzh) {
   // converts the originals again (they are still there) into the same names.
   r = Morvel();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output.find("Unpacking... (" + std::to_string(fs::file_size(area.Path("files/UPZ.LZH")))),
-            std::string::npos);
+  std::string log = Log();
+  EXPECT_NE(log.rfind("  6 files processed."), log.find("  6 files processed."));
+  EXPECT_EQ(log.find("UPZ.LZH      "), std::string::npos);
 }
 
 TEST_F(ConvertTest, SingleArchiveIntoEveryTarget) {
@@ -92,7 +93,7 @@ TEST_F(ConvertTest, SingleArchiveIntoEveryTarget) {
       ASSERT_EQ(r.exitCode, 0) << r.output;
       std::string made = "files/DATA." + Extension(to);
       ASSERT_TRUE(area.Exists(made)) << r.output << Log();
-      EXPECT_EQ(e2e::ReadArchive(to, area.Path(made)), tree);
+      EXPECT_TRUE(e2e::ReadArchive(to, area.Path(made)) == tree) << e2e::Describe(e2e::ReadArchive(to, area.Path(made)));
       EXPECT_FALSE(area.Exists("files/TEMPMVX"));
       fs::remove(area.Path("files/" + name));
       fs::remove(area.Path(made));
@@ -107,7 +108,7 @@ TEST_F(ConvertTest, DirectoriesThatTheTargetCannotHoldKeepTheArchiveAsFound) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(area.Exists("files/TREE.ARC"));
   EXPECT_NE(Log().find("TREE.ARC Could not be created for some reason "), std::string::npos) << Log();
-  EXPECT_EQ(e2e::ReadArchive('Z', area.Path("files/TREE.ZIP")), tree);
+  EXPECT_TRUE(e2e::ReadArchive('Z', area.Path("files/TREE.ZIP")) == tree) << e2e::Describe(e2e::ReadArchive('Z', area.Path("files/TREE.ZIP")));
 }
 
 TEST_F(ConvertTest, VirusStopsTheRun) {
