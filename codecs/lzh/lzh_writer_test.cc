@@ -94,10 +94,12 @@ std::vector<Case> Cases() {
     }
     cases.push_back(many);
   }
+  // Each directory's members follow it, as an archiver lists them; lhasa sets
+  // a directory's date once the members inside it are done.
   cases.push_back({"NestedDirectories",
                    {Directory("DOCS"), File("DOCS/README.TXT", Prose(5000, 21), "-lh5-"), Directory("DOCS/SUB"),
-                    File("DOCS/SUB/DEEP/NOTE.TXT", Prose(900, 22)), Directory("EMPTY"),
-                    File("TOP.TXT", Prose(3000, 23)), File("DOCS/SUB/ZERO.DAT", "", "-lh0-")}});
+                    File("DOCS/SUB/ZERO.DAT", "", "-lh0-"), File("DOCS/SUB/DEEP/NOTE.TXT", Prose(900, 22)),
+                    Directory("EMPTY"), File("TOP.TXT", Prose(3000, 23))}});
   {
     Entry readOnly = File("READONLY.TXT", Prose(2000, 31));
     readOnly.attributes = 0x21;
@@ -124,6 +126,7 @@ void ExpectExtracted(const std::string& root, const std::vector<Entry>& entries,
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << reader << ": missing " << path;
     if (e.directory) {
       EXPECT_TRUE(S_ISDIR(st.st_mode)) << reader << ": " << path;
+      EXPECT_EQ(st.st_mtime, DosToLocal(e.dos)) << reader << ": date of " << path;
       continue;
     }
     ++files;
