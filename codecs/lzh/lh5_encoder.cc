@@ -54,13 +54,14 @@ class Parser {
       // Look ahead while a later start pays for its literals.
       while (m.length < kLazyLimit) {
         const Found next = MatchAt(pos + 1, m.length - 1);
-        if (next.length >= MatchFinder::kMinMatch && Worth(next) > Worth(m) + 4) {
+        if (next.length >= MatchFinder::kMinMatch && Worth(next) > Worth(m) + kOneAhead) {
           tokens.push_back(Literal(data_[pos++]));
           m = next;
           continue;
         }
+        if (m.length >= kLookTwoBelow) break;
         const Found after = MatchAt(pos + 2, m.length - 1);
-        if (after.length >= MatchFinder::kMinMatch && Worth(after) > Worth(m) + 7) {
+        if (after.length >= MatchFinder::kMinMatch && Worth(after) > Worth(m) + kTwoAhead) {
           tokens.push_back(Literal(data_[pos++]));
           tokens.push_back(Literal(data_[pos++]));
           m = after;
@@ -78,6 +79,9 @@ class Parser {
   static constexpr int kMaxChain = 96;
   static constexpr int kNice = 128;
   static constexpr int kLazyLimit = 64;             // matches this long are taken without looking ahead
+  static constexpr int kLookTwoBelow = 8;           // only shorter matches are checked two bytes ahead
+  static constexpr int kOneAhead = 1;               // the worth a match one byte later must gain
+  static constexpr int kTwoAhead = 3;               // and one two bytes later
   static constexpr uint32_t kFarShortMatch = 4096;  // a 3-byte match further than this costs more than it saves
 
   struct Found {
