@@ -1,8 +1,6 @@
 #include "codecs/zoo/zoo_writer.h"
 
-#include <cctype>
 #include <cstdint>
-#include <cstring>
 
 #include "codecs/lzh/lh5_encoder.h"
 #include "codecs/lzh/pending_file.h"
