@@ -83,7 +83,7 @@ bool BuildHeader(const Member& member, const StoredName& name, const char* metho
   return true;
 }
 
-bool WriteMember(PendingFile& out, const Member& member, std::string* error) {
+bool WriteMember(PendingFile& out, const Member& member, bool packAlways, std::string* error) {
   StoredName name;
   if (!SplitStoredName(member.name, &name, error)) return false;
   std::string header;
@@ -98,7 +98,7 @@ bool WriteMember(PendingFile& out, const Member& member, std::string* error) {
   const uint16_t crc = Crc16(bytes, contents.size());
   std::vector<uint8_t> packed;
   if (!contents.empty()) packed = EncodeLh5(bytes, contents.size());
-  const bool store = contents.empty() || packed.size() >= contents.size();
+  const bool store = !packAlways && (contents.empty() || packed.size() >= contents.size());
   const uint8_t* data = store ? bytes : packed.data();
   const size_t dataSize = store ? contents.size() : packed.size();
   if (!BuildHeader(member, name, store ? "-lh0-" : "-lh5-", dataSize, contents.size(), crc, &header, error)) {
@@ -107,13 +107,29 @@ bool WriteMember(PendingFile& out, const Member& member, std::string* error) {
   return out.Write(header.data(), header.size(), error) && out.Write(data, dataSize, error);
 }
 
+size_t FirstMember(const std::vector<Member>& members) {
+  size_t anyFile = members.size();
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (members[i].isDirectory) continue;
+    if (members[i].name.find('/') == std::string::npos) return i;
+    if (anyFile == members.size()) anyFile = i;
+  }
+  return anyFile;
+}
+
 }  // namespace
 
 bool WriteLzhArchive(const std::string& archivePath, const std::vector<Member>& members, std::string* error) {
+  // The method of the first member tells an archive that was packed with -lh5- from an
+  // old one: a file goes first and is packed whatever it gains, so that a walk over the
+  // area later takes the archive as converted and leaves it alone. A file outside every
+  // directory is taken when there is one, so no directory is met after what it holds.
+  const size_t first = FirstMember(members);
   PendingFile out;
   if (!out.Open(archivePath, error)) return false;
-  for (const Member& member : members) {
-    if (!WriteMember(out, member, error)) return false;
+  if (first < members.size() && !WriteMember(out, members[first], true, error)) return false;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (i != first && !WriteMember(out, members[i], false, error)) return false;
   }
   const char end = 0;  // a zero header size ends the archive
   return out.Write(&end, 1, error) && out.Commit(error);

@@ -61,12 +61,16 @@ Entry Directory(std::string name) {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  cases.push_back({"Empty", {File("EMPTY.TXT", "", "-lh0-")}});
-  cases.push_back({"OneByte", {File("ONE.TXT", "x", "-lh0-")}});
+  // The first file is packed whatever it gains; the members after it are stored when
+  // packing would not shrink them.
+  cases.push_back({"Empty", {File("EMPTY.TXT", "", "-lh5-"), File("EMPTY2.TXT", "", "-lh0-")}});
+  cases.push_back({"OneByte", {File("ONE.TXT", "x", "-lh5-"), File("TWO.TXT", "y", "-lh0-")}});
   cases.push_back({"Sizes64KAround",
                    {File("K64M1.TXT", Prose(65535, 1), "-lh5-"), File("K64.TXT", Prose(65536, 2), "-lh5-"),
                     File("K64P1.TXT", Prose(65537, 3), "-lh5-")}});
-  cases.push_back({"RandomFourMiB", {File("RANDOM.BIN", RandomBytes(4 << 20, 7), "-lh0-")}});
+  cases.push_back({"RandomFourMiB",
+                   {File("RANDOM.BIN", RandomBytes(4 << 20, 7), "-lh5-"),
+                    File("RANDOM2.BIN", RandomBytes(1 << 20, 8), "-lh0-")}});
   cases.push_back({"OneByteRunOneMiB", {File("RUN.BIN", std::string(1 << 20, 'A'), "-lh5-")}});
   cases.push_back({"Text", {File("GPL3.TXT", RealText(), "-lh5-")}});
   // Text, then a long run, then text again: the run gets blocks of its own whose
@@ -142,6 +146,17 @@ void ExpectExtracted(const std::string& root, const std::vector<Entry>& entries,
   EXPECT_EQ(found, files) << reader << ": extra files under " << root;
 }
 
+// The member the writer puts first: a file outside every directory, else any file.
+long FirstFile(const std::vector<Entry>& entries) {
+  long anyFile = -1;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].directory) continue;
+    if (entries[i].name.find('/') == std::string::npos) return static_cast<long>(i);
+    if (anyFile < 0) anyFile = static_cast<long>(i);
+  }
+  return anyFile;
+}
+
 class LzhWriterTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LzhWriterTest, IndependentReadersGetEveryMemberBack) {
@@ -180,11 +195,17 @@ TEST_P(LzhWriterTest, IndependentReadersGetEveryMemberBack) {
   ASSERT_EQ(unar.exitCode, 0) << unar.output << unar.errors;
   ExpectExtracted(dir / "unar", c.entries, false, "unar");
 
-  // lsar: members in the given order, each with the method and attributes expected.
+  // lsar: the first file first, then the other members in the given order, each with
+  // the method and attributes expected.
   const auto listed = RunProgram({"lsar", "-j", archive});
   ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+  std::vector<Entry> order;
+  const long first = FirstFile(c.entries);
+  if (first >= 0) order.push_back(c.entries[first]);
+  for (size_t i = 0; i < c.entries.size(); ++i)
+    if (static_cast<long>(i) != first) order.push_back(c.entries[i]);
   size_t at = 0;
-  for (const Entry& e : c.entries) {
+  for (const Entry& e : order) {
     const size_t found = listed.output.find("\"XADFileName\": \"" + e.name + "\"", at);
     ASSERT_NE(found, std::string::npos) << e.name << " missing or out of order";
     const size_t next = listed.output.find("\"XADIndex\"", found);
@@ -218,13 +239,13 @@ TEST(LzhWriterBytesTest, LevelOneHeaderWithPathExtension) {
   ASSERT_TRUE(ReadWholeFile(dir / "X.LZH", &bytes, &error));
   const auto u = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
   const std::string ext = std::string("\x02SUB\xFF", 5) + std::string(2, '\0');
-  ASSERT_EQ(bytes.size(), 2 + 30u + ext.size() + 2 + 1);
+  const size_t packed = bytes.size() - (2 + 30u + ext.size() + 1);
   EXPECT_EQ(u(0), 30);  // from the method to the size of the first extended header
   uint8_t sum = 0;
   for (size_t i = 2; i < 32; ++i) sum = static_cast<uint8_t>(sum + u(i));
   EXPECT_EQ(u(1), sum);
-  EXPECT_EQ(bytes.substr(2, 5), "-lh0-");
-  EXPECT_EQ(u(7) | u(8) << 8 | u(9) << 16 | u(10) << 24, ext.size() + 2);  // extended headers + data
+  EXPECT_EQ(bytes.substr(2, 5), "-lh5-");  // the first file, packed whatever it gains
+  EXPECT_EQ(u(7) | u(8) << 8 | u(9) << 16 | u(10) << 24, ext.size() + packed);  // extended headers + data
   EXPECT_EQ(u(11) | u(12) << 8 | u(13) << 16 | u(14) << 24, 2u);
   EXPECT_EQ(uint32_t(u(15) | u(16) << 8 | u(17) << 16 | u(18) << 24), 0x1C713D5Au);
   EXPECT_EQ(u(19), 0x20);
@@ -236,7 +257,6 @@ TEST(LzhWriterBytesTest, LevelOneHeaderWithPathExtension) {
   EXPECT_EQ(u(29), 'M');
   EXPECT_EQ(u(30) | u(31) << 8, ext.size());
   EXPECT_EQ(bytes.substr(32, ext.size()), ext);
-  EXPECT_EQ(bytes.substr(32 + ext.size(), 2), "AB");
   EXPECT_EQ(u(bytes.size() - 1), 0);  // end of archive
 }
 
