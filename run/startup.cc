@@ -148,7 +148,9 @@ int RunMorvel() {
   int count = dos::ParamCount();
   if (S.WorkDirBlocked) {
     S.ArchiveDir = S.MainDir;
-    ProblemLog(S.TempDir + " is not empty: left from an earlier run, nothing treated");
+    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
+               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
+               "then delete them and the directory, and run again.");
   } else if (count == 0) {
     CountFiles();
     WalkDirectory();
