@@ -1,5 +1,6 @@
 // ARJ over the ARJ of Debian (same command syntax). Whatever the switches say about
 // paths, members keep their directories both ways.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -52,6 +53,15 @@ int Pack(const CommandLine& line, bool move) {
     Say("arj: " + error);
     return 1;
   }
+  for (auto& m : Flatten(sets)) {
+    // arj hangs on a name part that starts with '.', and reads '*' and '?' as wildcards;
+    // DOS has no such names.
+    bool dotPart = m.name[0] == '.' || m.name.find("/.") != std::string::npos;
+    if (dotPart || m.name.find_first_of("*?") != std::string::npos) {
+      Say("arj: cannot store " + m.name + ": not a name ARJ can hold");
+      return 1;
+    }
+  }
   if (Flatten(sets).empty()) {
     Say("arj: nothing to pack");
     return 1;
@@ -75,28 +85,29 @@ int Pack(const CommandLine& line, bool move) {
     return args;
   };
   for (auto& set : sets) {
-    // Files by name; a directory named to arj means its contents, so only the empty
-    // ones go in as entries of their own (-a1), in a run of their own: arj then warns
-    // (exit 1) that it finds nothing inside them.
-    std::vector<std::string> files, emptyDirs;
+    // Files by name; then the directories, which arj takes only from a wildcard: for
+    // every directory holding directories, "dir/*" with -hbd (directories only).
+    std::vector<std::string> files, dirPatterns;
+    bool baseHasDirs = false;
     for (auto& m : set.members) {
       if (!m.isDirectory) {
         files.push_back(ArjName(m.name));
         continue;
       }
-      if (std::filesystem::is_empty(m.hostPath, ec)) emptyDirs.push_back(ArjName(m.name));
+      size_t slash = m.name.rfind('/');
+      if (slash == std::string::npos) baseHasDirs = true;
+      else dirPatterns.push_back(m.name.substr(0, slash) + "/*");
     }
-    if (!files.empty()) {
+    std::sort(dirPatterns.begin(), dirPatterns.end());
+    dirPatterns.erase(std::unique(dirPatterns.begin(), dirPatterns.end()), dirPatterns.end());
+    if (baseHasDirs) dirPatterns.insert(dirPatterns.begin(), "*");
+    for (auto* names : {&files, &dirPatterns}) {
+      if (names->empty()) continue;
       std::vector<std::string> args{"a", "-y", "-i", temp};
-      args.insert(args.end(), files.begin(), files.end());
+      if (names == &dirPatterns) args.insert(args.begin() + 3, {"-hbd", "-a1"});
+      args.insert(args.end(), names->begin(), names->end());
       int rc = RunProgram("arj", withComment(args), set.base);
       if (rc != 0) return fail("arj failed (exit " + std::to_string(rc) + ")");
-    }
-    if (!emptyDirs.empty()) {
-      std::vector<std::string> args{"a", "-y", "-i", "-a1", temp};
-      args.insert(args.end(), emptyDirs.begin(), emptyDirs.end());
-      int rc = RunProgram("arj", withComment(args), set.base);
-      if (rc != 0 && rc != 1) return fail("arj failed on directories (exit " + std::to_string(rc) + ")");
     }
   }
   if (!RenameInto(temp, archive, &error)) return fail(error);

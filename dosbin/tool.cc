@@ -451,7 +451,9 @@ int PackWithWriter(const std::string& tool, const std::string& format, const std
 }
 
 bool UnarInto(const std::string& archive, const std::string& staging, std::string* error) {
-  int rc = RunProgram("unar", {"-q", "-f", "-D", "-nr", "-e", "IBM437", "-o", staging, archive}, staging);
+  // Run inside the staging directory with "-o .": unar 1.10 crashes after the last member
+  // of a PAK archive when given its own current directory as an absolute path.
+  int rc = RunProgram("unar", {"-q", "-f", "-D", "-nr", "-e", "IBM437", "-o", ".", archive}, staging);
   if (rc == 0) return true;
   *error = "unar failed (exit " + std::to_string(rc) + ")";
   return false;
