@@ -224,9 +224,9 @@ const Format kFormats[] = {
 class PackAndUnpack : public ::testing::TestWithParam<Format> {};
 
 // Packing with the exact command form leaves the directory holding nothing but the
-// archive (SQZ names it without a directory: it lands in the current directory and
-// leaves the files), an independent reader finds every member, and the stand-in's own
-// unpack command gives them all back.
+// archive (SQZ names it without a directory: it lands in the current directory, and the
+// directory is left empty), an independent reader finds every member, and the
+// stand-in's own unpack command gives them all back.
 TEST_P(PackAndUnpack, RoundTrip) {
   const Format& f = GetParam();
   TestDir t;
@@ -239,7 +239,7 @@ TEST_P(PackAndUnpack, RoundTrip) {
   std::vector<std::string> pack = Fill(f.pack, {{"%A", archiveDos}, {"%D", Dos(work)}});
   ASSERT_EQ(0, RunTool(pack[0], pack, t.path)) << f.label;
   ASSERT_TRUE(fs::is_regular_file(archiveHost));
-  if (sqz) ExpectSame(tree, Read(work, false), false);  // sqz U keeps the files
+  if (sqz) EXPECT_TRUE(Listing(work).empty());
   else EXPECT_EQ(std::vector<std::string>{f.archiveName}, Listing(work));
   if (!f.independent.empty()) {
     fs::create_directory(d1);

@@ -69,15 +69,17 @@ int Pack(const CommandLine& line, bool move) {
 
 }  // namespace
 
-// sqz e|x archive [destdir\]; sqz a|u|m archive [filespecs]; sqz l|t archive.
+// sqz e|x archive [destdir\]; sqz a archive [filespecs] adds, u|m move; sqz l|t archive.
 int SqzMain(const CommandLine& line) {
   if (line.words.size() < 2) {
     Say("usage: sqz <command> [switches] archive[.SQZ] [names...]");
     return 1;
   }
   std::string command = dos::UpperCase(line.words[0]);
-  if (command == "A" || command == "U") return Pack(line, false);
-  if (command == "M") return Pack(line, true);
+  if (command == "A") return Pack(line, false);
+  // U removes what it packed as M does: the delete pass that follows it in a conversion
+  // takes files only, and subdirectories left behind would end up in the next archive.
+  if (command == "U" || command == "M") return Pack(line, true);
   std::string archive = ArchiveHost(line.words[1], ".SQZ");
   if (!IsRegularFile(archive)) {
     Say("sqz: no such archive: " + line.words[1]);
