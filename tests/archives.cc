@@ -107,6 +107,28 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& me
   return out;
 }
 
+std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string out;
+  for (auto& [name, data] : members) {
+    std::string h = "-lh0-";
+    Put32(h, static_cast<uint32_t>(data.size()));
+    Put32(h, static_cast<uint32_t>(data.size()));
+    Put16(h, 0x6000);  // 12:00:00
+    Put16(h, 0x1C21);  // 1 January 1994
+    h += '\x20';
+    h += '\0';  // level 0
+    h += static_cast<char>(name.size());
+    h += name;
+    Put16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    uint8_t sum = 0;
+    for (unsigned char c : h) sum = static_cast<uint8_t>(sum + c);
+    out += static_cast<char>(h.size());
+    out += static_cast<char>(sum);
+    out += h + data;
+  }
+  return out + '\0';
+}
+
 std::string Describe(const Tree& tree) {
   std::string text;
   for (auto& [name, data] : tree) text += name + " (" + std::to_string(data.size()) + ") ";

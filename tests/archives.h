@@ -33,4 +33,8 @@ std::string Describe(const Tree& tree);
 // would write itself (a hostile upload: "../x", "/x", "C:\\x").
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members);
 
+// An LZH archive of -lh0- (stored) members with level-0 headers, as old DOS archivers
+// wrote them.
+std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& members);
+
 }  // namespace e2e

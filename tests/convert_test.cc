@@ -101,6 +101,22 @@ TEST_F(ConvertTest, SingleArchiveIntoEveryTarget) {
   }
 }
 
+TEST_F(ConvertTest, OldStoredLzhIsPackedAgain) {
+  Tree tree = {{"README.TXT", e2e::Text(4000)}, {"TOOL.COM", e2e::Noise(900)}};
+  area.Write("files/OLD.LZH", e2e::StoredLzh({{"README.TXT", tree["README.TXT"]},
+                                              {"TOOL.COM", tree["TOOL.COM"]}}));
+  ASSERT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == tree);
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string made = area.Read("files/OLD.LZH");
+  EXPECT_EQ(made.substr(2, 5), "-lh5-");
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == tree);
+  EXPECT_NE(Log().find("OLD.LZH        gained "), std::string::npos) << Log();
+  // Now of method level 5, the archive is left alone by the next walk.
+  r = Morvel();
+  EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
+}
+
 TEST_F(ConvertTest, DirectoriesThatTheTargetCannotHoldKeepTheArchiveAsFound) {
   Tree tree = e2e::SampleTree(true);
   e2e::MakeArchive('Z', area.Path("files/TREE.ZIP"), tree);
