@@ -101,6 +101,19 @@ TEST_F(ConvertTest, SingleArchiveIntoEveryTarget) {
   }
 }
 
+TEST_F(ConvertTest, OnlyNamesDosCanSeeAreTreated) {
+  Tree tree = e2e::SampleTree(false);
+  for (auto name : {"data.zip", "my upload.zip", "toolongname.zip", "a.b.zip"})
+    e2e::MakeArchive('Z', area.Path(std::string("files/") + name), tree);
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Treating DATA.ZIP       1/  1"), std::string::npos) << r.output;
+  EXPECT_TRUE(area.Exists("files/DATA.LZH"));
+  for (auto name : {"my upload.lzh", "MY UPLOAD.LZH", "TOOLONGN.LZH", "toolongname.lzh", "A.B.LZH"})
+    EXPECT_FALSE(area.Exists(std::string("files/") + name)) << name;
+  EXPECT_EQ(area.List("files").size(), 6u);  // the four uploads, the new archive, the log
+}
+
 TEST_F(ConvertTest, OldStoredLzhIsPackedAgain) {
   Tree tree = {{"README.TXT", e2e::Text(4000)}, {"TOOL.COM", e2e::Noise(900)}};
   area.Write("files/OLD.LZH", e2e::StoredLzh({{"README.TXT", tree["README.TXT"]},
