@@ -43,13 +43,15 @@ std::string Directory(const std::string& spec) {
   return dir;
 }
 
-// A unique name in the directory of `target` for the copy in progress.
+// A unique name in the directory of `target` for the copy in progress. Its leading dot
+// makes it no 8.3 name: a copy killed half way leaves a file that no directory search
+// lists, so it is never taken for an upload.
 int CreateTemporary(const std::string& target, dos::DosFile& file, std::string* temp) {
   static std::mt19937 random{std::random_device{}()};
   int error = dos::kAccessDenied;
   for (int attempt = 0; attempt < 50 && error == dos::kAccessDenied; ++attempt) {
     char name[16];
-    std::snprintf(name, sizeof name, "~DC%05X.TMP", static_cast<unsigned>(random() & 0xFFFFF));
+    std::snprintf(name, sizeof name, ".~DC%05X.TMP", static_cast<unsigned>(random() & 0xFFFFF));
     *temp = Directory(target) + name;
     error = dos::CreateNew(file, *temp);
   }
