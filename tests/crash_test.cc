@@ -1,0 +1,200 @@
+// Morvel killed at every command it runs, again and again on the same file area: before
+// the command, after it, and half way through what the command writes. After every kill
+// each archive as found is intact, nothing half written lies under a name the walk can
+// see, the next run refuses a work directory that holds something and says what to do,
+// and once the operator has done it a run converts everything as if nothing had happened.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "codecs/member.h"
+#include "tests/archives.h"
+#include "tests/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+using e2e::Tree;
+
+void Put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+// An LZH archive of stored (-lh0-) members with level-0 headers, as old DOS archivers wrote
+// them: the walk packs it again under its own name, so the copy back replaces it.
+std::string OldLzh(const Tree& tree) {
+  std::string out;
+  for (auto& [name, data] : tree) {
+    std::string h = "-lh0-";
+    for (int twice = 0; twice < 2; ++twice) {
+      Put16(h, data.size() & 0xFFFF);
+      Put16(h, static_cast<unsigned>(data.size() >> 16));
+    }
+    Put16(h, 0x6000);
+    Put16(h, 0x1C21);
+    h += '\x20';
+    h += '\0';
+    h += static_cast<char>(name.size());
+    h += name;
+    Put16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    uint8_t sum = 0;
+    for (unsigned char c : h) sum = static_cast<uint8_t>(sum + c);
+    out += static_cast<char>(h.size());
+    out += static_cast<char>(sum);
+    out += h + data;
+  }
+  return out + '\0';
+}
+
+// Whether DOS would see a host name: an 8.3 name once upper-cased.
+bool DosVisible(const std::string& name) {
+  static const std::string forbidden = "\"*+,/:;<=>?[\\]| ";
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string::npos && ext.empty()))
+    return false;
+  for (unsigned char c : base + ext)
+    if (c < 0x20 || c == 0x7F || c == '.' || forbidden.find(static_cast<char>(c)) != std::string::npos)
+      return false;
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const char kList[] = "UPA.ZIP      Games\r\nUPB.ARJ      Tools\r\nOLD.LZH      Old stuff\r\n";
+const char kListDone[] = "UPA.LZH      Games\r\nUPB.LZH      Tools\r\nOLD.LZH      Old stuff\r\n";
+
+struct CrashTest : testing::Test {
+  Area area;
+  std::map<std::string, std::string> env;
+  std::map<std::string, Tree> trees;           // by archive name as found
+  std::map<std::string, std::string> original; // bytes as found
+
+  void SetUp() override {
+    fs::create_directories(area.Path("bin"));
+    fs::create_directories(area.Path("files"));
+    fs::create_symlink(e2e::Morvel(), area.Path("bin/morvel"));
+    area.Write("EICAR.NDB", e2e::EicarDatabase());
+    area.Write("bin/MORVEL.MVX", "P " + e2e::DosPath(area.Path("files/FILES.BBS")) + "\r\n");
+    area.Write("files/FILES.BBS", kList);
+    trees["UPA.ZIP"] = e2e::SampleTree(true, 1);
+    trees["UPB.ARJ"] = e2e::SampleTree(true, 2);
+    trees["OLD.LZH"] = {{"README.TXT", e2e::Text(30000, 3)}, {"TOOL.COM", e2e::Noise(9000, 3)}};
+    e2e::MakeArchive('Z', area.Path("files/UPA.ZIP"), trees["UPA.ZIP"]);
+    e2e::MakeArchive('J', area.Path("files/UPB.ARJ"), trees["UPB.ARJ"]);
+    area.Write("files/OLD.LZH", OldLzh(trees["OLD.LZH"]));
+    for (auto& [name, tree] : trees) original[name] = area.Read("files/" + name);
+    env = {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+           {"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
+           {"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"},
+           {"MORVEL_KILL_COUNTER", area.Path("calls")},
+           {"MORVEL_KILL_FSIZE", "2000"}};
+  }
+
+  e2e::Result Run(long killAt, const std::string& how) {
+    fs::remove(area.Path("calls"));
+    env["MORVEL_KILL_AT"] = std::to_string(killAt);
+    env["MORVEL_KILL_HOW"] = how;
+    return e2e::RunProgram({area.Path("bin/morvel")}, area.Path("files"), env);
+  }
+  long Calls() {
+    long calls = 0;
+    std::ifstream(area.Path("calls")) >> calls;
+    return calls;
+  }
+  bool WorkDirHolds() {
+    return fs::is_directory(area.Path("files/TEMPMVX")) && !fs::is_empty(area.Path("files/TEMPMVX"));
+  }
+
+  // What must hold after any run, killed or not.
+  void CheckArea(const std::string& when) {
+    SCOPED_TRACE(when);
+    for (auto& [name, tree] : trees) {
+      if (name == "OLD.LZH") {
+        // Replaced by its conversion, or as found: never anything between.
+        std::string now = area.Read("files/OLD.LZH");
+        if (now != original[name]) {
+          EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == tree);
+        }
+      } else {
+        EXPECT_EQ(area.Read("files/" + name), original[name]) << name << " changed";
+      }
+    }
+    for (const char* made : {"UPA.LZH", "UPB.LZH"}) {
+      if (!area.Exists(std::string("files/") + made)) continue;
+      std::string from = std::string(made).substr(0, 4) + (made[2] == 'A' ? "ZIP" : "ARJ");
+      EXPECT_TRUE(e2e::ReadArchive('L', area.Path(std::string("files/") + made)) == trees[from])
+          << made << " is not whole";
+    }
+    std::string list = area.Read("files/FILES.BBS");
+    EXPECT_TRUE(list == kList || list == kListDone) << list;
+    const std::set<std::string> known = {"UPA.ZIP", "UPB.ARJ", "OLD.LZH", "UPA.LZH", "UPB.LZH",
+                                         "FILES.BBS", "MORVEL.LOG", "ARCSCAN.BAT", "ARC.BAT",
+                                         "ARCMVX.BAT", "ARCPATCH.MVX", "TEMPMVX"};
+    for (auto& entry : fs::directory_iterator(area.Path("files"))) {
+      std::string name = entry.path().filename();
+      if (DosVisible(Upper(name))) {
+        EXPECT_TRUE(known.count(Upper(name))) << name << " is visible to the walk";
+      }
+    }
+  }
+};
+
+TEST_F(CrashTest, KilledAtEveryCommandAgainAndAgain) {
+  for (std::string how : {"before", "after", "midwrite"}) {
+    SCOPED_TRACE(how);
+    // Each kind of kill starts from the area as uploaded.
+    for (auto& name : {"UPA.LZH", "UPB.LZH", "MORVEL.log", "TEMPMVX"}) fs::remove_all(area.Path(std::string("files/") + name));
+    area.Write("files/OLD.LZH", original["OLD.LZH"]);
+    area.Write("files/FILES.BBS", kList);
+    bool refusalSeen = false, copyLeftTemp = false;
+    for (long n = 1;; ++n) {
+      e2e::Result r = Run(n, how);
+      std::string when = how + " call " + std::to_string(n);
+      CheckArea(when);
+      for (auto& entry : fs::directory_iterator(area.Path("files")))
+        copyLeftTemp |= entry.path().filename().string().rfind(".~DC", 0) == 0;
+      if (r.exitCode == 0) {
+        ASSERT_LT(Calls(), n) << when << "\n" << r.output;  // every call was made: the run ended
+        break;
+      }
+      ASSERT_EQ(r.exitCode, 128 + SIGKILL) << when << "\n" << r.output;
+      if (WorkDirHolds()) {
+        if (!refusalSeen) {
+          // The next run treats nothing and tells the operator what to do.
+          e2e::Result next = Run(0, "none");
+          EXPECT_EQ(next.exitCode, 0) << next.output;
+          EXPECT_EQ(Calls(), 0) << "nothing is run";
+          std::string log = area.Read("files/MORVEL.log");
+          std::string text = e2e::DosPath(area.Path("files")) + "\\TEMPMVX is not empty: left by an "
+                             "earlier run that stopped early";
+          EXPECT_NE(log.find(text), std::string::npos) << log;
+          EXPECT_NE(log.find("delete them and the directory, and run again."), std::string::npos) << log;
+          CheckArea(when + ", then a run that refused the work directory");
+          refusalSeen = true;
+        }
+        fs::remove_all(area.Path("files/TEMPMVX"));  // as the operator is told
+      }
+      ASSERT_LT(n, 200) << "the run never ends";
+    }
+    EXPECT_TRUE(refusalSeen);
+    // Half way through a copy back, the copy's temporary file was left: a name no walk sees.
+    EXPECT_EQ(copyLeftTemp, how == "midwrite");
+    // The run that was not killed: every archive converted, the list rewritten.
+    EXPECT_EQ(area.Read("files/FILES.BBS"), kListDone);
+    EXPECT_TRUE(area.Exists("files/UPA.LZH") && area.Exists("files/UPB.LZH"));
+    EXPECT_NE(area.Read("files/OLD.LZH"), original["OLD.LZH"]);
+    EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+  }
+}
+
+}  // namespace

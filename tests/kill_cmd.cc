@@ -1,0 +1,65 @@
+// A command interpreter for crash tests. Named by COMSPEC, it counts its calls in the
+// file MORVEL_KILL_COUNTER and hands every tail to the real interpreter MORVEL_KILL_NEXT,
+// except that on call number MORVEL_KILL_AT it kills the Morvel that started it with
+// SIGKILL, at the point MORVEL_KILL_HOW names:
+//   before    before any work of the call is done (nothing of it happens);
+//   after     once the real interpreter has done the whole call;
+//   midwrite  and the real interpreter, with everything it starts, is itself killed by
+//             SIGXFSZ as soon as it writes beyond MORVEL_KILL_FSIZE bytes of a file: a
+//             copy, a pack or an unpack dies half way through its output.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string counter = Env("MORVEL_KILL_COUNTER");
+  std::string next = Env("MORVEL_KILL_NEXT");
+  long call = 0;
+  {
+    std::ifstream in(counter);
+    in >> call;
+  }
+  ++call;
+  std::ofstream(counter, std::ios::trunc) << call << "\n";
+  bool now = call == std::atol(Env("MORVEL_KILL_AT").c_str());
+  std::string how = Env("MORVEL_KILL_HOW");
+  pid_t morvel = getppid();
+  if (now && how == "before") {
+    kill(morvel, SIGKILL);
+    return 0;
+  }
+  if (now && how == "midwrite") {
+    kill(morvel, SIGKILL);
+    rlim_t limit = static_cast<rlim_t>(std::atoll(Env("MORVEL_KILL_FSIZE").c_str()));
+    rlimit r{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  if (now && how == "after") {
+    pid_t child = fork();
+    if (child == 0) {
+      execv(next.c_str(), argv);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    kill(morvel, SIGKILL);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  }
+  (void)argc;
+  execv(next.c_str(), argv);
+  return 127;
+}
