@@ -1,5 +1,6 @@
 #include "drivers/command_runner.h"
 #include "drivers/pack_commands.h"
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
@@ -69,9 +70,20 @@ void PlaceNewArchive() {
   TableEntry& entry = Table.Entries[Table.EntryCount];
   std::string placed = S.ArchiveDir + S.CurrentArchive;
   dos::SearchRec search;
-  // A failed copy leaves nothing to measure: the new size is then 0.
-  entry.NewSize = dos::FindFirst(placed, dos::kAttrAny, search) == 0 ? search.entry.size : 0;
-  if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
+  bool found = dos::FindFirst(placed, dos::kAttrAny, search) == 0;
+  if (e != 0 || !found) {
+    // The copy failed (a full disk): the archive as found is all there is. Counted as
+    // converted, it would be logged as a gain of its whole size and the file list would
+    // name an archive that does not exist.
+    std::string message = S.CurrentArchive + " could not be copied to " + CopyBackDestination() +
+                          " (" + ErrorText(e != 0 ? e : uint16_t{dos::kFileNotFound}) + "), " +
+                          entry.OldName + " kept as found";
+    ProblemLog(message);
+    --Table.EntryCount;
+  } else {
+    entry.NewSize = search.entry.size;
+    if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
+  }
   e = RunCommand("/C del " + newArchive + " > nul").ExitCode;
   if (e != 0) ProblemLog("error packing " + S.CurrentArchive + " " + ErrorText(e));
 }
