@@ -187,7 +187,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               const std::string& cwd) {
+               const std::string& cwd, int stdinFd) {
   std::string host = FindProgram(name);
   if (host.empty()) {
     Say(name + " is not installed");
@@ -203,7 +203,7 @@ int RunProgram(const std::string& name, const std::vector<std::string>& args,
     return -1;
   }
   std::cout.flush();
-  dos::ExecResult result = dos::ExecHost(host, argv, -1, -1, 1);
+  dos::ExecResult result = dos::ExecHost(host, argv, stdinFd, -1, 1);
   fs::current_path(old, ec);
   if (result.startError) {
     Say("cannot start " + host);

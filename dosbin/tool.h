@@ -40,10 +40,10 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 std::string FindProgram(const std::string& name);
 
 // Runs a host program found on PATH in directory `cwd` (its standard error joined to
-// standard output). Answers its exit code, -1 when it is missing or cannot start, -2 when
-// a signal ended it.
+// standard output; its standard input `stdinFd` when one is given). Answers its exit
+// code, -1 when it is missing or cannot start, -2 when a signal ended it.
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               const std::string& cwd);
+               const std::string& cwd, int stdinFd = -1);
 
 // Unpacks into the host directory `dest`: `engine` fills a fresh private staging
 // directory (its argument) and answers false on failure; then every regular file and

@@ -1,5 +1,11 @@
 // PKZIP and PKUNZIP over Info-ZIP zip and unzip.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <system_error>
 
 #include "dosbin/tool.h"
@@ -10,6 +16,20 @@ namespace {
 
 // zip reads a leading '-' as a switch: such names go as "./-name".
 std::string ZipName(const std::string& name) { return name[0] == '-' ? "./" + name : name; }
+
+// The comment on standard input, into `path` with bare line feeds: zip ends every line it
+// reads with CR LF itself, so a DOS text's CR LF would be stored as CR CR LF.
+bool WriteComment(const std::string& path) {
+  std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  std::string plain;
+  plain.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << plain;
+  out.close();
+  return static_cast<bool>(out);
+}
 
 }  // namespace
 
@@ -65,7 +85,15 @@ int PkzipMain(const CommandLine& line) {
     if (rc != 0) return fail("zip failed (exit " + std::to_string(rc) + ")");
   }
   if (comment) {
-    int rc = RunProgram("zip", {"-z", temp}, CurrentHostDir());
+    std::string commentFile = TempBeside(archive, ".cmt");
+    if (!WriteComment(commentFile)) {
+      RemoveQuietly(commentFile);
+      return fail("cannot write the comment beside " + archive);
+    }
+    int fd = open(commentFile.c_str(), O_RDONLY | O_CLOEXEC);
+    int rc = fd < 0 ? -1 : RunProgram("zip", {"-z", temp}, CurrentHostDir(), fd);
+    if (fd >= 0) close(fd);
+    RemoveQuietly(commentFile);
     if (rc != 0) return fail("zip could not set the comment (exit " + std::to_string(rc) + ")");
   }
   if (!RenameInto(temp, archive, &error)) return fail(error);
