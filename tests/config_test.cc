@@ -201,4 +201,25 @@ TEST_F(ConfigTest, SingleArchiveNamedInEveryForm) {
   }
 }
 
+// The comment is taken from the end-of-central-directory record, as stored.
+std::string ZipComment(const std::string& zip) {
+  size_t at = zip.rfind(std::string("PK\x05\x06", 4));
+  if (at == std::string::npos || at + 22 > zip.size()) return "<no end record>";
+  size_t size = static_cast<unsigned char>(zip[at + 20]) | static_cast<unsigned char>(zip[at + 21]) << 8;
+  return zip.substr(at + 22, size);
+}
+
+TEST_F(ConfigTest, ZipCommentKeepsSingleDosLineEnds) {
+  area.Write("HDR.TXT", "Downloaded from The Night Owl BBS\r\nCall 555-1234\r\n\r\nEnjoy\r\n");
+  Config("H " + Dos("HDR.TXT") + "\r\n");
+  e2e::MakeArchive('J', area.Path("files/UP.ARJ"), e2e::SampleTree(false));
+  e2e::Result r = Morvel({"UP.ARJ", "Z"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string comment = ZipComment(area.Read("files/UP.ZIP"));
+  // zip leaves out the line end of the last line.
+  EXPECT_EQ(comment, "Downloaded from The Night Owl BBS\r\nCall 555-1234\r\n\r\nEnjoy");
+  e2e::Result z = e2e::RunProgram({"/usr/bin/unzip", "-zq", area.Path("files/UP.ZIP")}, area.path);
+  EXPECT_EQ(z.output, "Downloaded from The Night Owl BBS\nCall 555-1234\n\nEnjoy\n");
+}
+
 }  // namespace
