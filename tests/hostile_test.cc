@@ -1,0 +1,218 @@
+// Hostile uploads in one walk: members that lead outside the work directory, links,
+// devices and FIFOs, names with control characters, one name twice, deep nesting, absurd
+// sizes, and truncated and bit-flipped archives of every kind. Nothing is written outside
+// the work directory, no link or special file appears in the area, every upload as found
+// is kept byte for byte, the walk goes on to the last upload, and the run ends normally.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "codecs/member.h"
+#include "tests/archives.h"
+#include "tests/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+using e2e::Tree;
+
+void Put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+struct ZipMember {
+  std::string name, data;
+  uint32_t mode = 0;  // Unix st_mode in the external attributes; 0: made on DOS
+  uint32_t claimedSize = 0xFFFFFFFF;  // the size the headers claim; all ones: the true size
+};
+
+// A ZIP of stored members written byte by byte; members with a mode say they were made on
+// Unix, as tar-like archivers write links, FIFOs and devices.
+std::string HandZip(const std::vector<ZipMember>& members) {
+  std::string out, central;
+  for (auto& m : members) {
+    uint32_t crc = codecs::Crc32(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size());
+    uint32_t size = m.claimedSize != 0xFFFFFFFF ? m.claimedSize : static_cast<uint32_t>(m.data.size());
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    auto header = [&](std::string& h, bool isCentral) {
+      Put32(h, isCentral ? 0x02014b50 : 0x04034b50);
+      if (isCentral) Put16(h, m.mode ? (3 << 8) | 20 : 20);
+      Put16(h, 10);
+      Put16(h, 0);
+      Put16(h, 0);
+      Put16(h, 0);
+      Put16(h, 0x21);
+      Put32(h, crc);
+      Put32(h, size);
+      Put32(h, size);
+      Put16(h, static_cast<unsigned>(m.name.size()));
+      Put16(h, 0);
+      if (isCentral) {
+        Put16(h, 0);
+        Put16(h, 0);
+        Put16(h, 0);
+        Put32(h, m.mode << 16);
+        Put32(h, offset);
+      }
+      h += m.name;
+    };
+    header(out, false);
+    out += m.data;
+    header(central, true);
+  }
+  uint32_t centralAt = static_cast<uint32_t>(out.size());
+  out += central;
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<unsigned>(members.size()));
+  Put16(out, static_cast<unsigned>(members.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, centralAt);
+  Put16(out, 0);
+  return out;
+}
+
+// An LZH of stored members with level-0 headers and any names.
+std::string HandLzh(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string out;
+  for (auto& [name, data] : members) {
+    std::string h = "-lh0-";
+    Put32(h, static_cast<uint32_t>(data.size()));
+    Put32(h, static_cast<uint32_t>(data.size()));
+    Put16(h, 0x6000);
+    Put16(h, 0x1C21);
+    h += '\x20';
+    h += '\0';
+    h += static_cast<char>(name.size());
+    h += name;
+    Put16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    uint8_t sum = 0;
+    for (unsigned char c : h) sum = static_cast<uint8_t>(sum + c);
+    out += static_cast<char>(h.size());
+    out += static_cast<char>(sum);
+    out += h + data;
+  }
+  return out + '\0';
+}
+
+std::string Extension(char kind) {
+  switch (kind) {
+    case 'Z': return "ZIP";
+    case 'J': return "ARJ";
+    case 'L': return "LZH";
+    case 'O': return "ZOO";
+    case 'A': return "ARC";
+    case 'K': return "PAK";
+    default: return "SQZ";
+  }
+}
+
+TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
+  Area area;
+  fs::create_directories(area.Path("files"));
+  fs::create_directories(area.Path("outside"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  std::string outside = area.Path("outside");
+  std::string deep, tooDeep;
+  for (int i = 0; i < 60; ++i) deep += "DEEPDIR/";
+  for (int i = 0; i < 700; ++i) tooDeep += "DEEPDIR/";  // longer than a host path may be
+
+  std::map<std::string, std::string> uploads = {
+      {"DOTDOT.ZIP", HandZip({{"../EVIL1.TXT", "up"}, {"..\\..\\EVIL2.TXT", "up two"},
+                              {"A/../../EVIL3.TXT", "up three"}, {outside + "/ABS.TXT", "abs"},
+                              {"OK.TXT", "fine"}})},
+      {"LINKS.ZIP", HandZip({{"LINK", outside, S_IFLNK | 0777},
+                             {"LINK/THROUGH.TXT", "through the link", 0100644},
+                             {"UP", "../../..", S_IFLNK | 0777},
+                             {"UP/outside/UP.TXT", "up the link", 0100644},
+                             {"OK.TXT", "fine", 0100644}})},
+      {"SPECIAL.ZIP", HandZip({{"FIFO", "", S_IFIFO | 0644},
+                               {"TTY", std::string("\x04\x00\x00\x00", 4), S_IFCHR | 0644},
+                               {"DISK", std::string("\x08\x00\x00\x00", 4), S_IFBLK | 0644},
+                               {"SOCK", "", S_IFSOCK | 0644},
+                               {"OK.TXT", "fine", 0100644}})},
+      {"CONTROL.ZIP", HandZip({{"BELL\x07.TXT", "ring"}, {"ESC\x1b[2J.TXT", "clear"},
+                               {"NEW\nLINE.TXT", "line"}, {"TAB\t.TXT", "tab"},
+                               {std::string("NUL\0X.TXT", 9), "nul"}, {"OK.TXT", "fine"}})},
+      {"TWICE.ZIP", HandZip({{"SAME.TXT", "first"}, {"SAME.TXT", "second"}, {"same.txt", "third"},
+                             {"DIR/F.TXT", "file"}, {"DIR", "a file where a directory is"}})},
+      {"DEEP.ZIP", HandZip({{deep + "F.TXT", "deep down"}})},
+      {"TOODEEP.ZIP", HandZip({{tooDeep + "F.TXT", "too deep"}, {"OK.TXT", "fine"}})},
+      {"HUGE.ZIP", HandZip({{"HUGE.DAT", "tiny", 0, 0xFFFFFFF0u}, {"OK.TXT", "fine"}})},
+      {"DOTDOT.LZH", HandLzh({{"..\\EVIL4.TXT", "up"}, {"../EVIL5.TXT", "up"},
+                              {outside + "/ABS2.TXT", "abs"}, {"LINK|" + outside, ""},
+                              {"LINK/THROUGH2.TXT", "through"}, {"OK.TXT", "fine"}})},
+  };
+  // Truncated and bit-flipped archives of every kind, made from one real archive each.
+  Area scratch;
+  for (char kind : std::string("ZJLOAKQ")) {
+    std::string ext = Extension(kind);
+    e2e::MakeArchive(kind, scratch.Path("MADE." + ext), e2e::SampleTree(kind != 'A' && kind != 'K', kind));
+    std::string good = scratch.Read("MADE." + ext);
+    uploads[std::string("CUT") + kind + "." + ext] = good.substr(0, good.size() / 2);
+    uploads[std::string("CUTHEAD") + kind + "." + ext] = good.substr(0, 40);
+    for (size_t at : {size_t{7}, size_t{30}, good.size() / 3, good.size() - 30}) {
+      std::string flipped = good;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+      uploads[std::string("F") + std::to_string(at % 1000) + kind + "." + ext] = flipped;
+    }
+  }
+  for (auto& [name, data] : uploads) area.Write("files/" + name, data);
+  Tree last = e2e::SampleTree(true, 77);
+  e2e::MakeArchive('Z', area.Path("files/ZZLAST.ZIP"), last);
+  uploads["ZZLAST.ZIP"] = area.Read("files/ZZLAST.ZIP");
+
+  e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"),
+                                  {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string log = area.Read("files/MORVEL.log");
+  if (getenv("HOSTILE_SHOW")) std::cout << log << r.output;
+  // An LZH of an old method is packed again under its own name; every other upload stays.
+  for (auto& [name, data] : uploads)
+    if (name != "DOTDOT.LZH") {
+      EXPECT_EQ(area.Read("files/" + name), data) << name << " changed";
+    }
+  EXPECT_NE(log.find("DOTDOT.LZH exists already in " + e2e::DosPath(area.Path("files")) +
+                     " and is another archive: it stays, DOTDOT.ZIP kept as found\r\n"),
+            std::string::npos) << log;
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/ZZLAST.LZH")) == last) << log;
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(area.Exists("files/TEMPMVX")) << log;
+  // Outside the file area only what the test made itself.
+  std::set<std::string> top;
+  for (auto& entry : fs::directory_iterator(area.path)) top.insert(entry.path().filename());
+  for (auto& name : top)
+    EXPECT_TRUE(name == "files" || name == "outside" || name == "EICAR.NDB") << name;
+  EXPECT_FALSE(fs::exists(fs::path(area.path).parent_path() / "EVIL2.TXT"));
+  for (auto& entry : fs::recursive_directory_iterator(area.Path("files"))) {
+    auto st = fs::symlink_status(entry.path());
+    EXPECT_TRUE(fs::is_regular_file(st) || fs::is_directory(st)) << entry.path() << " is no plain file";
+  }
+  // What was converted holds plain names inside the archive only.
+  for (const char* name : {"DOTDOT", "LINKS", "SPECIAL", "CONTROL", "TWICE", "DEEP"}) {
+    SCOPED_TRACE(name);
+    std::string made = std::string("files/") + name + ".LZH";
+    if (!area.Exists(made)) {
+      EXPECT_NE(log.find(std::string(name) + ".ZIP could not be unpacked"), std::string::npos) << log;
+      continue;
+    }
+    Tree back = e2e::ReadArchive('L', area.Path(made));
+    for (auto& [member, data] : back) {
+      EXPECT_EQ(member.find(".."), std::string::npos) << member;
+      EXPECT_NE(member[0], '/') << member;
+    }
+  }
+  EXPECT_EQ(e2e::ReadArchive('L', area.Path("files/DEEP.LZH")), (Tree{{deep + "F.TXT", "deep down"}}));
+}
+
+}  // namespace
