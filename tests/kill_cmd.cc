@@ -7,7 +7,11 @@
 //   midwrite  and the real interpreter, with everything it starts, is itself killed by
 //             SIGXFSZ as soon as it writes beyond MORVEL_KILL_FSIZE bytes of a file: a
 //             copy, a pack or an unpack dies half way through its output.
+// With MORVEL_KILL_HOW "block" it kills nothing: call N signals the tmux wait-for channel
+// "blocked" on the server of socket MORVEL_KILL_TMUX, then waits for a signal (the
+// operator's Ctrl-C) without doing its work.
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +19,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+extern char** environ;
 
 namespace {
 
@@ -38,6 +44,14 @@ int main(int argc, char** argv) {
   bool now = call == std::atol(Env("MORVEL_KILL_AT").c_str());
   std::string how = Env("MORVEL_KILL_HOW");
   pid_t morvel = getppid();
+  if (now && how == "block") {
+    std::string socket = Env("MORVEL_KILL_TMUX");
+    const char* args[] = {"tmux", "-S", socket.c_str(), "wait-for", "-S", "blocked", nullptr};
+    pid_t tmux = 0;
+    if (posix_spawn(&tmux, "/usr/bin/tmux", nullptr, nullptr, const_cast<char**>(args), environ) == 0)
+      waitpid(tmux, nullptr, 0);
+    for (;;) pause();
+  }
   if (now && how == "before") {
     kill(morvel, SIGKILL);
     return 0;

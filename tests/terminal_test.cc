@@ -1,0 +1,89 @@
+// Ctrl-C on the terminal in the middle of a run, in a tmux pane of the test's own server:
+// the terminal is given back as it was (cursor shown, attributes reset), and the file area
+// is as after a crash. Nothing is timed: the interpreter stand-in signals a tmux channel
+// once the run is under way and waits there, and tmux signals another when the pane ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/archives.h"
+#include "tests/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+
+const char kTmux[] = "/usr/bin/tmux";
+
+struct TerminalTest : testing::Test {
+  Area area;
+  std::string socket;
+  std::map<std::string, std::string> env;
+  void SetUp() override {
+    if (!fs::exists(kTmux)) GTEST_SKIP() << "no tmux";
+    socket = area.Path("tmux.sock");
+  }
+  void TearDown() override {
+    if (!socket.empty()) e2e::RunProgram({kTmux, "-S", socket, "kill-server"}, area.path, env);
+  }
+  e2e::Result Tmux(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{kTmux, "-S", socket};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::RunProgram(argv, area.path, env);
+  }
+};
+
+TEST_F(TerminalTest, CtrlCMidRunRestoresTheTerminalAndLeavesTheAreaAsAfterACrash) {
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  for (auto name : {"A.ZIP", "B.ZIP"}) e2e::MakeArchive('Z', area.Path(std::string("files/") + name), e2e::SampleTree(true));
+  std::string a = area.Read("files/A.ZIP"), b = area.Read("files/B.ZIP");
+  area.Write("tmux.conf", "set -g remain-on-exit on\n"
+                          "set-hook -g pane-died 'wait-for -S blocked ; wait-for -S ended'\n");
+  env = {{"TMUX", e2e::kUnset},
+         {"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+         {"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
+         {"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"},
+         {"MORVEL_KILL_COUNTER", area.Path("calls")},
+         {"MORVEL_KILL_AT", "4"},  // the pack of A.ZIP: its files are unpacked and scanned
+         {"MORVEL_KILL_HOW", "block"},
+         {"MORVEL_KILL_TMUX", socket},
+         {"MORVEL_AFTER_TMUX", socket}};
+  e2e::Result r = Tmux({"-f", area.Path("tmux.conf"), "new-session", "-d", "-s", "mv", "-x", "80", "-y",
+                        "30", "-c", area.Path("files"), e2e::BuildDir() + "/after_cmd", e2e::Morvel()});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(Tmux({"wait-for", "blocked"}).exitCode, 0);
+  std::string during = Tmux({"capture-pane", "-p", "-t", "mv"}).output;
+  ASSERT_NE(during.find("Treating A.ZIP"), std::string::npos) << "the run is under way:\n" << during;
+  EXPECT_EQ(Tmux({"display", "-p", "-t", "mv", "#{cursor_flag}"}).output, "0\n") << "hidden while it runs";
+  ASSERT_EQ(Tmux({"send-keys", "-t", "mv", "C-c"}).exitCode, 0);
+  ASSERT_EQ(Tmux({"wait-for", "ended"}).exitCode, 0);
+
+  // Morvel has ended, the terminal is as it left it.
+  EXPECT_EQ(Tmux({"display", "-p", "-t", "mv", "#{cursor_flag} #{pane_dead}"}).output, "1 0\n")
+      << "cursor shown";
+  std::string screen = Tmux({"capture-pane", "-p", "-e", "-t", "mv"}).output;
+  Tmux({"wait-for", "-S", "release"});
+  // The line written after Morvel ended is plain: no colour or attribute left over (tmux
+  // gives the line its return to the default colours only).
+  size_t after = screen.find("AFTER MORVEL: signal 2\n");
+  ASSERT_NE(after, std::string::npos) << screen;
+  std::string lead = screen.substr(0, after);
+  lead = lead.substr(lead.rfind('\n') + 1);
+  for (const char* reset : {"\x1b[39m", "\x1b[49m", "\x1b[0m"})
+    for (size_t at; (at = lead.find(reset)) != std::string::npos;) lead.erase(at, std::string(reset).size());
+  EXPECT_EQ(lead, "") << screen;
+
+  // As after a crash: the archives as found, and a work directory that the next run refuses.
+  EXPECT_EQ(area.Read("files/A.ZIP"), a);
+  EXPECT_EQ(area.Read("files/B.ZIP"), b);
+  EXPECT_FALSE(area.Exists("files/A.LZH"));
+  ASSERT_TRUE(fs::exists(area.Path("files/TEMPMVX/README.TXT")));
+  e2e::Result next = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+  EXPECT_EQ(next.exitCode, 0);
+  EXPECT_NE(area.Read("files/MORVEL.log").find("TEMPMVX is not empty: left by an earlier run"), std::string::npos);
+  EXPECT_FALSE(area.Exists("files/A.LZH"));
+}
+
+}  // namespace
