@@ -5,6 +5,8 @@
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "report/error_text.h"
+#include "report/run_log.h"
+#include "run/helpers.h"
 #include "run/state.h"
 
 namespace morvel {
@@ -88,16 +90,32 @@ void PackZoo() {
   ReturnToArchiveDir(true);
 }
 
+// The SQZ archiver adds to an archive of the name it is given: a file of that name in the
+// current directory other than the archive in hand itself (another upload, or what an
+// earlier run made) would be changed.
+bool AddsToAnother(const std::string& made) {
+  dos::DosFile probe;
+  if (dos::OpenRead(probe, made) != 0) return false;
+  dos::Close(probe);
+  const TableEntry& entry = Table.Entries[Table.EntryCount];
+  return UpperCase(made) != UpperCase(S.ArchiveDir + entry.OldName);
+}
+
 // The SQZ archiver makes the archive in the current directory, and the work directory is
 // emptied after it ran; the new archive is then moved to where every packer leaves its
 // archive, and the directory being treated is made current again.
 void PackSqz() {
   SetTargetExtension('Q');
   std::string runDir = dos::CurrentDir();
+  std::string made = (runDir.back() == '\\' ? runDir : runDir + "\\") + S.CurrentArchive;
+  if (AddsToAnother(made)) {
+    ProblemLog(S.CurrentArchive + " exists already in " + runDir +
+               ": the SQZ archiver would add to it, so it is not run");
+    return;
+  }
   PackByBatch("sqz U " + S.CurrentArchive + " " + AllFiles() + "  > nul", true);
   ClearWorkDir();
   RestoreConsoleOutput();
-  std::string made = (runDir.back() == '\\' ? runDir : runDir + "\\") + S.CurrentArchive;
   dos::DosFile probe;
   if (dos::OpenRead(probe, made) == 0) {
     dos::Close(probe);

@@ -114,6 +114,18 @@ TEST_F(ConvertTest, OnlyNamesDosCanSeeAreTreated) {
   EXPECT_EQ(area.List("files").size(), 6u);  // the four uploads, the new archive, the log
 }
 
+TEST_F(ConvertTest, AnotherSqzUnderTheNewNameIsNotAddedTo) {
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false, 1));
+  e2e::MakeArchive('Q', area.Path("files/DATA.SQZ"), e2e::SampleTree(false, 2));
+  std::string other = area.Read("files/DATA.SQZ");
+  e2e::Result r = Morvel({"Q"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(area.Read("files/DATA.SQZ"), other);
+  EXPECT_NE(Log().find("DATA.SQZ exists already in "), std::string::npos) << Log();
+  EXPECT_NE(Log().find("DATA.SQZ Could not be created for some reason "), std::string::npos);
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+}
+
 TEST_F(ConvertTest, OldStoredLzhIsPackedAgain) {
   Tree tree = {{"README.TXT", e2e::Text(4000)}, {"TOOL.COM", e2e::Noise(900)}};
   area.Write("files/OLD.LZH", e2e::StoredLzh({{"README.TXT", tree["README.TXT"]},
