@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# The file-area benchmark: areas of small uploads of every kind, converted into LZH
+#   - by Morvel (defaults, target LZH, the EICAR test database, Files.BBS rewritten),
+#   - by a plain loop over the archivers alone (unpack, clamscan, pack with our LZH writer
+#     through build/dosbin/lha, copy back), one archive after another,
+#   - by arepack of Debian atool, plus the same clamscan per archive,
+# then how the costs that Morvel adds grow with the area: the walk and the signature
+# tests, the attribute step that Morvel has the interpreter run once per archive, and the
+# interpreter's start. Wall time and maximum resident memory come from /usr/bin/time;
+# what is reported are ratios and per-archive figures, never verdicts.
+#
+#   bench/area_bench.sh [SIZE...]      default: 100 1000
+#   MORVEL_BENCH_REPEAT=N              runs per measurement below 1000 uploads (default 3;
+#                                      the best is kept), 1 from 1000 uploads up
+#   MORVEL_BENCH_BUILD=DIR             the build to measure (default: build/)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${MORVEL_BENCH_BUILD:-$top/build}
+db=$top/dosbin/eicar.ndb
+self=$top/bench/area_bench.sh
+
+dos() { local p=${1//\//\\}; echo "C:${p^^}"; }
+
+# ---- the three conversions, each run as its own process under /usr/bin/time -------------
+
+# unpack ARCHIVE WORKDIR: the engine the stand-in uses for the kind.
+unpack() {
+  local f=$1 work=$2
+  case ${f##*.} in
+    ZIP) unzip -qq -o "$f" -d "$work" ;;
+    ARJ) arj x -y -i -a1 "$f" "$work/" >/dev/null ;;
+    LZH) cd "$work" && lha xqf "$f" && cd - >/dev/null ;;
+    ARC|PAK|ZOO) unar -q -f -D -nr -e IBM437 -o "$work" "$f" >/dev/null ;;
+    SQZ) cd "$work" && "$build/dosbin/sqz" e "$(dos "$f")" >/dev/null && cd - >/dev/null ;;
+  esac
+}
+
+# pack WORKDIR BASE: everything below WORKDIR into WORKDIR/BASE.LZH with our writer.
+pack() {
+  local dw
+  dw=$(dos "$1")
+  "$build/dosbin/lha" /n m "$dw\\$2.LZH" "$dw\\*.*" >/dev/null
+}
+
+# plain AREA LIST WORK: the archives named in LIST, one after another.
+plain_loop() {
+  local area=$1 list=$2 work=$3 name base
+  while read -r name; do
+    base=${name%.*}
+    mkdir "$work"
+    unpack "$area/$name" "$work"
+    clamscan --no-summary -d "$db" -r "$work" >/dev/null
+    pack "$work" "$base"
+    cp -p "$work/$base.LZH" "$area/$base.LZH"
+    rm -rf "$work"
+  done <"$list"
+}
+
+# arepack AREA LIST WORK: atool converts what it knows (ZIP, ARJ, ARC, PAK) in one call;
+# ZOO, SQZ and LZH (atool knows no ZOO or SQZ, and repacks no LZH into LZH) take the
+# plain steps; then clamscan once per archive, as the others do.
+arepack_loop() {
+  local area=$1 list=$2 work=$3 name base
+  local known=() other=()
+  while read -r name; do
+    case ${name##*.} in ZIP|ARJ|ARC|PAK) known+=("$name") ;; *) other+=("$name") ;; esac
+  done <"$list"
+  cd "$area"
+  ARJ_SW=-y arepack -F lha -e -q -o use_arj_for_unpack=1 -o path_lha="$build/atool_lha" \
+    "${known[@]}" >/dev/null 2>&1
+  for name in "${known[@]}"; do
+    base=${name%.*}
+    mv "$base.lha" "$base.LZH"
+    clamscan --no-summary -d "$db" "$name" >/dev/null
+  done
+  for name in "${other[@]}"; do
+    base=${name%.*}
+    mkdir "$work"
+    unpack "$area/$name" "$work"
+    clamscan --no-summary -d "$db" -r "$work" >/dev/null
+    pack "$work" "$base"
+    cp -p "$work/$base.LZH" "$area/$base.LZH"
+    rm -rf "$work"
+  done
+}
+
+case ${1:-} in
+  --plain) plain_loop "$2" "$3" "$4"; exit ;;
+  --arepack) arepack_loop "$2" "$3" "$4"; exit ;;
+esac
+
+# ---- the areas --------------------------------------------------------------------------
+
+for tool in "$build/morvel" "$build/doscmd" "$build/dosbin/lha" "$build/make_lh0" "$build/atool_lha"; do
+  [ -x "$tool" ] || { echo "area_bench: $tool is missing; run make build" >&2; exit 1; }
+done
+for tool in unzip arj lha unar clamscan arepack /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "area_bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(100 1000)
+largest=0
+for n in "${sizes[@]}"; do ((n > largest)) && largest=$n; done
+
+scratch=$(mktemp -d /tmp/mvbench.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+master=$scratch/master
+mkdir -p "$master" "$scratch/bin"
+ln -s "$build/morvel" "$scratch/bin/morvel"
+printf 'P Files.BBS\r\n' >"$scratch/bin/MORVEL.MVX"   # the board's file list rewritten
+mkdir -p "$scratch/plainbin"                           # defaults, no file list
+ln -s "$build/morvel" "$scratch/plainbin/morvel"
+
+# Upload I of the mix: every 20 uploads 5 ZIP, 6 ARJ, 2 ZOO, 2 ARC, 2 PAK, 2 SQZ, one LZH of
+# stored members (-lh0-, converted) and one of -lh5- (already the target, left alone).
+kinds=(ZIP ARJ ZOO ARC ZIP PAK SQZ ARJ ZIP LH0 ARJ ZOO ARC ZIP PAK SQZ ARJ ZIP LH5 ARJ)
+make_upload() {
+  local i=$1 src=$scratch/src kind ext name
+  kind=${kinds[$(((i - 1) % ${#kinds[@]}))]}
+  ext=$kind
+  case $kind in LH0 | LH5) ext=LZH ;; esac
+  name=$(printf 'U%05d.%s' "$i" "$ext")
+  rm -rf "$src" && mkdir -p "$src"
+  printf 'Upload %d: the quick brown fox jumps over the lazy sysop\r\n' $(seq 1 $((10 + i % 30))) >"$src/README.TXT"
+  head -c $((800 + (i * 37) % 2000)) /dev/urandom >"$src/PROGRAM.EXE"
+  case $kind in
+    ARC | PAK) ;;  # these hold plain files
+    *) if ((i % 3)); then
+         mkdir "$src/DOCS"
+         printf 'Notes of upload %d\r\n' $(seq 1 20) >"$src/DOCS/NOTES.DOC"
+       fi ;;
+  esac
+  local a=$master/$name
+  case $kind in
+    ZIP) (cd "$src" && zip -q -r "$a" .) ;;
+    ARJ) (cd "$src" && arj a -r -y "$a" '*' >/dev/null) ;;
+    ZOO) "$build/dosbin/zoo" aMPP:qqqh "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
+    ARC) "$build/dosbin/pkpak" -m "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
+    PAK) "$build/dosbin/pak" M /WA /P "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
+    LH5) "$build/dosbin/lha" /n m "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
+    LH0) (cd "$src" && "$build/make_lh0" "$a" $(find . -type f -printf '%P\n' | sort)) ;;
+    SQZ) (cd "$scratch" && "$build/dosbin/sqz" U "$name" "$(dos "$src")\\*.*" >/dev/null && mv "$name" "$a") ;;
+  esac
+  [ "$kind" = LH5 ] || echo "$name" >>"$scratch/convert.all"
+  echo "$name" >>"$scratch/names.all"
+}
+echo "making $largest uploads..."
+for ((i = 1; i <= largest; i++)); do make_upload "$i"; done
+
+# area N DIR: the first N uploads and a Files.BBS naming every one of them.
+area() {
+  local n=$1 dir=$2 name i=0
+  rm -rf "$dir" && mkdir -p "$dir"
+  head -n "$n" "$scratch/names.all" | while read -r name; do
+    cp -p "$master/$name" "$dir/"
+    printf '%-12s %s\r\n' "$name" "An upload of the board, with a description" >>"$dir/Files.BBS"
+  done
+}
+convert_list() { head -n "$1" "$scratch/names.all" | grep -Fxf "$scratch/convert.all"; }
+
+# timed LABEL COMMAND...: wall seconds and max RSS (KB, /usr/bin/time) of one run into
+# $secs and $rss.
+timed() {
+  local label=$1
+  shift
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$scratch/time.out" "$@" >"$scratch/$label.out" 2>&1 ||
+    { echo "area_bench: $label failed:" >&2; tail -5 "$scratch/$label.out" >&2; exit 1; }
+  end=$(date +%s.%N)
+  secs=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
+  read -r rss <"$scratch/time.out"
+}
+
+# best RUNS LABEL SETUP COMMAND...: the best wall time of RUNS runs, each on a fresh area
+# made by SETUP; its max RSS. Into $best_secs and $best_rss.
+best() {
+  local runs=$1 label=$2 setup=$3
+  shift 3
+  best_secs=; best_rss=
+  for ((r = 0; r < runs; r++)); do
+    $setup
+    timed "$label" "$@"
+    if [ -z "$best_secs" ] || awk -v a="$secs" -v b="$best_secs" 'BEGIN { exit !(a < b) }'; then
+      best_secs=$secs; best_rss=$rss
+    fi
+  done
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.1f", (n > 0 ? 1000 * a / n : 0) }'; }
+# made DIR: how many archives of the conversion list have their LZH beside them now.
+made() { local c=0 name; while read -r name; do [ "$1/${name%.*}.LZH" -nt "$scratch/convert.lst" ] && c=$((c + 1)); done <"$scratch/convert.lst"; echo "$c"; }
+
+echo
+echo "machine: $(nproc) CPUs, $(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo)," \
+  "$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+echo
+
+declare -A morvel_secs morvel_rss
+run_dir=$scratch/area            # short enough for DOS: /tmp/mvbench.XXXXXX/area
+work=$scratch/work
+for n in "${sizes[@]}"; do
+  runs=${MORVEL_BENCH_REPEAT:-3}
+  ((n >= 1000)) && runs=1
+  convert_list "$n" >"$scratch/convert.lst"
+  converted=$(wc -l <"$scratch/convert.lst")
+  setup() { area "$n" "$run_dir"; }
+
+  best "$runs" morvel setup env -C "$run_dir" MORVEL_SCAN_DB="$db" "$scratch/bin/morvel"
+  m_secs=$best_secs m_rss=$best_rss
+  made=$(made "$run_dir")
+  [ "$made" -eq "$converted" ] || echo "warning: Morvel made $made LZH archives of $converted" >&2
+  morvel_secs[$n]=$m_secs morvel_rss[$n]=$m_rss
+  # The attribute step in the area Morvel converted: the interpreter's walk below C:, timed
+  # over 20 calls; it runs once per converted archive, so its share of Morvel's run follows.
+  mkdir -p "$run_dir/TEMPMVX"
+  cd "$run_dir"
+  start=$(date +%s.%N)
+  for ((k = 0; k < 20; k++)); do "$build/doscmd" /C attrib -R -H C: /S '> nul'; done
+  cd "$top"
+  attrib_ms=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", (e - s) * 1000 / 20 }')
+  attrib_entries=$(ls "$run_dir" | wc -l)
+  rm -rf "$run_dir/TEMPMVX"
+
+
+  best "$runs" plain setup "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
+  p_secs=$best_secs p_rss=$best_rss
+  made=$(made "$run_dir")
+  [ "$made" -eq "$converted" ] || echo "warning: the plain loop made $made LZH archives of $converted" >&2
+
+  best "$runs" arepack setup "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
+  a_secs=$best_secs a_rss=$best_rss
+  made=$(made "$run_dir")
+  [ "$made" -eq "$converted" ] || echo "warning: arepack made $made LZH archives of $converted" >&2
+
+  echo "== $n uploads, $converted converted (best of $runs)"
+  printf '  %-12s %8.2f s  %6.1f ms/archive  max RSS %6d KB\n' \
+    Morvel "$m_secs" "$(per "$m_secs" "$converted")" "$m_rss" \
+    "plain loop" "$p_secs" "$(per "$p_secs" "$converted")" "$p_rss" \
+    arepack "$a_secs" "$(per "$a_secs" "$converted")" "$a_rss"
+  echo "  Morvel/plain loop $(ratio "$m_secs" "$p_secs")   Morvel/arepack $(ratio "$m_secs" "$a_secs")"
+  echo "  attrib -R -H C: /S over $attrib_entries entries: $attrib_ms ms a call," \
+    "$(awk -v a="$attrib_ms" -v c="$converted" -v m="$m_secs" 'BEGIN { printf "%.1f", a * c / 10 / m }')% of Morvel's run"
+
+  # The walk and the signature tests alone: an area of N files that are no archives, and
+  # one of N archives already in the target kind (-lh5- LZH).
+  setup_text() {
+    rm -rf "$run_dir" && mkdir -p "$run_dir"
+    for ((i = 1; i <= n; i++)); do printf 'plain text %d\r\n' "$i" >"$run_dir/$(printf 'T%05d.TXT' "$i")"; done
+  }
+  best "$runs" walk_text setup_text env -C "$run_dir" "$scratch/plainbin/morvel"
+  w_text=$best_secs
+  lh5=$(grep -m1 '\.LZH$' <(grep -vxFf "$scratch/convert.all" "$scratch/names.all"))
+  setup_lzh() {
+    rm -rf "$run_dir" && mkdir -p "$run_dir"
+    for ((i = 1; i <= n; i++)); do cp "$master/$lh5" "$run_dir/$(printf 'L%05d.LZH' "$i")"; done
+  }
+  best "$runs" walk_lzh setup_lzh env -C "$run_dir" "$scratch/plainbin/morvel"
+  w_lzh=$best_secs
+  echo "  walk of $n non-archives: ${w_text} s ($(per "$w_text" "$n") ms a file);" \
+    "of $n archives in the target kind: ${w_lzh} s ($(per "$w_lzh" "$n") ms a file)"
+  echo
+done
+
+# Growth: per archive, 1,000 uploads against 100 (1.00 is linear).
+if [ -n "${morvel_secs[100]:-}" ] && [ -n "${morvel_secs[1000]:-}" ]; then
+  echo "Morvel 1000 vs 100 uploads: time per archive $(ratio "$(per "${morvel_secs[1000]}" 1000)" "$(per "${morvel_secs[100]}" 100)")x," \
+    "max RSS $(ratio "${morvel_rss[1000]}" "${morvel_rss[100]}")x"
+fi
+
+# The interpreter's own start and a built-in, the fixed cost of each command tail.
+cd "$scratch"
+start=$(date +%s.%N)
+for ((k = 0; k < 200; k++)); do "$build/doscmd" /C rem; done
+echo "doscmd /C rem: $(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", (e - s) * 1000 / 200 }') ms a start"
