@@ -88,7 +88,8 @@ int ExpandSpec(const std::string& spec, uint8_t mask, std::vector<Match>* matche
   for (; error == 0; error = dos::FindNext(search)) {
     Match m;
     m.dos = dir + search.entry.name;
-    m.hostName = HostName(m.dos);
+    // The listing knows the host's spelling; resolving the name again would find the same.
+    m.hostName = search.entry.hostName.empty() ? HostName(m.dos) : search.entry.hostName;
     m.entry = search.entry;
     matches->push_back(m);
   }
@@ -279,8 +280,61 @@ int Interpreter::Del(const std::vector<std::string>& args, const Streams& io) {
   return result;
 }
 
+namespace {
+
+std::string HostChild(const std::string& hostDir, const std::string& name) {
+  return (hostDir == "/" ? "" : hostDir) + "/" + name;
+}
+
+}  // namespace
+
+// A pattern with wildcards: one listing of each directory gives both its matching files
+// and its subdirectories, and every name comes with its host path, so that nothing is
+// resolved twice; a file that has the attribute already is left as it is.
+int Interpreter::AttribTree(const std::string& dir, const std::string& hostDir,
+                            const std::string& pattern, int setRO, bool recurse, const Streams& io,
+                            int* matched) {
+  int result = 0;
+  std::vector<dos::DirEntry> entries = dos::ListDirectory(hostDir);
+  for (auto& entry : entries) {
+    if ((entry.attributes & dos::kAttrDirectory) || !dos::MatchesPattern(entry.name, pattern))
+      continue;
+    ++*matched;
+    std::string host = HostChild(hostDir, entry.hostName);
+    if (setRO >= 0) {
+      bool readOnly = entry.attributes & dos::kAttrReadOnly;
+      if (setRO == 0 && !readOnly) continue;
+      if (int e = dos::SetHostReadOnly(host, setRO == 1)) {
+        Put(io.out, ErrorText(e) + " - " + dir + entry.name + kCrLf);
+        result = e;
+      }
+      continue;
+    }
+    std::string line(11, ' ');  // "A  SHR     " and the path, as DOS lays it out
+    if (entry.attributes & dos::kAttrArchive) line[0] = 'A';
+    if (entry.attributes & dos::kAttrReadOnly) line[5] = 'R';
+    Put(io.out, line + dos::HostToDos(host) + kCrLf);
+  }
+  constexpr size_t kMaxDepth = 32;  // as in AttribWalk
+  if (!recurse || static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) >= kMaxDepth)
+    return result;
+  for (auto& entry : entries)
+    if (entry.attributes & dos::kAttrDirectory)
+      if (int e = AttribTree(dir + entry.name + "\\", HostChild(hostDir, entry.hostName), pattern,
+                             setRO, true, io, matched))
+        result = e;
+  return result;
+}
+
 int Interpreter::AttribWalk(const std::string& dir, const std::string& pattern, int setRO,
                             bool recurse, const Streams& io, int* matched) {
+  if (HasWildcard(pattern)) {
+    std::string hostDir = dos::ResolveHost(dir.empty() ? "." : dir);
+    uint8_t attributes = 0;
+    if (dos::GetHostAttributes(hostDir, &attributes) != 0 || !(attributes & dos::kAttrDirectory))
+      return dos::kPathNotFound;
+    return AttribTree(dir, hostDir, pattern, setRO, recurse, io, matched);
+  }
   int result = 0;
   std::vector<Match> matches;
   int error = ExpandSpec(dir + pattern, 0, &matches);

@@ -320,6 +320,19 @@ TEST_F(Doscmd, AttribOnADriveRecursesAndGivesWriteBack) {
   EXPECT_FALSE(ReadOnly("TEMPMVX/DEEP/b.txt"));
 }
 
+TEST_F(Doscmd, AttribListsTheTreeWithTheHostSpelling) {
+  fs::create_directories(W("Sub/Deep"));
+  for (const char* n : {"top.txt", "Sub/Mixed.Txt", "Sub/Deep/low.doc"}) Spit(W(n), "x");
+  C("attrib +R Sub\\Mixed.Txt");
+  EXPECT_EQ(C("attrib *.* /S").out, "A          " + dos::HostToDos(W("top.txt")) + "\r\n" +
+                                         "A    R     " + dos::HostToDos(W("Sub/Mixed.Txt")) + "\r\n" +
+                                         "A          " + dos::HostToDos(W("Sub/Deep/low.doc")) + "\r\n");
+  EXPECT_EQ(C("attrib -R *.TXT /S").code, 0);
+  EXPECT_FALSE(ReadOnly("Sub/Mixed.Txt"));
+  EXPECT_EQ(C("attrib -R *.ZZZ /S").code, 2);
+  EXPECT_EQ(C("attrib -R NOWHERE\\*.* /S").code, 3);
+}
+
 TEST_F(Doscmd, DirectoriesRenameAndType) {
   Spit(W("SHOW.BAT"), "@echo off\r\nmd NEWDIR\r\ncd newdir\r\ncd\r\ncd..\r\nrd NEWDIR\r\ncd\r\n");
   Result r = C("show");

@@ -75,6 +75,8 @@ class Interpreter {
   int ReadSource(const Source& source, const Streams& io, dos::DosFile& out);
   int AttribWalk(const std::string& dir, const std::string& pattern, int setRO, bool recurse,
                  const Streams& io, int* matched);
+  int AttribTree(const std::string& dir, const std::string& hostDir, const std::string& pattern,
+                 int setRO, bool recurse, const Streams& io, int* matched);
 
   dos::DosFile nulIn_, nulOut_;
   bool muted_ = false;  // after "ctty NUL"

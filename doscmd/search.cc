@@ -28,10 +28,16 @@ Program InDosDir(const std::string& dir, const std::string& name, const std::str
   if (upperExt.empty()) exts = {".COM", ".EXE", ".BAT"};
   else if (upperExt == ".COM" || upperExt == ".EXE" || upperExt == ".BAT") exts = {ext};
   Program found;
-  for (auto& e : exts) {
-    std::string dosPath = dir + name + e;
-    if (!IsFile(dosPath)) continue;
-    std::string host = dos::ResolveHost(dosPath);
+  std::vector<std::string> names;
+  for (auto& e : exts) names.push_back(name + e);
+  // The three names resolved together: a directory without them is listed once, not thrice.
+  std::vector<std::string> hosts = dos::ResolveHostNames(dir, names);
+  for (size_t i = 0; i < exts.size(); ++i) {
+    const std::string& e = exts[i];
+    std::string dosPath = dir + names[i];
+    const std::string& host = hosts[i];
+    uint8_t attributes = 0;
+    if (dos::GetHostAttributes(host, &attributes) != 0 || (attributes & dos::kAttrDirectory)) continue;
     if (EqualNoCase(e, ".BAT")) {
       found = {Program::kBatch, host, dosPath};
       return found;

@@ -158,19 +158,27 @@ int ClearDirectory(const std::string& dosPath) {
 }
 
 int GetAttributes(const std::string& dosPath, uint8_t* attributes) {
+  return GetHostAttributes(ResolveHost(dosPath), attributes);
+}
+
+int GetHostAttributes(const std::string& hostPath, uint8_t* attributes) {
   struct stat st;
-  if (stat(ResolveHost(dosPath).c_str(), &st) != 0) return Fail(true);
+  if (stat(hostPath.c_str(), &st) != 0) return Fail(true);
   *attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
   if (!(st.st_mode & S_IWUSR)) *attributes |= kAttrReadOnly;
   return 0;
 }
 
 int SetReadOnly(const std::string& dosPath, bool readOnly) {
-  std::string host = ResolveHost(dosPath);
+  return SetHostReadOnly(ResolveHost(dosPath), readOnly);
+}
+
+int SetHostReadOnly(const std::string& hostPath, bool readOnly) {
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return Fail(true);
+  if (stat(hostPath.c_str(), &st) != 0) return Fail(true);
   mode_t mode = readOnly ? st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : st.st_mode | S_IWUSR;
-  return chmod(host.c_str(), mode & 07777) == 0 ? 0 : Fail();
+  if (mode == st.st_mode) return 0;  // already so: nothing to write
+  return chmod(hostPath.c_str(), mode & 07777) == 0 ? 0 : Fail();
 }
 
 int SetFileTime(const std::string& dosPath, uint32_t packedTime) {

@@ -43,7 +43,10 @@ int ClearDirectory(const std::string& dosPath);
 
 // The attribute byte of a host file: 0x10 directory, 0x20 file, 0x01 read-only.
 int GetAttributes(const std::string& dosPath, uint8_t* attributes);
+int GetHostAttributes(const std::string& hostPath, uint8_t* attributes);
 int SetReadOnly(const std::string& dosPath, bool readOnly);
+// The same for a host path already resolved (the DOS tools' directory walks).
+int SetHostReadOnly(const std::string& hostPath, bool readOnly);
 int SetFileTime(const std::string& dosPath, uint32_t packedTime);
 
 // Free bytes on the file system of the current directory.

@@ -1,6 +1,7 @@
 #include "platform/dos_find.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,9 +16,8 @@ namespace dos {
 
 namespace {
 
-bool StatEntry(const std::string& hostPath, const std::string& name, DirEntry* entry) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) return false;
+// The entry `name` (its DOS name) from the host's stat of it.
+bool FromStat(const struct stat& st, const std::string& name, DirEntry* entry) {
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;  // no devices, no fifos
   entry->name = name;
   entry->attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
@@ -26,6 +26,14 @@ bool StatEntry(const std::string& hostPath, const std::string& name, DirEntry* e
   entry->size = S_ISDIR(st.st_mode)        ? 0
                 : st.st_size > INT32_MAX ? INT32_MAX
                                          : static_cast<int32_t>(st.st_size);
+  return true;
+}
+
+bool StatEntry(const std::string& hostPath, const std::string& name, DirEntry* entry) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  if (!FromStat(st, name, entry)) return false;
+  entry->hostName = hostPath.substr(hostPath.rfind('/') + 1);
   return true;
 }
 
@@ -43,12 +51,18 @@ std::vector<DirEntry> ListDirectory(const std::string& hostDir) {
     if (!IsValid83(upper)) continue;
     if (seen[upper]++ == 0) names.push_back({upper, host});
   }
-  closedir(d);
+  // Each entry is looked at relative to the open directory: no path to resolve again.
+  int fd = dirfd(d);
   for (auto& [upper, host] : names) {
     if (seen[upper] > 1) continue;  // two host names for one DOS name: neither is visible
     DirEntry entry;
-    if (StatEntry(hostDir + "/" + host, upper, &entry)) entries.push_back(entry);
+    struct stat st;
+    if (fstatat(fd, host.c_str(), &st, 0) == 0 && FromStat(st, upper, &entry)) {
+      entry.hostName = host;
+      entries.push_back(std::move(entry));
+    }
   }
+  closedir(d);
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;

@@ -14,6 +14,7 @@ struct DirEntry {
   uint32_t time = 0;  // packed DOS date and time
   int32_t size = 0;
   std::string name;
+  std::string hostName;  // the host's own spelling of the name (for the DOS tools)
 };
 
 struct SearchRec {

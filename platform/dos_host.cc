@@ -62,11 +62,9 @@ std::string FindHostEntry(const std::string& hostDir, const std::string& name) {
   if (lstat((prefix + name).c_str(), &st) == 0) return prefix + name;
   DIR* d = opendir(dir.c_str());
   if (!d) return "";
-  std::string want = UpperCase(name), best;
-  while (dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
-    if (UpperCase(entry) == want && (best.empty() || entry < best)) best = entry;
-  }
+  std::string best;
+  while (dirent* e = readdir(d))
+    if (SameLetters(e->d_name, name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
   closedir(d);
   return best.empty() ? "" : prefix + best;
 }

@@ -85,19 +85,52 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+}  // namespace
+
+bool SameLetters(const char* hostName, const std::string& name) {
+  size_t i = 0;
+  for (; hostName[i] != '\0'; ++i) {
+    if (i >= name.size()) return false;
+    char a = hostName[i], b = name[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return i == name.size();
+}
+
+namespace {
+
+// While ResolveHostNames runs: the names of every directory listed, so that its other
+// names are looked up without listing it again.
+using Listings = std::map<std::string, std::vector<std::string>>;
+Listings* listingsInUse = nullptr;
+
 // The entry of `dir` that `name` names: exact first, else the first without regard to case.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   if (Exists((dir.empty() ? "/" : dir + "/") + name)) return name;
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (!d) return name;
-  std::string want = UpperCase(name), best;
+  std::string best;
   bool found = false;
-  while (dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
-    if (UpperCase(entry) == want && (!found || entry < best)) {
+  auto consider = [&](const char* entry) {
+    if (SameLetters(entry, name) && (!found || best.compare(entry) > 0)) {
       best = entry;
       found = true;
     }
+  };
+  std::vector<std::string>* memo = nullptr;
+  if (listingsInUse) {
+    auto it = listingsInUse->find(dir);
+    if (it != listingsInUse->end()) {
+      for (auto& entry : it->second) consider(entry.c_str());
+      return found ? best : name;
+    }
+  }
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return name;
+  if (listingsInUse) memo = &(*listingsInUse)[dir];
+  while (dirent* e = readdir(d)) {
+    consider(e->d_name);
+    if (memo) memo->push_back(e->d_name);
   }
   closedir(d);
   return found ? best : name;
@@ -221,6 +254,16 @@ std::string ResolveHost(const std::string& dosPath) {
     if (!missing && i + 1 < parts.size() && IsDir(host)) cache[prefix] = host;
   }
   return host.empty() ? "/" : host;
+}
+
+std::vector<std::string> ResolveHostNames(const std::string& dosDir,
+                                          const std::vector<std::string>& names) {
+  Listings listings;
+  listingsInUse = &listings;
+  std::vector<std::string> hosts;
+  for (auto& name : names) hosts.push_back(ResolveHost(dosDir + name));
+  listingsInUse = nullptr;
+  return hosts;
 }
 
 int ChangeDir(const std::string& dosPath) {

@@ -5,6 +5,7 @@
 // A host path is shown under the drive with the longest matching mount.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -18,6 +19,10 @@ std::string HostToDos(const std::string& hostPath);
 // from the current directory, each component matched exactly first, else without regard
 // to case (byte order decides between several). Missing components are kept as written.
 std::string ResolveHost(const std::string& dosPath);
+// ResolveHost of dosDir + name for each name, the directory listed once at most (for
+// the lookups of NAME.COM, NAME.EXE and NAME.BAT).
+std::vector<std::string> ResolveHostNames(const std::string& dosDir,
+                                          const std::vector<std::string>& names);
 
 // The current directory in DOS form, without trailing backslash except at a root ("C:\").
 std::string CurrentDir();
@@ -34,6 +39,8 @@ void SplitPath(const std::string& path, std::string* dir, std::string* name, std
 
 // a-z to A-Z; no other byte changes.
 std::string UpperCase(std::string text);
+// UpperCase(hostName) == UpperCase(name), without making either string.
+bool SameLetters(const char* hostName, const std::string& name);
 
 // A command-line parameter as Morvel sees it: one holding '/' is a host path, turned
 // into DOS form (an absolute one gets its drive).

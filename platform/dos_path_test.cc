@@ -29,6 +29,23 @@ TEST(DosPath, HostPathsShowUnderTheLongestMount) {
   dos::LoadDrives();
 }
 
+TEST(DosPath, NamesOfOneDirectoryResolveAsEachAlone) {
+  TestDir dir;
+  mkdir("Bin", 0755);
+  dir.Write("Bin/Tool.Exe", "x");
+  dir.Write("Bin/tool.bat", "1");
+  dir.Write("Bin/TOOL.BAT", "2");
+  dir.Write("Bin/TOOL.Bat", "3");
+  std::vector<std::string> names = {"TOOL.COM", "TOOL.EXE", "tool.bat", "Tool.bAt"};
+  std::vector<std::string> alone;
+  for (auto& n : names) alone.push_back(dos::ResolveHost("bin\\" + n));
+  EXPECT_EQ(dos::ResolveHostNames("bin\\", names), alone);
+  EXPECT_EQ(alone[0], dir.path + "/Bin/TOOL.COM");  // missing: kept as written
+  EXPECT_EQ(alone[1], dir.path + "/Bin/Tool.Exe");
+  EXPECT_EQ(alone[2], dir.path + "/Bin/tool.bat");  // the exact name first
+  EXPECT_EQ(alone[3], dir.path + "/Bin/TOOL.BAT");  // else the first in byte order
+}
+
 TEST(DosPath, ResolvesWithoutRegardToCaseExactMatchFirst) {
   TestDir dir;
   mkdir("Sub", 0755);
