@@ -51,6 +51,34 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
   return ~crc;
 }
 
+void PutLe16(std::string& s, uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void PutLe32(std::string& s, uint32_t v) {
+  PutLe16(s, v & 0xFFFF);
+  PutLe16(s, v >> 16);
+}
+
+uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second) {
+  const uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
+  const uint32_t time = static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2);
+  return date << 16 | time;
+}
+
+std::tm DosFields(uint32_t dos) {
+  std::tm t = {};
+  t.tm_year = static_cast<int>(dos >> 25) + 80;
+  t.tm_mon = static_cast<int>(dos >> 21 & 15) - 1;
+  t.tm_mday = static_cast<int>(dos >> 16 & 31);
+  t.tm_hour = static_cast<int>(dos >> 11 & 31);
+  t.tm_min = static_cast<int>(dos >> 5 & 63);
+  t.tm_sec = static_cast<int>(dos & 31) * 2;
+  t.tm_isdst = -1;
+  return t;
+}
+
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -1,8 +1,10 @@
 // What every archive format of ours shares: the record of one member, checksums,
-// whole-file reading, and the rule that keeps a stored name inside its destination.
+// little-endian fields, DOS dates, whole-file reading, and the rule that keeps a stored
+// name inside its destination.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,17 @@ struct Member {
 
 uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc = 0);  // polynomial 0xA001
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);  // zlib's
+
+// Appends the low 16 or all 32 bits of v, least significant byte first.
+void PutLe16(std::string& s, uint32_t v);
+void PutLe32(std::string& s, uint32_t v);
+
+// The packed DOS date (high word) and time (low word) of a calendar date and time;
+// DOS keeps the seconds to two.
+uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second);
+// The calendar fields a packed DOS date and time holds, unchecked, in a struct tm with
+// tm_isdst -1 (not known), ready for mktime or timegm.
+std::tm DosFields(uint32_t dosDateTime);
 
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
 bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);

@@ -17,16 +17,6 @@ constexpr uint8_t kPathSeparator = 0xFF;
 constexpr uint8_t kDirectoryAttribute = 0x10;
 constexpr size_t kMaxHeaderSize = 255;  // the header size is one byte
 
-void PutLe16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutLe32(std::string& s, uint32_t v) {
-  PutLe16(s, v & 0xFFFF);
-  PutLe16(s, v >> 16);
-}
-
 // The level-1 header of one member, extended headers included.
 bool BuildHeader(const Member& member, const StoredName& name, const char* method, uint64_t packedSize,
                  uint64_t originalSize, uint16_t crc, std::string* header, std::string* error) {

@@ -104,25 +104,16 @@ bool ParseSqzArchive(const std::string& bytes, std::vector<SqzEntry>* entries, s
 }
 
 time_t HostTimeFromDos(uint32_t dos) {
-  struct tm t = {};
-  t.tm_year = static_cast<int>(dos >> 25) + 80;
-  t.tm_mon = static_cast<int>(dos >> 21 & 15) - 1;
-  t.tm_mday = static_cast<int>(dos >> 16 & 31);
-  t.tm_hour = static_cast<int>(dos >> 11 & 31);
-  t.tm_min = static_cast<int>(dos >> 5 & 63);
-  t.tm_sec = static_cast<int>(dos & 31) * 2;
+  struct tm t = DosFields(dos);
   if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday == 0 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 59)
     return -1;
-  t.tm_isdst = -1;
   return mktime(&t);
 }
 
 uint32_t DosFromHostTime(time_t seconds) {
   struct tm t;
   if (localtime_r(&seconds, &t) == nullptr || t.tm_year < 80 || t.tm_year > 207) return 0x00210000;  // 1980-01-01
-  uint32_t date = static_cast<uint32_t>((t.tm_year - 80) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
-  uint32_t time = static_cast<uint32_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
-  return date << 16 | time;
+  return DosStamp(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 }  // namespace codecs

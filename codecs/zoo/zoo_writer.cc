@@ -24,16 +24,6 @@ constexpr char kFileLeader[] = "@)#(";       // written before each file's data,
 constexpr size_t kFileLeaderSize = 5;
 constexpr uint64_t kMaxOffset = 0x7FFFFFFF;  // offsets and sizes are signed 32-bit fields
 
-void PutLe16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutLe32(std::string& s, uint32_t v) {
-  PutLe16(s, v & 0xFFFF);
-  PutLe16(s, v >> 16);
-}
-
 // True when name is already a DOS 8.3 name: at most 8 characters, then
 // optionally a dot and at most 3 more, no second dot.
 bool IsShortName(const std::string& name) {
