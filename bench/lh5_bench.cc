@@ -21,8 +21,8 @@
 
 #include "codecs/lzh/lh5_encoder.h"
 #include "codecs/lzh/lzh_writer.h"
-#include "codecs/lzh/test_util.h"
 #include "codecs/member.h"
+#include "codecs/test_support.h"
 
 namespace {
 

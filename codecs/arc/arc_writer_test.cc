@@ -7,10 +7,16 @@
 
 #include "codecs/arc/arc_member_encoder.h"
 #include "codecs/arc/independent_readers.h"
-#include "codecs/arc/test_support.h"
+#include "codecs/test_support.h"
 
 namespace codecs {
 namespace {
+
+using testing::FileContents;
+using testing::ListDir;
+using testing::Prose;
+using testing::RandomBytes;
+using testing::ScratchDir;
 
 class ArcWriterTest : public ::testing::Test {
  protected:
@@ -41,7 +47,7 @@ class ArcWriterTest : public ::testing::Test {
     EXPECT_EQ(CheckWithLsar(archive, expected), "");
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 // Inputs at the edges: sizes around 64 KiB, long runs, the escape byte 0x90, text, noise.
@@ -53,16 +59,16 @@ std::vector<ExpectedMember> EdgeCaseMembers() {
     for (int b = 0; b < 256; ++b) allBytes += std::string(run % 260, static_cast<char>(b));
   // Text comes first: unar only recognises an archive whose first member did not grow.
   return {
-      {"TEXT.TXT", TextBytes(1 << 20), DosDateTime(1994, 6, 30, 23, 59, 58)},
-      {"EMPTY", "", DosDateTime(1980, 1, 1, 0, 0, 0)},
-      {"ONE.BIN", "x", DosDateTime(2107, 12, 31, 23, 59, 58)},
-      {"K64M1.BIN", RandomBytes(65535, 1), DosDateTime(1999, 12, 31, 12, 0, 0)},
-      {"K64.BIN", TextBytes(65536), DosDateTime(2000, 2, 29, 1, 2, 4)},
-      {"K64P1.BIN", RandomBytes(65537, 2), DosDateTime(2024, 3, 10, 2, 30, 0)},
-      {"RANDOM.BIN", RandomBytes(4 << 20, 3), DosDateTime(1992, 8, 30, 12, 31, 32)},
-      {"SAME.BIN", std::string(1 << 20, 'z'), DosDateTime(1989, 5, 17, 8, 15, 30)},
-      {"ESCAPES.BIN", escapes, DosDateTime(1991, 1, 2, 3, 4, 6)},
-      {"ALLBYTES.BIN", allBytes, DosDateTime(1993, 11, 11, 11, 11, 10)},
+      {"TEXT.TXT", Prose(1 << 20), DosStamp(1994, 6, 30, 23, 59, 58)},
+      {"EMPTY", "", DosStamp(1980, 1, 1, 0, 0, 0)},
+      {"ONE.BIN", "x", DosStamp(2107, 12, 31, 23, 59, 58)},
+      {"K64M1.BIN", RandomBytes(65535, 1), DosStamp(1999, 12, 31, 12, 0, 0)},
+      {"K64.BIN", Prose(65536), DosStamp(2000, 2, 29, 1, 2, 4)},
+      {"K64P1.BIN", RandomBytes(65537, 2), DosStamp(2024, 3, 10, 2, 30, 0)},
+      {"RANDOM.BIN", RandomBytes(4 << 20, 3), DosStamp(1992, 8, 30, 12, 31, 32)},
+      {"SAME.BIN", std::string(1 << 20, 'z'), DosStamp(1989, 5, 17, 8, 15, 30)},
+      {"ESCAPES.BIN", escapes, DosStamp(1991, 1, 2, 3, 4, 6)},
+      {"ALLBYTES.BIN", allBytes, DosStamp(1993, 11, 11, 11, 11, 10)},
   };
 }
 
@@ -83,8 +89,8 @@ TEST_F(ArcWriterTest, HoldsThreeHundredMembers) {
   for (int i = 0; i < 300; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%03d.TXT", i);
-    expected.push_back({name, TextBytes(static_cast<size_t>(i) * 37) + name,
-                        DosDateTime(1990 + i % 30, i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 60 / 2 * 2)});
+    expected.push_back({name, Prose(static_cast<size_t>(i) * 37) + name,
+                        DosStamp(1990 + i % 30, i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 60 / 2 * 2)});
   }
   std::string archive = dir_.path() + "/MANY.ARC", error;
   ASSERT_TRUE(WriteArcArchive(archive, Members(expected), &error)) << error;
@@ -99,7 +105,7 @@ TEST_F(ArcWriterTest, EachMemberTakesItsSmallestMethod) {
   }
   EXPECT_EQ(EncodeArcMember("").method, kArcStored);
   EXPECT_EQ(EncodeArcMember(RandomBytes(100000, 9)).method, kArcStored);
-  EXPECT_NE(EncodeArcMember(TextBytes(100000)).method, kArcStored);
+  EXPECT_NE(EncodeArcMember(Prose(100000)).method, kArcStored);
   EXPECT_NE(EncodeArcMember(std::string(100000, 'z')).method, kArcStored);
 }
 
@@ -117,12 +123,12 @@ TEST_F(ArcWriterTest, RefusesWhatArcCannotHoldAndLeavesTheTargetAlone) {
       {{Member{"GONE.TXT", dir_.path() + "/missing", 0, 0x20, false}}, "\"GONE.TXT\": cannot open"},
   };
   for (const auto& c : kCases) {
-    TempDir out;
+    ScratchDir out;
     std::string target = out.Write("OLD.ARC", "old contents");
     std::string error;
     EXPECT_FALSE(WriteArcArchive(target, c.members, &error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    EXPECT_EQ(ReadFileOrEmpty(target), "old contents");
+    EXPECT_EQ(FileContents(target), "old contents");
     EXPECT_EQ(ListDir(out.path()), std::vector<std::string>{"OLD.ARC"});
   }
 }

@@ -5,36 +5,40 @@
 #include <cstdio>
 #include <ctime>
 
-#include "codecs/arc/test_support.h"
+#include "codecs/member.h"
+#include "codecs/test_support.h"
 
 namespace codecs {
 
 namespace {
 
+using testing::FileContents;
+using testing::ListDir;
+using testing::ProgramResult;
+using testing::RunProgram;
+
 time_t UtcSeconds(uint32_t dos) {
-  struct tm t = {};
-  t.tm_year = static_cast<int>(dos >> 25) + 80;
-  t.tm_mon = static_cast<int>(dos >> 21 & 15) - 1;
-  t.tm_mday = static_cast<int>(dos >> 16 & 31);
-  t.tm_hour = static_cast<int>(dos >> 11 & 31);
-  t.tm_min = static_cast<int>(dos >> 5 & 63);
-  t.tm_sec = static_cast<int>(dos & 31) * 2;
+  std::tm t = DosFields(dos);
   return timegm(&t);
 }
 
 std::string DateText(uint32_t dos) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", (dos >> 25) + 1980, dos >> 21 & 15,
-                dos >> 16 & 31, dos >> 11 & 31, dos >> 5 & 63, (dos & 31) * 2);
+  const std::tm t = DosFields(dos);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
   return text;
 }
+
+// What a reader printed, both streams.
+std::string Printed(const ProgramResult& r) { return r.output + r.errors; }
 
 // The file dir/name must hold member's bytes and carry its date.
 std::string CheckExtracted(const std::string& reader, const std::string& dir, const ExpectedMember& m) {
   std::string path = dir + "/" + m.storedName;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return reader + ": " + m.storedName + " was not extracted";
-  if (ReadFileOrEmpty(path) != m.data) return reader + ": " + m.storedName + " differs";
+  if (FileContents(path) != m.data) return reader + ": " + m.storedName + " differs";
   if (st.st_mtime != UtcSeconds(m.dosDateTime))
     return reader + ": " + m.storedName + " has the wrong date";
   return "";
@@ -52,18 +56,12 @@ std::vector<std::string> JsonStrings(const std::string& json, const std::string&
 
 }  // namespace
 
-uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {
-  uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
-  uint32_t time = static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2);
-  return date << 16 | time;
-}
-
 std::string CheckWithNomarch(const std::string& archive, const std::vector<ExpectedMember>& members,
                              const std::string& scratchDir) {
   ProgramResult test = RunProgram({"nomarch", "-t", archive});
-  if (test.exitCode != 0) return "nomarch -t failed: " + test.output;
+  if (test.exitCode != 0) return "nomarch -t failed: " + Printed(test);
   ProgramResult extract = RunProgram({"nomarch", "-U", archive}, scratchDir);
-  if (extract.exitCode != 0) return "nomarch extraction failed: " + extract.output;
+  if (extract.exitCode != 0) return "nomarch extraction failed: " + Printed(extract);
   for (const ExpectedMember& m : members) {
     std::string problem = CheckExtracted("nomarch", scratchDir, m);
     if (!problem.empty()) return problem;
@@ -79,7 +77,7 @@ std::string CheckWithUnar(const std::string& archive, const std::vector<Expected
   for (size_t i = 0; i < members.size(); ++i) {
     ProgramResult r =
         RunProgram({"unar", "-q", "-o", scratchDir, "-D", "-i", archive, std::to_string(i)});
-    if (r.exitCode != 0) return "unar failed on member " + std::to_string(i) + ": " + r.output;
+    if (r.exitCode != 0) return "unar failed on member " + std::to_string(i) + ": " + Printed(r);
     std::string problem = CheckExtracted("unar", scratchDir, members[i]);
     if (!problem.empty()) return problem;
   }
@@ -89,7 +87,7 @@ std::string CheckWithUnar(const std::string& archive, const std::vector<Expected
 
 std::string CheckWithLsar(const std::string& archive, const std::vector<ExpectedMember>& members) {
   ProgramResult r = RunProgram({"lsar", "-j", archive});
-  if (r.exitCode != 0) return "lsar -j failed: " + r.output;
+  if (r.exitCode != 0) return "lsar -j failed: " + Printed(r);
   std::vector<std::string> names = JsonStrings(r.output, "XADFileName");
   std::vector<std::string> dates = JsonStrings(r.output, "XADLastModificationDate");
   if (names.size() != members.size() || dates.size() != members.size())

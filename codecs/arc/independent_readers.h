@@ -1,5 +1,6 @@
-// Test support: reads an ARC or PAK archive back with the independent readers installed
-// on this machine (nomarch, unar, lsar) and tells what differs from what was written.
+// Test support for ARC and PAK: reads an archive back with the independent readers
+// installed on this machine (nomarch, unar, lsar) and tells what differs from what was
+// written. Programs, files and dates come from codecs/test_support.h and codecs/member.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,7 +22,5 @@ std::string CheckWithNomarch(const std::string& archive, const std::vector<Expec
 std::string CheckWithUnar(const std::string& archive, const std::vector<ExpectedMember>& members,
                           const std::string& scratchDir);
 std::string CheckWithLsar(const std::string& archive, const std::vector<ExpectedMember>& members);
-
-uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace codecs

@@ -7,10 +7,15 @@
 
 #include "codecs/arc/arc_writer.h"
 #include "codecs/arc/independent_readers.h"
-#include "codecs/arc/test_support.h"
+#include "codecs/test_support.h"
 
 namespace codecs {
 namespace {
+
+using testing::FileContents;
+using testing::Prose;
+using testing::RandomBytes;
+using testing::ScratchDir;
 
 std::string Le32(uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
@@ -39,11 +44,11 @@ class PakWriterTest : public ::testing::Test {
     EXPECT_EQ(CheckWithLsar(archive, expected_), "");
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   const std::vector<ExpectedMember> expected_ = {
-      {"FILE_ID.DIZ", "Morvel test upload\r\n", DosDateTime(1995, 4, 1, 10, 20, 30)},
-      {"READ.ME", TextBytes(200000), DosDateTime(1996, 7, 8, 9, 10, 12)},
-      {"DATA.BIN", RandomBytes(70000, 5), DosDateTime(1997, 2, 3, 4, 5, 6)},
+      {"FILE_ID.DIZ", "Morvel test upload\r\n", DosStamp(1995, 4, 1, 10, 20, 30)},
+      {"READ.ME", Prose(200000), DosStamp(1996, 7, 8, 9, 10, 12)},
+      {"DATA.BIN", RandomBytes(70000, 5), DosStamp(1997, 2, 3, 4, 5, 6)},
   };
   std::vector<Member> members_;
   std::string arcBytes_, error_;
@@ -54,7 +59,7 @@ TEST_F(PakWriterTest, EndsAsPakArchivesEndAndReadersStillReadIt) {
   for (const std::string& banner : {kBanner, std::string()}) {
     std::string path = dir_.path() + (banner.empty() ? "/PLAIN.PAK" : "/BANNER.PAK");
     ASSERT_TRUE(WritePakArchive(path, members_, banner, &error_)) << error_;
-    std::string bytes = ReadFileOrEmpty(path);
+    std::string bytes = FileContents(path);
     EXPECT_EQ(bytes.front(), '\x1a');
     EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\xfe\x00", 2));
     std::string trailer = banner.empty() ? std::string("\xfe\x00", 2)
@@ -82,7 +87,7 @@ TEST_F(PakWriterTest, SetsReplacesAndRemovesTheBanner) {
   for (const auto& c : kCases) {
     ASSERT_TRUE(WriteWholeFile(path, arcBytes_ + c.before, &error_));
     ASSERT_TRUE(SetPakBanner(path, c.banner, &error_)) << error_;
-    EXPECT_EQ(ReadFileOrEmpty(path), arcBytes_ + c.after);
+    EXPECT_EQ(FileContents(path), arcBytes_ + c.after);
   }
   ExpectReadable(path);
 }
@@ -101,7 +106,7 @@ TEST_F(PakWriterTest, RefusesToSetTheBannerOfWhatIsNoArchive) {
     std::string error;
     EXPECT_FALSE(SetPakBanner(path, "banner", &error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_EQ(ReadFileOrEmpty(path), contents);
+    EXPECT_EQ(FileContents(path), contents);
   }
   std::string error;
   EXPECT_FALSE(SetPakBanner(dir_.path() + "/missing.pak", "banner", &error));

@@ -14,18 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "codecs/lzh/test_util.h"
+#include "codecs/test_support.h"
 
 namespace codecs {
 namespace {
 
 using testing::DosToLocal;
+using testing::ListDir;
 using testing::Prose;
 using testing::RandomBytes;
 using testing::RealText;
 using testing::RunProgram;
 using testing::ScratchDir;
-uint32_t Dos(int y, int mo, int d, int h, int mi, int s) { return testing::DosStamp(y, mo, d, h, mi, s); }
+uint32_t Dos(int y, int mo, int d, int h, int mi, int s) { return DosStamp(y, mo, d, h, mi, s); }
 namespace fs = std::filesystem;
 
 struct Entry {
@@ -260,13 +261,6 @@ TEST(LzhWriterBytesTest, LevelOneHeaderWithPathExtension) {
   EXPECT_EQ(u(bytes.size() - 1), 0);  // end of archive
 }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(dir)) names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct Refusal {
   std::string label;
   std::string name;
@@ -292,7 +286,7 @@ TEST_P(LzhWriterRefusalTest, FailsWithoutTouchingTheTarget) {
   Member bad;
   bad.name = r.name;
   bad.hostPath = dir / "bad";
-  const std::vector<std::string> before = FilesIn(dir.path());
+  const std::vector<std::string> before = ListDir(dir.path());
 
   error.clear();
   EXPECT_FALSE(WriteLzhArchive(dir / "OLD.LZH", {good, bad}, &error));
@@ -300,10 +294,10 @@ TEST_P(LzhWriterRefusalTest, FailsWithoutTouchingTheTarget) {
   std::string contents;
   ASSERT_TRUE(ReadWholeFile(dir / "OLD.LZH", &contents, &error));
   EXPECT_EQ(contents, "earlier archive");
-  EXPECT_EQ(FilesIn(dir.path()), before);
+  EXPECT_EQ(ListDir(dir.path()), before);
 
   EXPECT_FALSE(WriteLzhArchive(dir / "NEW.LZH", {good, bad}, &error));
-  EXPECT_EQ(FilesIn(dir.path()), before);
+  EXPECT_EQ(ListDir(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, LzhWriterRefusalTest,

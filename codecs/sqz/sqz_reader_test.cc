@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include "codecs/sqz/sqz_writer.h"
-#include "codecs/sqz/test_files.h"
+#include "codecs/test_support.h"
 
 namespace codecs {
 namespace {
+
+using testing::Depth;
+using testing::FileContents;
+using testing::ListDir;
+using testing::ScratchDir;
 
 class SqzReaderTest : public ::testing::Test {
  protected:
@@ -47,9 +52,9 @@ TEST_F(SqzReaderTest, KeepsEveryNameInsideTheDestination) {
     ASSERT_EQ(Extract(ArchiveOf({c.stored}), &extracted), "") << c.stored;
     ASSERT_EQ(extracted.size(), 1u);
     EXPECT_EQ(extracted[0].name, c.lands);
-    EXPECT_EQ(Contents(dest_ + "/" + c.lands), std::string("data of ") + c.stored);
+    EXPECT_EQ(FileContents(dest_ + "/" + c.lands), std::string("data of ") + c.stored);
   }
-  EXPECT_EQ(Tree(dir_.path()).size(), Tree(dest_).size() + 2);  // dest/ and T.SQZ beside it
+  EXPECT_EQ(ListDir(dir_.path(), Depth::kAll).size(), ListDir(dest_, Depth::kAll).size() + 2);  // dest/ and T.SQZ beside it
   EXPECT_NE(Extract(ArchiveOf({"..\\.."})).find("no usable name"), std::string::npos);
 }
 
@@ -60,15 +65,15 @@ TEST_F(SqzReaderTest, NeverWritesThroughALink) {
   ASSERT_EQ(symlink(victim.c_str(), (dest_ + "/LINK.TXT").c_str()), 0);
 
   EXPECT_NE(Extract(ArchiveOf({"LINKDIR\\X.TXT"})).find("is a link or not a directory"), std::string::npos);
-  EXPECT_EQ(Tree(outside), std::vector<std::string>{});
+  EXPECT_EQ(ListDir(outside, Depth::kAll), std::vector<std::string>{});
 
   // A member named as a link replaces the link itself, never what it points to.
   EXPECT_EQ(Extract(ArchiveOf({"LINK.TXT"})), "");
-  EXPECT_EQ(Contents(victim), "untouched");
+  EXPECT_EQ(FileContents(victim), "untouched");
   struct stat st;
   ASSERT_EQ(lstat((dest_ + "/LINK.TXT").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(Contents(dest_ + "/LINK.TXT"), "data of LINK.TXT");
+  EXPECT_EQ(FileContents(dest_ + "/LINK.TXT"), "data of LINK.TXT");
 }
 
 TEST_F(SqzReaderTest, RefusesMethodsItDoesNotKnowBeforeWritingAnything) {
@@ -80,7 +85,7 @@ TEST_F(SqzReaderTest, RefusesMethodsItDoesNotKnowBeforeWritingAnything) {
     std::string error = Extract(archive);
     EXPECT_NE(error.find("member \"PACKED.TXT\": compression method " + std::to_string(method) + " is not supported"),
               std::string::npos) << error;
-    EXPECT_EQ(Tree(dest_), std::vector<std::string>{});
+    EXPECT_EQ(ListDir(dest_, Depth::kAll), std::vector<std::string>{});
   }
 }
 
@@ -88,7 +93,7 @@ TEST_F(SqzReaderTest, RefusesDamagedDataBeforeWritingAnything) {
   std::string archive = ArchiveOf({"FIRST.TXT", "SECOND.TXT"});
   archive[archive.size() - 2] ^= 0x40;  // a byte of SECOND.TXT's data
   EXPECT_NE(Extract(archive).find("\"SECOND.TXT\": CRC-32 mismatch"), std::string::npos);
-  EXPECT_EQ(Tree(dest_), std::vector<std::string>{});
+  EXPECT_EQ(ListDir(dest_, Depth::kAll), std::vector<std::string>{});
   EXPECT_NE(Extract(SqzArchiveHeader()).find("truncated before the end marker"), std::string::npos);
 }
 

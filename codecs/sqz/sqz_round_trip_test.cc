@@ -7,14 +7,17 @@
 
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
-#include "codecs/sqz/test_files.h"
+#include "codecs/test_support.h"
 
 namespace codecs {
 namespace {
 
-uint32_t Dos(int y, int mo, int d, int h, int mi, int s) {
-  return uint32_t((y - 1980) << 9 | mo << 5 | d) << 16 | uint32_t(h << 11 | mi << 5 | s / 2);
-}
+using testing::Depth;
+using testing::FileContents;
+using testing::ListDir;
+using testing::Prose;
+using testing::RandomBytes;
+using testing::ScratchDir;
 
 class SqzRoundTripTest : public ::testing::Test {
  protected:
@@ -29,7 +32,7 @@ class SqzRoundTripTest : public ::testing::Test {
     std::vector<Member> members = extra;
     uint32_t n = 0;
     for (const auto& [name, data] : files)
-      members.push_back({name, host_.Write("h" + std::to_string(n), data), Dos(1981 + n % 100, n % 12 + 1, n % 28 + 1, n % 24, n % 60, n % 60), 0x20, false}), ++n;
+      members.push_back({name, host_.Write("h" + std::to_string(n), data), DosStamp(1981 + n % 100, n % 12 + 1, n % 28 + 1, n % 24, n % 60, n % 60), 0x20, false}), ++n;
     std::string archive = host_.path() + "/OUT.SQZ", error;
     ASSERT_TRUE(WriteSqzArchive(archive, members, &error)) << error;
     ScratchDir dest;
@@ -40,7 +43,7 @@ class SqzRoundTripTest : public ::testing::Test {
     for (const Member& m : members) {
       if (m.isDirectory) continue;
       std::string path = dest.path() + "/" + m.name;
-      EXPECT_EQ(Contents(path), files.at(m.name)) << m.name;
+      EXPECT_EQ(FileContents(path), files.at(m.name)) << m.name;
       struct stat st;
       ASSERT_EQ(stat(path.c_str(), &st), 0) << m.name;
       EXPECT_EQ(st.st_mtime, HostTimeFromDos(m.dosDateTime)) << m.name;
@@ -50,7 +53,7 @@ class SqzRoundTripTest : public ::testing::Test {
     }
     std::sort(expectedTree.begin(), expectedTree.end());
     expectedTree.erase(std::unique(expectedTree.begin(), expectedTree.end()), expectedTree.end());
-    EXPECT_EQ(Tree(dest.path()), expectedTree);
+    EXPECT_EQ(ListDir(dest.path(), Depth::kAll), expectedTree);
     for (const Member& m : extracted) EXPECT_EQ(m.hostPath, dest.path() + "/" + m.name);
   }
 
@@ -61,23 +64,23 @@ TEST_F(SqzRoundTripTest, EdgeCaseSizes) {
   ExpectRoundTrip({
       {"EMPTY", ""},
       {"ONE.BIN", "\x90"},
-      {"K64M1.BIN", Random(65535, 1)},
-      {"K64.BIN", Random(65536, 2)},
-      {"K64P1.BIN", Random(65537, 3)},
-      {"RANDOM.BIN", Random(4 << 20, 4)},
+      {"K64M1.BIN", RandomBytes(65535, 1)},
+      {"K64.BIN", RandomBytes(65536, 2)},
+      {"K64P1.BIN", RandomBytes(65537, 3)},
+      {"RANDOM.BIN", RandomBytes(4 << 20, 4)},
       {"SAME.BIN", std::string(1 << 20, '\0')},
-      {"TEXT.TXT", Text(300000)},
+      {"TEXT.TXT", Prose(300000)},
   });
 }
 
 TEST_F(SqzRoundTripTest, ThreeHundredFiles) {
   std::map<std::string, std::string> files;
-  for (int i = 0; i < 300; ++i) files["F" + std::to_string(i) + ".TXT"] = Text(static_cast<size_t>(i) * 13);
+  for (int i = 0; i < 300; ++i) files["F" + std::to_string(i) + ".TXT"] = Prose(static_cast<size_t>(i) * 13);
   ExpectRoundTrip(files);
 }
 
 TEST_F(SqzRoundTripTest, SubdirectoriesTravelInTheNames) {
-  ExpectRoundTrip({{"README.TXT", "top"}, {"DOCS/MANUAL.TXT", Text(5000)}, {"DOCS/OLD/V1.TXT", "v1"},
+  ExpectRoundTrip({{"README.TXT", "top"}, {"DOCS/MANUAL.TXT", Prose(5000)}, {"DOCS/OLD/V1.TXT", "v1"},
                    {"src/Main.cc", "int main() {}\n"}},
                   {{"DOCS", "", 0, 0x10, true}, {"DOCS/OLD/", "", 0, 0x10, true}});
 }
@@ -110,8 +113,8 @@ TEST_F(SqzRoundTripTest, RefusesWhatSqzCannotHoldAndLeavesTheTargetAlone) {
     std::string target = out.Write("OLD.SQZ", "old contents"), error;
     EXPECT_FALSE(WriteSqzArchive(target, c.members, &error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    EXPECT_EQ(Contents(target), "old contents");
-    EXPECT_EQ(Tree(out.path()), std::vector<std::string>{"OLD.SQZ"});
+    EXPECT_EQ(FileContents(target), "old contents");
+    EXPECT_EQ(ListDir(out.path(), Depth::kAll), std::vector<std::string>{"OLD.SQZ"});
   }
   std::string error;
   EXPECT_TRUE(WriteSqzArchive(host_.path() + "/OK.SQZ", {file(std::string(237, 'n'))}, &error)) << error;

@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "codecs/lzh/test_util.h"
+#include "codecs/test_support.h"
 
 namespace codecs {
 namespace {
 
-using testing::DosStamp;
 using testing::DosToLocal;
 using testing::Prose;
 using testing::RandomBytes;
