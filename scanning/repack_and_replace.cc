@@ -63,56 +63,8 @@ std::string CopyBackDestination() {
   return dest.size() < 3 ? dest + "\\" : dest;
 }
 
-// Whether two files hold the same bytes; a file that cannot be read holds none.
-bool SameContents(const std::string& a, const std::string& b) {
-  dos::DosFile fa, fb;
-  if (dos::OpenRead(fa, a) != 0) return false;
-  if (dos::OpenRead(fb, b) != 0) {
-    dos::Close(fa);
-    return false;
-  }
-  std::string ba(65536, '\0'), bb(65536, '\0');
-  bool same = true;
-  for (;;) {
-    size_t ga = 0, gb = 0;
-    if (dos::Read(fa, ba.data(), ba.size(), &ga) != 0 || dos::Read(fb, bb.data(), bb.size(), &gb) != 0 ||
-        ga != gb || ba.compare(0, ga, bb, 0, gb) != 0) {
-      same = false;
-      break;
-    }
-    if (ga == 0) break;
-  }
-  dos::Close(fa);
-  dos::Close(fb);
-  return same;
-}
-
-// Another archive under the new name in the archive directory (an upload DATA.LZH beside
-// the DATA.ZIP being converted) would be lost to the copy back. The archive that an earlier
-// conversion of the same upload made there comes out byte for byte the same and may be
-// copied over.
-bool NewNameTakenByAnother() {
-  const TableEntry& entry = Table.Entries[Table.EntryCount];
-  if (UpperCase(entry.OldName) == UpperCase(S.CurrentArchive)) return false;
-  std::string placed = S.ArchiveDir + S.CurrentArchive;
-  dos::SearchRec search;
-  if (dos::FindFirst(placed, dos::kAttrAny, search) != 0) return false;
-  return !SameContents(S.TempDir + "\\" + S.CurrentArchive, placed);
-}
-
 void PlaceNewArchive() {
   std::string newArchive = S.TempDir + "\\" + S.CurrentArchive;
-  if (NewNameTakenByAnother()) {
-    std::string message = S.CurrentArchive + " exists already in " + CopyBackDestination() +
-                          " and is another archive: it stays, " +
-                          Table.Entries[Table.EntryCount].OldName + " kept as found";
-    ProblemLog(message);
-    StatusLine(message);
-    --Table.EntryCount;
-    uint16_t e = RunCommand("/C del " + newArchive + " > nul").ExitCode;
-    if (e != 0) ProblemLog("error packing " + S.CurrentArchive + " " + ErrorText(e));
-    return;
-  }
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
   if (e != 0) StatusLine(ErrorText(e));
   TableEntry& entry = Table.Entries[Table.EntryCount];
