@@ -56,15 +56,15 @@ int main(int argc, char** argv) {
     kill(morvel, SIGKILL);
     return 0;
   }
-  if (now && how == "midwrite") {
-    kill(morvel, SIGKILL);
-    rlim_t limit = static_cast<rlim_t>(std::atoll(Env("MORVEL_KILL_FSIZE").c_str()));
-    rlimit r{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  if (now && how == "after") {
+  if (now && (how == "after" || how == "midwrite")) {
+    // Morvel is killed once the work has ended, so that nothing of it goes on afterwards.
     pid_t child = fork();
     if (child == 0) {
+      if (how == "midwrite") {
+        rlim_t limit = static_cast<rlim_t>(std::atoll(Env("MORVEL_KILL_FSIZE").c_str()));
+        rlimit r{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+      }
       execv(next.c_str(), argv);
       _exit(127);
     }
