@@ -45,15 +45,20 @@ std::string Directory(const std::string& spec) {
 
 // A unique name in the directory of `target` for the copy in progress. Its leading dot
 // makes it no 8.3 name: a copy killed half way leaves a file that no directory search
-// lists, so it is never taken for an upload.
-int CreateTemporary(const std::string& target, dos::DosFile& file, std::string* temp) {
+// lists, so it is never taken for an upload. It is made beside `targetHost` (the target
+// resolved) exactly as written: since no DOS search sees it, no listing of the directory
+// looks for it in another case.
+int CreateTemporary(const std::string& target, const std::string& targetHost, dos::DosFile& file,
+                    std::string* temp, std::string* tempHost) {
   static std::mt19937 random{std::random_device{}()};
   int error = dos::kAccessDenied;
+  std::string hostDir = targetHost.substr(0, targetHost.rfind('/') + 1);
   for (int attempt = 0; attempt < 50 && error == dos::kAccessDenied; ++attempt) {
     char name[16];
     std::snprintf(name, sizeof name, ".~DC%05X.TMP", static_cast<unsigned>(random() & 0xFFFFF));
     *temp = Directory(target) + name;
-    error = dos::CreateNew(file, *temp);
+    *tempHost = hostDir + name;
+    error = dos::CreateNewHost(file, *tempHost);
   }
   return error;
 }
@@ -124,7 +129,7 @@ int Interpreter::ReadSource(const Source& source, const Streams& io, dos::DosFil
 // Writes the sources one after the other under a temporary name beside the target, then
 // gives the result the target's name: the target is never seen half written.
 int Interpreter::CopyInto(const std::vector<Source>& sources, const std::string& target,
-                          bool keepTime, const Streams& io) {
+                          bool keepTime, const Streams& io, std::string targetHost) {
   std::string device = DeviceName(target);
   if (!device.empty()) {
     dos::DosFile out;
@@ -134,19 +139,21 @@ int Interpreter::CopyInto(const std::vector<Source>& sources, const std::string&
     if (device == "NUL") dos::Close(out);
     return error;
   }
+  // The target is resolved once: a new name costs a listing of its directory each time.
+  if (targetHost.empty()) targetHost = dos::ResolveHost(target);
   uint8_t attributes = 0;
-  if (dos::GetAttributes(target, &attributes) == 0 &&
+  if (dos::GetHostAttributes(targetHost, &attributes) == 0 &&
       (attributes & (dos::kAttrReadOnly | dos::kAttrDirectory)))
     return dos::kAccessDenied;
   dos::DosFile out;
-  std::string temp;
-  if (int e = CreateTemporary(target, out, &temp)) return e;
+  std::string temp, tempHost;
+  if (int e = CreateTemporary(target, targetHost, out, &temp, &tempHost)) return e;
   int error = 0;
   for (size_t i = 0; i < sources.size() && !error; ++i) error = ReadSource(sources[i], io, out);
   int closed = dos::Close(out);
   if (!error) error = closed;
   if (!error && keepTime) error = dos::SetFileTime(temp, sources[0].time);
-  if (!error) error = dos::Rename(temp, target);
+  if (!error) error = dos::RenameHost(tempHost, targetHost);
   if (error) dos::Erase(temp);
   return error;
 }
@@ -233,13 +240,16 @@ int Interpreter::Copy(const std::vector<std::string>& args, const Streams& io) {
   } else {
     for (auto& source : sources) {
       std::string target = targetOf(source);
-      if (source.device.empty() && DeviceName(target).empty() &&
-          dos::ResolveHost(target) == dos::ResolveHost(source.dos)) {
-        Put(io.out, std::string("File cannot be copied onto itself") + kCrLf);
-        result = dos::kAccessDenied;
-        continue;
+      std::string targetHost;
+      if (source.device.empty() && DeviceName(target).empty()) {
+        targetHost = dos::ResolveHost(target);
+        if (targetHost == dos::ResolveHost(source.dos)) {
+          Put(io.out, std::string("File cannot be copied onto itself") + kCrLf);
+          result = dos::kAccessDenied;
+          continue;
+        }
       }
-      int error = CopyInto({source}, target, source.device.empty(), io);
+      int error = CopyInto({source}, target, source.device.empty(), io, targetHost);
       if (error) {
         Put(io.out, ErrorText(error) + " - " + target + kCrLf);
         result = error;

@@ -70,8 +70,9 @@ class Interpreter {
   void If(const std::string& rest, const Streams& io);
   void Goto(const std::string& rest);
 
+  // `targetHost`: the target resolved already, or "" to resolve it here.
   int CopyInto(const std::vector<Source>& sources, const std::string& target, bool keepTime,
-               const Streams& io);
+               const Streams& io, std::string targetHost = "");
   int ReadSource(const Source& source, const Streams& io, dos::DosFile& out);
   int AttribWalk(const std::string& dir, const std::string& pattern, int setRO, bool recurse,
                  const Streams& io, int* matched);

@@ -114,7 +114,10 @@ int Erase(const std::string& dosPath) {
 }
 
 int Rename(const std::string& from, const std::string& to) {
-  std::string source = ResolveHost(from), target = ResolveHost(to);
+  return RenameHost(ResolveHost(from), ResolveHost(to));
+}
+
+int RenameHost(const std::string& source, const std::string& target) {
   struct stat st;
   if (lstat(source.c_str(), &st) != 0) return Fail(true);
   if (IsReadOnly(target)) return kAccessDenied;

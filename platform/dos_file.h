@@ -34,6 +34,7 @@ int Close(DosFile& file);
 
 int Erase(const std::string& dosPath);
 int Rename(const std::string& from, const std::string& to);  // replaces `to` atomically
+int RenameHost(const std::string& fromHost, const std::string& toHost);  // the same, resolved
 int MakeDir(const std::string& dosPath);
 int RemoveDir(const std::string& dosPath);
 // Host-level, whatever DOS can see: true when the directory holds no entry at all.

@@ -24,7 +24,11 @@ int OpenNul(DosFile& file, bool forWrite) {
 }
 
 int CreateNew(DosFile& file, const std::string& dosPath) {
-  int fd = open(ResolveHost(dosPath).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return CreateNewHost(file, ResolveHost(dosPath));
+}
+
+int CreateNewHost(DosFile& file, const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return ErrorFromErrno(errno, errno == ENOENT);
   file.fd = fd;
   return 0;

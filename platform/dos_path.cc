@@ -224,24 +224,35 @@ std::string ResolveHost(const std::string& dosPath) {
   Absolute(dosPath, &drive, &parts);
   const Mount* mount = MountOf(drive);
   if (!mount) return "/nonexistent-drive-" + std::string(1, drive) + "/" + dosPath;
-  // Start from the longest prefix resolved before that still exists.
-  std::string host = mount->root;
-  size_t done = 0;
+  // Start from the longest prefix resolved before that still exists. One that is gone
+  // (a work directory removed) is forgotten with what was cached below it, and the next
+  // longer one is tried: the rest of the cache stays, so the directories above are not
+  // listed again.
+  std::string host;
+  size_t done;
   std::string key = std::string(1, drive) + ":";
   auto& cache = ResolvedDirs();
-  std::string prefix = key;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    prefix += "\\" + UpperCase(parts[i]);
-    auto it = cache.find(prefix);
-    if (it != cache.end()) {
-      host = it->second;
-      done = i + 1;
-    }
-  }
-  if (done > 0 && !IsDir(host)) {
-    cache.clear();
+  std::string prefix;
+  for (;;) {
     host = mount->root;
     done = 0;
+    prefix = key;
+    std::string longest;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      prefix += "\\" + UpperCase(parts[i]);
+      auto it = cache.find(prefix);
+      if (it != cache.end()) {
+        host = it->second;
+        done = i + 1;
+        longest = prefix;
+      }
+    }
+    if (done == 0 || IsDir(host)) break;
+    cache.erase(longest);
+    std::string below = longest + "\\";
+    for (auto it = cache.lower_bound(below);
+         it != cache.end() && it->first.compare(0, below.size(), below) == 0;)
+      it = cache.erase(it);
   }
   bool missing = false;
   prefix = key;

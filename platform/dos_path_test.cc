@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/dos_file.h"
 #include "platform/test_dir.h"
@@ -44,6 +45,22 @@ TEST(DosPath, NamesOfOneDirectoryResolveAsEachAlone) {
   EXPECT_EQ(alone[1], dir.path + "/Bin/Tool.Exe");
   EXPECT_EQ(alone[2], dir.path + "/Bin/tool.bat");  // the exact name first
   EXPECT_EQ(alone[3], dir.path + "/Bin/TOOL.BAT");  // else the first in byte order
+}
+
+TEST(DosPath, ADirectoryRemovedIsResolvedAfreshFromWhatStays) {
+  TestDir dir;
+  mkdir("Sub", 0755);
+  mkdir("Sub/Work", 0755);
+  mkdir("Sub/Work/In", 0755);
+  dir.Write("Sub/Work/In/f.txt", "x");
+  EXPECT_EQ(dos::ResolveHost("SUB\\WORK\\IN\\F.TXT"), dir.path + "/Sub/Work/In/f.txt");
+  std::filesystem::remove_all(dir.path + "/Sub/Work");
+  mkdir("Sub/work", 0755);
+  mkdir("Sub/work/in", 0755);
+  dir.Write("Sub/work/in/F.TXT", "y");
+  EXPECT_EQ(dos::ResolveHost("SUB\\WORK\\IN\\F.TXT"), dir.path + "/Sub/work/in/F.TXT");
+  EXPECT_EQ(dos::ResolveHost("SUB\\WORK"), dir.path + "/Sub/work");
+  EXPECT_EQ(dos::ResolveHost("SUB\\WORK\\NEW"), dir.path + "/Sub/work/NEW");
 }
 
 TEST(DosPath, ResolvesWithoutRegardToCaseExactMatchFirst) {
