@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <map>
 
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -43,28 +42,32 @@ std::vector<DirEntry> ListDirectory(const std::string& hostDir) {
   std::vector<DirEntry> entries;
   DIR* d = opendir(hostDir.c_str());
   if (!d) return entries;
-  std::map<std::string, int> seen;
   std::vector<std::pair<std::string, std::string>> names;  // upper, host
   while (dirent* e = readdir(d)) {
     std::string host = e->d_name;
+    if (host.size() > 12) continue;  // no 8.3 name is longer
     std::string upper = UpperCase(host);
     if (!IsValid83(upper)) continue;
-    if (seen[upper]++ == 0) names.push_back({upper, host});
+    names.emplace_back(std::move(upper), std::move(host));
   }
+  // In name order, the host names of one DOS name come together.
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   // Each entry is looked at relative to the open directory: no path to resolve again.
   int fd = dirfd(d);
-  for (auto& [upper, host] : names) {
-    if (seen[upper] > 1) continue;  // two host names for one DOS name: neither is visible
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto& [upper, host] = names[i];
+    bool shared = (i > 0 && names[i - 1].first == upper) ||
+                  (i + 1 < names.size() && names[i + 1].first == upper);
+    if (shared) continue;  // two host names for one DOS name: neither is visible
     DirEntry entry;
     struct stat st;
     if (fstatat(fd, host.c_str(), &st, 0) == 0 && FromStat(st, upper, &entry)) {
-      entry.hostName = host;
+      entry.hostName = std::move(host);
       entries.push_back(std::move(entry));
     }
   }
   closedir(d);
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
 

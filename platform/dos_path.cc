@@ -287,14 +287,16 @@ bool IsValid83(const std::string& name) {
   static const std::string forbidden = "\"*+,/:;<=>?[\\]| .";
   if (name.empty() || name == "." || name == "..") return false;
   size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string::npos && ext.empty()) return false;
-  for (const std::string* part : {&base, &ext})
-    for (unsigned char c : *part)
-      if (c < 0x20 || c == 0x7F || forbidden.find(static_cast<char>(c)) != std::string::npos)
-        return false;
+  size_t baseSize = dot == std::string::npos ? name.size() : dot;
+  size_t extSize = dot == std::string::npos ? 0 : name.size() - dot - 1;
+  if (baseSize == 0 || baseSize > 8 || extSize > 3) return false;
+  if (dot != std::string::npos && extSize == 0) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i == dot) continue;  // the one dot between the name and the extension
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F || forbidden.find(static_cast<char>(c)) != std::string::npos)
+      return false;
+  }
   return true;
 }
 
