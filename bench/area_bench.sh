@@ -173,6 +173,14 @@ timed() {
   read -r rss <"$scratch/time.out"
 }
 
+# keep_best NAME: $secs and $rss become NAME_secs and NAME_rss when faster than before.
+keep_best() {
+  local have="${1}_secs"
+  if [ -z "${!have}" ] || awk -v a="$secs" -v b="${!have}" 'BEGIN { exit !(a < b) }'; then
+    printf -v "${1}_secs" '%s' "$secs"
+    printf -v "${1}_rss" '%s' "$rss"
+  fi
+}
 # best RUNS LABEL SETUP COMMAND...: the best wall time of RUNS runs, each on a fresh area
 # made by SETUP; its max RSS. Into $best_secs and $best_rss.
 best() {
@@ -182,15 +190,23 @@ best() {
   for ((r = 0; r < runs; r++)); do
     $setup
     timed "$label" "$@"
-    if [ -z "$best_secs" ] || awk -v a="$secs" -v b="$best_secs" 'BEGIN { exit !(a < b) }'; then
-      best_secs=$secs; best_rss=$rss
-    fi
+    keep_best best
   done
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.1f", (n > 0 ? 1000 * a / n : 0) }'; }
-# made DIR: how many archives of the conversion list have their LZH beside them now.
-made() { local c=0 name; while read -r name; do [ "$1/${name%.*}.LZH" -nt "$scratch/convert.lst" ] && c=$((c + 1)); done <"$scratch/convert.lst"; echo "$c"; }
+# made DIR: how many archives of the conversion list have their LZH beside them now (an
+# LZH of stored members is replaced by its conversion).
+made() {
+  local c=0 name lzh
+  while read -r name; do
+    lzh=$1/${name%.*}.LZH
+    [ -f "$lzh" ] || continue
+    [ "${name##*.}" = LZH ] && cmp -s "$lzh" "$master/$name" && continue
+    c=$((c + 1))
+  done <"$scratch/convert.lst"
+  echo "$c"
+}
 
 echo
 echo "machine: $(nproc) CPUs, $(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo)," \
@@ -207,32 +223,39 @@ for n in "${sizes[@]}"; do
   converted=$(wc -l <"$scratch/convert.lst")
   setup() { area "$n" "$run_dir"; }
 
-  best "$runs" morvel setup env -C "$run_dir" MORVEL_SCAN_DB="$db" "$scratch/bin/morvel"
-  m_secs=$best_secs m_rss=$best_rss
-  made=$(made "$run_dir")
-  [ "$made" -eq "$converted" ] || echo "warning: Morvel made $made LZH archives of $converted" >&2
+  # The three conversions take turns, so that each round meets the machine in one state.
+  m_secs= p_secs= a_secs=
+  for ((r = 0; r < runs; r++)); do
+    setup
+    timed morvel env -C "$run_dir" MORVEL_SCAN_DB="$db" "$scratch/bin/morvel"
+    keep_best m
+    made=$(made "$run_dir")
+    [ "$made" -eq "$converted" ] ||
+      { echo "warning: Morvel made $made LZH archives of $converted:" >&2; tail -3 "$scratch/morvel.out" >&2; }
+    if ((r == 0)); then
+      # The attribute step in the area Morvel converted: the interpreter's walk below C:,
+      # timed over 20 calls; it runs once per converted archive, so its share follows.
+      mkdir -p "$run_dir/TEMPMVX"
+      cd "$run_dir"
+      start=$(date +%s.%N)
+      for ((k = 0; k < 20; k++)); do "$build/doscmd" /C attrib -R -H C: /S '> nul'; done
+      cd "$top"
+      attrib_ms=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", (e - s) * 1000 / 20 }')
+      attrib_entries=$(ls "$run_dir" | wc -l)
+      rm -rf "$run_dir/TEMPMVX"
+    fi
+    setup
+    timed plain "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
+    keep_best p
+    made=$(made "$run_dir")
+    [ "$made" -eq "$converted" ] || echo "warning: the plain loop made $made LZH archives of $converted" >&2
+    setup
+    timed arepack "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
+    keep_best a
+    made=$(made "$run_dir")
+    [ "$made" -eq "$converted" ] || echo "warning: arepack made $made LZH archives of $converted" >&2
+  done
   morvel_secs[$n]=$m_secs morvel_rss[$n]=$m_rss
-  # The attribute step in the area Morvel converted: the interpreter's walk below C:, timed
-  # over 20 calls; it runs once per converted archive, so its share of Morvel's run follows.
-  mkdir -p "$run_dir/TEMPMVX"
-  cd "$run_dir"
-  start=$(date +%s.%N)
-  for ((k = 0; k < 20; k++)); do "$build/doscmd" /C attrib -R -H C: /S '> nul'; done
-  cd "$top"
-  attrib_ms=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", (e - s) * 1000 / 20 }')
-  attrib_entries=$(ls "$run_dir" | wc -l)
-  rm -rf "$run_dir/TEMPMVX"
-
-
-  best "$runs" plain setup "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
-  p_secs=$best_secs p_rss=$best_rss
-  made=$(made "$run_dir")
-  [ "$made" -eq "$converted" ] || echo "warning: the plain loop made $made LZH archives of $converted" >&2
-
-  best "$runs" arepack setup "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
-  a_secs=$best_secs a_rss=$best_rss
-  made=$(made "$run_dir")
-  [ "$made" -eq "$converted" ] || echo "warning: arepack made $made LZH archives of $converted" >&2
 
   echo "== $n uploads, $converted converted (best of $runs)"
   printf '  %-12s %8.2f s  %6.1f ms/archive  max RSS %6d KB\n' \
