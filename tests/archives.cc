@@ -49,77 +49,79 @@ void MakeArchive(char kind, const std::string& archive, const Tree& tree) {
   }
 }
 
-namespace {
+using codecs::PutLe16;
+using codecs::PutLe32;
 
-void Put16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-}  // namespace
-
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+std::string StoredZip(const std::vector<ZipMember>& members) {
   std::string out, central;
-  for (auto& [name, data] : members) {
-    uint32_t crc = codecs::Crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  for (auto& m : members) {
+    uint32_t crc = codecs::Crc32(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size());
+    uint32_t size = m.claimedSize != 0xFFFFFFFF ? m.claimedSize : static_cast<uint32_t>(m.data.size());
     uint32_t offset = static_cast<uint32_t>(out.size());
     auto header = [&](std::string& h, bool isCentral) {
-      Put32(h, isCentral ? 0x02014b50 : 0x04034b50);
-      if (isCentral) Put16(h, 20);
-      Put16(h, 10);  // version needed
-      Put16(h, 0);   // flags
-      Put16(h, 0);   // stored
-      Put16(h, 0);   // time
-      Put16(h, 0x21);  // date: 1 January 1980
-      Put32(h, crc);
-      Put32(h, static_cast<uint32_t>(data.size()));
-      Put32(h, static_cast<uint32_t>(data.size()));
-      Put16(h, static_cast<unsigned>(name.size()));
-      Put16(h, 0);
+      PutLe32(h, isCentral ? 0x02014b50 : 0x04034b50);
+      if (isCentral) PutLe16(h, m.mode ? (3 << 8) | 20 : 20);
+      PutLe16(h, 10);    // version needed
+      PutLe16(h, 0);     // flags
+      PutLe16(h, 0);     // stored
+      PutLe16(h, 0);     // time
+      PutLe16(h, 0x21);  // date: 1 January 1980
+      PutLe32(h, crc);
+      PutLe32(h, size);
+      PutLe32(h, size);
+      PutLe16(h, static_cast<unsigned>(m.name.size()));
+      PutLe16(h, 0);
       if (isCentral) {
-        Put16(h, 0);
-        Put16(h, 0);
-        Put16(h, 0);
-        Put32(h, 0);
-        Put32(h, offset);
+        PutLe16(h, 0);
+        PutLe16(h, 0);
+        PutLe16(h, 0);
+        PutLe32(h, m.mode << 16);
+        PutLe32(h, offset);
       }
-      h += name;
+      h += m.name;
     };
     header(out, false);
-    out += data;
+    out += m.data;
     header(central, true);
   }
   uint32_t centralAt = static_cast<uint32_t>(out.size());
   out += central;
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<unsigned>(members.size()));
-  Put16(out, static_cast<unsigned>(members.size()));
-  Put32(out, static_cast<uint32_t>(central.size()));
-  Put32(out, centralAt);
-  Put16(out, 0);
+  PutLe32(out, 0x06054b50);
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe16(out, static_cast<unsigned>(members.size()));
+  PutLe16(out, static_cast<unsigned>(members.size()));
+  PutLe32(out, static_cast<uint32_t>(central.size()));
+  PutLe32(out, centralAt);
+  PutLe16(out, 0);
   return out;
+}
+
+std::string Extension(char kind) {
+  switch (kind) {
+    case 'Z': return "ZIP";
+    case 'J': return "ARJ";
+    case 'L': return "LZH";
+    case 'O': return "ZOO";
+    case 'A': return "ARC";
+    case 'K': return "PAK";
+    default: return "SQZ";
+  }
 }
 
 std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& members) {
   std::string out;
   for (auto& [name, data] : members) {
     std::string h = "-lh0-";
-    Put32(h, static_cast<uint32_t>(data.size()));
-    Put32(h, static_cast<uint32_t>(data.size()));
-    Put16(h, 0x6000);  // 12:00:00
-    Put16(h, 0x1C21);  // 1 January 1994
+    PutLe32(h, static_cast<uint32_t>(data.size()));
+    PutLe32(h, static_cast<uint32_t>(data.size()));
+    PutLe16(h, 0x6000);  // 12:00:00
+    PutLe16(h, 0x1C21);  // 1 January 1994
     h += '\x20';
     h += '\0';  // level 0
     h += static_cast<char>(name.size());
     h += name;
-    Put16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    PutLe16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
     uint8_t sum = 0;
     for (unsigned char c : h) sum = static_cast<uint8_t>(sum + c);
     out += static_cast<char>(h.size());

@@ -29,9 +29,20 @@ Tree ReadArchive(char kind, const std::string& archive);
 // Names and sizes, for failure messages that stay readable.
 std::string Describe(const Tree& tree);
 
-// A ZIP archive of stored members written byte by byte, for names that no archiver
-// would write itself (a hostile upload: "../x", "/x", "C:\\x").
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members);
+// A member of a hand-made ZIP; one with a mode says it was made on Unix, as tar-like
+// archivers write links, FIFOs and devices.
+struct ZipMember {
+  std::string name, data;
+  uint32_t mode = 0;                  // Unix st_mode in the external attributes; 0: made on DOS
+  uint32_t claimedSize = 0xFFFFFFFF;  // the size the headers claim; all ones: the true size
+};
+
+// A ZIP archive of stored members written byte by byte, for names and attributes that no
+// archiver would write itself (a hostile upload: "../x", "/x", "C:\\x", a link).
+std::string StoredZip(const std::vector<ZipMember>& members);
+
+// The extension of a kind letter: Z "ZIP", J "ARJ", L "LZH", O "ZOO", A "ARC", K "PAK", Q "SQZ".
+std::string Extension(char kind);
 
 // An LZH archive of -lh0- (stored) members with level-0 headers, as old DOS archivers
 // wrote them.

@@ -17,17 +17,7 @@ using e2e::Tree;
 
 const char kKinds[] = "ZJLOAKQ";
 
-std::string Extension(char kind) {
-  switch (kind) {
-    case 'Z': return "ZIP";
-    case 'J': return "ARJ";
-    case 'L': return "LZH";
-    case 'O': return "ZOO";
-    case 'A': return "ARC";
-    case 'K': return "PAK";
-    default: return "SQZ";
-  }
-}
+using e2e::Extension;
 
 // Formats that keep directories; ARC and PAK archives hold plain files.
 bool KeepsDirectories(char kind) { return kind != 'A' && kind != 'K'; }

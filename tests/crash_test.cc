@@ -12,6 +12,7 @@
 
 #include "codecs/member.h"
 #include "tests/archives.h"
+#include "platform/dos_path.h"
 #include "tests/e2e.h"
 
 namespace {
@@ -20,55 +21,8 @@ namespace fs = std::filesystem;
 using e2e::Area;
 using e2e::Tree;
 
-void Put16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-// An LZH archive of stored (-lh0-) members with level-0 headers, as old DOS archivers wrote
-// them: the walk packs it again under its own name, so the copy back replaces it.
-std::string OldLzh(const Tree& tree) {
-  std::string out;
-  for (auto& [name, data] : tree) {
-    std::string h = "-lh0-";
-    for (int twice = 0; twice < 2; ++twice) {
-      Put16(h, data.size() & 0xFFFF);
-      Put16(h, static_cast<unsigned>(data.size() >> 16));
-    }
-    Put16(h, 0x6000);
-    Put16(h, 0x1C21);
-    h += '\x20';
-    h += '\0';
-    h += static_cast<char>(name.size());
-    h += name;
-    Put16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
-    uint8_t sum = 0;
-    for (unsigned char c : h) sum = static_cast<uint8_t>(sum + c);
-    out += static_cast<char>(h.size());
-    out += static_cast<char>(sum);
-    out += h + data;
-  }
-  return out + '\0';
-}
-
 // Whether DOS would see a host name: an 8.3 name once upper-cased.
-bool DosVisible(const std::string& name) {
-  static const std::string forbidden = "\"*+,/:;<=>?[\\]| ";
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string::npos && ext.empty()))
-    return false;
-  for (unsigned char c : base + ext)
-    if (c < 0x20 || c == 0x7F || c == '.' || forbidden.find(static_cast<char>(c)) != std::string::npos)
-      return false;
-  return true;
-}
-
-std::string Upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+bool DosVisible(const std::string& name) { return dos::IsValid83(dos::UpperCase(name)); }
 
 const char kList[] = "UPA.ZIP      Games\r\nUPB.ARJ      Tools\r\nOLD.LZH      Old stuff\r\n";
 std::string ListDone(const std::string& ext) {
@@ -95,7 +49,7 @@ struct CrashTest : testing::Test {
     trees["OLD.LZH"] = {{"README.TXT", e2e::Text(30000, 3)}, {"TOOL.COM", e2e::Noise(9000, 3)}};
     e2e::MakeArchive('Z', area.Path("files/UPA.ZIP"), trees["UPA.ZIP"]);
     e2e::MakeArchive('J', area.Path("files/UPB.ARJ"), trees["UPB.ARJ"]);
-    area.Write("files/OLD.LZH", OldLzh(trees["OLD.LZH"]));
+    area.Write("files/OLD.LZH", e2e::StoredLzh({trees["OLD.LZH"].begin(), trees["OLD.LZH"].end()}));
     for (auto& [name, tree] : trees) original[name] = area.Read("files/" + name);
     env = {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
            {"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
@@ -152,8 +106,8 @@ struct CrashTest : testing::Test {
                                          "ARCMVX.BAT", "ARCPATCH.MVX", "TEMPMVX"};
     for (auto& entry : fs::directory_iterator(area.Path("files"))) {
       std::string name = entry.path().filename();
-      if (DosVisible(Upper(name))) {
-        EXPECT_TRUE(known.count(Upper(name))) << name << " is visible to the walk";
+      if (DosVisible(name)) {
+        EXPECT_TRUE(known.count(dos::UpperCase(name))) << name << " is visible to the walk";
       }
     }
   }

@@ -19,102 +19,8 @@ namespace fs = std::filesystem;
 using e2e::Area;
 using e2e::Tree;
 
-void Put16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-struct ZipMember {
-  std::string name, data;
-  uint32_t mode = 0;  // Unix st_mode in the external attributes; 0: made on DOS
-  uint32_t claimedSize = 0xFFFFFFFF;  // the size the headers claim; all ones: the true size
-};
-
-// A ZIP of stored members written byte by byte; members with a mode say they were made on
-// Unix, as tar-like archivers write links, FIFOs and devices.
-std::string HandZip(const std::vector<ZipMember>& members) {
-  std::string out, central;
-  for (auto& m : members) {
-    uint32_t crc = codecs::Crc32(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size());
-    uint32_t size = m.claimedSize != 0xFFFFFFFF ? m.claimedSize : static_cast<uint32_t>(m.data.size());
-    uint32_t offset = static_cast<uint32_t>(out.size());
-    auto header = [&](std::string& h, bool isCentral) {
-      Put32(h, isCentral ? 0x02014b50 : 0x04034b50);
-      if (isCentral) Put16(h, m.mode ? (3 << 8) | 20 : 20);
-      Put16(h, 10);
-      Put16(h, 0);
-      Put16(h, 0);
-      Put16(h, 0);
-      Put16(h, 0x21);
-      Put32(h, crc);
-      Put32(h, size);
-      Put32(h, size);
-      Put16(h, static_cast<unsigned>(m.name.size()));
-      Put16(h, 0);
-      if (isCentral) {
-        Put16(h, 0);
-        Put16(h, 0);
-        Put16(h, 0);
-        Put32(h, m.mode << 16);
-        Put32(h, offset);
-      }
-      h += m.name;
-    };
-    header(out, false);
-    out += m.data;
-    header(central, true);
-  }
-  uint32_t centralAt = static_cast<uint32_t>(out.size());
-  out += central;
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<unsigned>(members.size()));
-  Put16(out, static_cast<unsigned>(members.size()));
-  Put32(out, static_cast<uint32_t>(central.size()));
-  Put32(out, centralAt);
-  Put16(out, 0);
-  return out;
-}
-
-// An LZH of stored members with level-0 headers and any names.
-std::string HandLzh(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string out;
-  for (auto& [name, data] : members) {
-    std::string h = "-lh0-";
-    Put32(h, static_cast<uint32_t>(data.size()));
-    Put32(h, static_cast<uint32_t>(data.size()));
-    Put16(h, 0x6000);
-    Put16(h, 0x1C21);
-    h += '\x20';
-    h += '\0';
-    h += static_cast<char>(name.size());
-    h += name;
-    Put16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
-    uint8_t sum = 0;
-    for (unsigned char c : h) sum = static_cast<uint8_t>(sum + c);
-    out += static_cast<char>(h.size());
-    out += static_cast<char>(sum);
-    out += h + data;
-  }
-  return out + '\0';
-}
-
-std::string Extension(char kind) {
-  switch (kind) {
-    case 'Z': return "ZIP";
-    case 'J': return "ARJ";
-    case 'L': return "LZH";
-    case 'O': return "ZOO";
-    case 'A': return "ARC";
-    case 'K': return "PAK";
-    default: return "SQZ";
-  }
-}
+using e2e::Extension;
+using e2e::ZipMember;
 
 TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
   Area area;
@@ -127,28 +33,28 @@ TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
   for (int i = 0; i < 700; ++i) tooDeep += "DEEPDIR/";  // longer than a host path may be
 
   std::map<std::string, std::string> uploads = {
-      {"DOTDOT.ZIP", HandZip({{"../EVIL1.TXT", "up"}, {"..\\..\\EVIL2.TXT", "up two"},
+      {"DOTDOT.ZIP", e2e::StoredZip({{"../EVIL1.TXT", "up"}, {"..\\..\\EVIL2.TXT", "up two"},
                               {"A/../../EVIL3.TXT", "up three"}, {outside + "/ABS.TXT", "abs"},
                               {"OK.TXT", "fine"}})},
-      {"LINKS.ZIP", HandZip({{"LINK", outside, S_IFLNK | 0777},
+      {"LINKS.ZIP", e2e::StoredZip({{"LINK", outside, S_IFLNK | 0777},
                              {"LINK/THROUGH.TXT", "through the link", 0100644},
                              {"UP", "../../..", S_IFLNK | 0777},
                              {"UP/outside/UP.TXT", "up the link", 0100644},
                              {"OK.TXT", "fine", 0100644}})},
-      {"SPECIAL.ZIP", HandZip({{"FIFO", "", S_IFIFO | 0644},
+      {"SPECIAL.ZIP", e2e::StoredZip({{"FIFO", "", S_IFIFO | 0644},
                                {"TTY", std::string("\x04\x00\x00\x00", 4), S_IFCHR | 0644},
                                {"DISK", std::string("\x08\x00\x00\x00", 4), S_IFBLK | 0644},
                                {"SOCK", "", S_IFSOCK | 0644},
                                {"OK.TXT", "fine", 0100644}})},
-      {"CONTROL.ZIP", HandZip({{"BELL\x07.TXT", "ring"}, {"ESC\x1b[2J.TXT", "clear"},
+      {"CONTROL.ZIP", e2e::StoredZip({{"BELL\x07.TXT", "ring"}, {"ESC\x1b[2J.TXT", "clear"},
                                {"NEW\nLINE.TXT", "line"}, {"TAB\t.TXT", "tab"},
                                {std::string("NUL\0X.TXT", 9), "nul"}, {"OK.TXT", "fine"}})},
-      {"TWICE.ZIP", HandZip({{"SAME.TXT", "first"}, {"SAME.TXT", "second"}, {"same.txt", "third"},
+      {"TWICE.ZIP", e2e::StoredZip({{"SAME.TXT", "first"}, {"SAME.TXT", "second"}, {"same.txt", "third"},
                              {"DIR/F.TXT", "file"}, {"DIR", "a file where a directory is"}})},
-      {"DEEP.ZIP", HandZip({{deep + "F.TXT", "deep down"}})},
-      {"TOODEEP.ZIP", HandZip({{tooDeep + "F.TXT", "too deep"}, {"OK.TXT", "fine"}})},
-      {"HUGE.ZIP", HandZip({{"HUGE.DAT", "tiny", 0, 0xFFFFFFF0u}, {"OK.TXT", "fine"}})},
-      {"DOTLZH.LZH", HandLzh({{"..\\EVIL4.TXT", "up"}, {"../EVIL5.TXT", "up"},
+      {"DEEP.ZIP", e2e::StoredZip({{deep + "F.TXT", "deep down"}})},
+      {"TOODEEP.ZIP", e2e::StoredZip({{tooDeep + "F.TXT", "too deep"}, {"OK.TXT", "fine"}})},
+      {"HUGE.ZIP", e2e::StoredZip({{"HUGE.DAT", "tiny", 0, 0xFFFFFFF0u}, {"OK.TXT", "fine"}})},
+      {"DOTLZH.LZH", e2e::StoredLzh({{"..\\EVIL4.TXT", "up"}, {"../EVIL5.TXT", "up"},
                               {outside + "/ABS2.TXT", "abs"}, {"LINK|" + outside, ""},
                               {"LINK/THROUGH2.TXT", "through"}, {"OK.TXT", "fine"}})},
   };
