@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/ on the built programs; they report ratios, not verdicts.
+# The bench/*.sh drivers come last: area_bench.sh (100 and 1,000 uploads, about five
+# minutes) compares Morvel with a plain loop over the archivers and with arepack.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
