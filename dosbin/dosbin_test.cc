@@ -499,8 +499,8 @@ TEST(Scan, VerdictOfClamscan) {
   for (auto& c : cases) {
     if (c.db) setenv("MORVEL_SCAN_DB", c.db, 1);
     else unsetenv("MORVEL_SCAN_DB");
-    std::string spec = Dos(t.path + "/" + c.dir) + "\\*.*";
-    EXPECT_EQ(c.verdict, RunTool("scan", {"SCAN.EXE", spec, "/A", "/NOMEM", "/NOPAUSE", "/FR", "/BELL"}, t.path))
+    std::string fileSpec = Dos(t.path + "/" + c.dir) + "\\*.*";
+    EXPECT_EQ(c.verdict, RunTool("scan", {"SCAN.EXE", fileSpec, "/A", "/NOMEM", "/NOPAUSE", "/FR", "/BELL"}, t.path))
         << c.dir << " " << (c.db ? c.db : "(no database)");
   }
   unsetenv("MORVEL_SCAN_DB");

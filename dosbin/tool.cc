@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/dos_exec.h"
+#include "platform/dos_host.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
 
@@ -166,22 +167,9 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 }
 
 std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    if (dir.empty()) dir = ".";
+  for (const std::string& dir : dos::HostPathDirs()) {
     fs::path candidate = fs::path(dir) / name;
-    std::error_code ec;
-    auto st = fs::status(candidate, ec);
-    if (!ec && fs::is_regular_file(st) &&
-        (st.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
-            fs::perms::none)
-      return fs::absolute(candidate).string();
-    start = end + 1;
+    if (dos::IsHostExecutable(candidate)) return fs::absolute(candidate).string();
   }
   return "";
 }
@@ -339,9 +327,9 @@ bool CollectAll(const std::vector<std::string>& fileSpecs, const std::vector<std
                 std::vector<PackSet>* sets, std::string* error) {
   sets->clear();
   std::vector<std::string> names;
-  for (auto& spec : fileSpecs) {
+  for (auto& fileSpec : fileSpecs) {
     PackSet set;
-    if (!CollectMembers(spec, exclude, &set, error)) return false;
+    if (!CollectMembers(fileSpec, exclude, &set, error)) return false;
     for (auto& m : set.members) names.push_back(m.name);
     sets->push_back(set);
   }

@@ -53,7 +53,7 @@ int RunProgram(const std::string& name, const std::vector<std::string>& args,
 bool UnpackConfined(const std::string& dest, const std::function<bool(const std::string&)>& engine,
                     std::string* error);
 
-// The members a packer takes: for a file spec such as DIR\*.*, everything below DIR,
+// The members a packer takes: for a file pattern such as DIR\*.*, everything below DIR,
 // subdirectories included, stored relative to DIR; for DIR\*.TXT the matching files of
 // DIR; for a single file that file. `exclude` holds host paths never taken (the archive
 // itself and its temporary). Fails on a link or a device below the directory.
@@ -63,7 +63,7 @@ struct PackSet {
 };
 bool CollectMembers(const std::string& fileSpec, const std::vector<std::string>& exclude,
                     PackSet* set, std::string* error);
-// Every file spec of the command, one set per spec; fails when two members share a name.
+// Every file pattern of the command, one set per pattern; fails when two members share a name.
 bool CollectAll(const std::vector<std::string>& fileSpecs, const std::vector<std::string>& exclude,
                 std::vector<PackSet>* sets, std::string* error);
 std::vector<codecs::Member> Flatten(const std::vector<PackSet>& sets);

@@ -15,8 +15,8 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-bool EndsInDirMark(const std::string& spec) {
-  return !spec.empty() && (spec.back() == '\\' || spec.back() == ':');
+bool EndsInDirMark(const std::string& fileSpec) {
+  return !fileSpec.empty() && (fileSpec.back() == '\\' || fileSpec.back() == ':');
 }
 
 bool IsDirectory(const std::string& dosPath) {
@@ -37,9 +37,9 @@ std::string HostName(const std::string& dosPath) {
   return host.substr(host.rfind('/') + 1);
 }
 
-std::string Directory(const std::string& spec) {
+std::string Directory(const std::string& fileSpec) {
   std::string dir, name, ext;
-  dos::SplitPath(spec, &dir, &name, &ext);
+  dos::SplitPath(fileSpec, &dir, &name, &ext);
   return dir;
 }
 
@@ -80,9 +80,9 @@ std::string ErrorText(int error) {
   }
 }
 
-int ExpandSpec(const std::string& spec, uint8_t mask, std::vector<Match>* matches) {
+int ExpandSpec(const std::string& fileSpec, uint8_t mask, std::vector<Match>* matches) {
   matches->clear();
-  std::string pattern = spec;
+  std::string pattern = fileSpec;
   if (EndsInDirMark(pattern)) pattern += "*.*";
   else if (!HasWildcard(pattern) && IsDirectory(pattern)) pattern += "\\*.*";
   std::string dir = Directory(pattern);
@@ -185,21 +185,21 @@ int Interpreter::Copy(const std::vector<std::string>& args, const Streams& io) {
   std::string dest = merged.size() == 2 ? merged[1] : "";
   bool wildSource = false;
   std::vector<Source> sources;
-  for (auto& spec : specs) {
-    std::string device = DeviceName(spec);
+  for (auto& fileSpec : specs) {
+    std::string device = DeviceName(fileSpec);
     if (!device.empty()) {
       sources.push_back({"", device, 0, device});
       continue;
     }
     std::vector<Match> matches;
-    int error = ExpandSpec(spec, 0, &matches);
+    int error = ExpandSpec(fileSpec, 0, &matches);
     if (error) {
-      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + spec : ErrorText(error)) +
+      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + fileSpec : ErrorText(error)) +
                       kCrLf);
       Put(io.out, std::string("        0 file(s) copied") + kCrLf);
       return error;
     }
-    wildSource |= HasWildcard(spec) || matches.size() > 1;
+    wildSource |= HasWildcard(fileSpec) || matches.size() > 1;
     for (auto& m : matches) sources.push_back({m.dos, m.hostName, m.entry.time, ""});
   }
   // Where each source goes: into a directory, through a wildcard name, or to one file.
@@ -271,11 +271,11 @@ int Interpreter::Del(const std::vector<std::string>& args, const Streams& io) {
     return dos::kInvalidFunction;
   }
   int result = 0;
-  for (auto& spec : specs) {
+  for (auto& fileSpec : specs) {
     std::vector<Match> matches;
-    int error = ExpandSpec(spec, 0, &matches);
+    int error = ExpandSpec(fileSpec, 0, &matches);
     if (error) {
-      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + spec : ErrorText(error)) +
+      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + fileSpec : ErrorText(error)) +
                       kCrLf);
       result = error;
       continue;
@@ -398,8 +398,8 @@ int Interpreter::Attrib(const std::vector<std::string>& args, const Streams& io)
   }
   if (specs.empty()) specs.push_back("*.*");
   int result = 0;
-  for (auto& spec : specs) {
-    std::string full = spec;
+  for (auto& fileSpec : specs) {
+    std::string full = fileSpec;
     if (EndsInDirMark(full)) full += "*.*";
     else if (!HasWildcard(full) && IsDirectory(full)) full += "\\*.*";
     std::string dir, name, ext;
@@ -408,7 +408,7 @@ int Interpreter::Attrib(const std::vector<std::string>& args, const Streams& io)
     int error = AttribWalk(dir, name + ext, setRO, recurse, io, &matched);
     if (!error && matched == 0) error = dos::kFileNotFound;
     if (error) {
-      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + spec : ErrorText(error)) +
+      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + fileSpec : ErrorText(error)) +
                       kCrLf);
       result = error;
     }
@@ -516,10 +516,10 @@ int Interpreter::Type(const std::vector<std::string>& args, const Streams& io) {
     return dos::kInvalidFunction;
   }
   int result = 0;
-  for (auto& spec : operands) {
+  for (auto& fileSpec : operands) {
     std::vector<Match> matches;
-    int error = HasWildcard(spec) ? ExpandSpec(spec, 0, &matches) : 0;
-    if (!HasWildcard(spec)) matches.push_back({spec, "", {}});
+    int error = HasWildcard(fileSpec) ? ExpandSpec(fileSpec, 0, &matches) : 0;
+    if (!HasWildcard(fileSpec)) matches.push_back({fileSpec, "", {}});
     for (size_t i = 0; i < matches.size() && !error; ++i) {
       dos::DosFile in;
       error = dos::OpenRead(in, matches[i].dos);
@@ -542,8 +542,8 @@ int Interpreter::Type(const std::vector<std::string>& args, const Streams& io) {
     }
     if (error) {
       Put(io.out, (error == dos::kFileNotFound || error == dos::kPathNotFound
-                       ? "File not found - " + spec
-                       : ErrorText(error) + " - " + spec) +
+                       ? "File not found - " + fileSpec
+                       : ErrorText(error) + " - " + fileSpec) +
                       kCrLf);
       result = error;
     }

@@ -350,9 +350,9 @@ void Interpreter::If(const std::string& rest, const Streams& io) {
     condition = errorlevel_ >= std::atoi(number.c_str());
     text = probe;
   } else if (EqualNoCase(word, "EXIST")) {
-    std::string spec = nextWord(probe);
+    std::string fileSpec = nextWord(probe);
     std::vector<Match> matches;
-    condition = ExpandSpec(spec, 0, &matches) == 0;
+    condition = ExpandSpec(fileSpec, 0, &matches) == 0;
     text = probe;
   } else {
     size_t eq = text.find("==");

@@ -90,13 +90,13 @@ class Interpreter {
 // The message for a DOS error number ("File not found", "Access denied", ...).
 std::string ErrorText(int error);
 
-// Expands one file specification: a directory or a spec ending in '\' or ':' means all
+// Expands one file pattern: a directory or a pattern ending in '\' or ':' means all
 // its files. 0 and the matches in name order, or the DOS error (2 none, 3 no directory).
 struct Match {
-  std::string dos;       // directory of the spec + the entry's name
+  std::string dos;       // directory of the pattern + the entry's name
   std::string hostName;  // the host's own spelling of the name
   dos::DirEntry entry;
 };
-int ExpandSpec(const std::string& spec, uint8_t mask, std::vector<Match>* matches);
+int ExpandSpec(const std::string& fileSpec, uint8_t mask, std::vector<Match>* matches);
 
 }  // namespace doscmd

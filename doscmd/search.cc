@@ -72,14 +72,8 @@ Program InDosBin(const std::string& name, const std::string& ext) {
 Program OnHostPath(const std::string& name, const std::string& ext) {
   std::string upperExt = dos::UpperCase(ext);
   std::string wanted = upperExt == ".COM" || upperExt == ".EXE" ? name : name + ext;
-  std::string list = dos::GetEnv("PATH");
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty() || dir[0] != '/') continue;
+  for (const std::string& dir : dos::HostPathDirs()) {
+    if (dir[0] != '/') continue;
     std::string host = dos::FindHostEntry(dir, wanted);
     if (!host.empty() && dos::IsHostExecutable(host)) return {Program::kHost, host, ""};
   }

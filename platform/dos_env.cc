@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_host.h"
 #include "platform/dos_path.h"
 
 extern char** environ;
@@ -31,17 +32,8 @@ std::string StartedFrom(const std::string& argv0) {
     std::string dir = argv0.substr(0, argv0.rfind('/'));
     return AbsoluteDir(dir.empty() ? "/" : dir);
   }
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/" + argv0).c_str(), X_OK) == 0) return AbsoluteDir(dir);
-    start = end + 1;
-  }
+  for (const std::string& dir : HostPathDirs())
+    if (IsHostExecutable(dir + "/" + argv0)) return AbsoluteDir(dir);
   return "";
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 
@@ -50,6 +51,22 @@ std::vector<std::string> Environment() {
   for (char** e = environ; e && *e; ++e)
     if (std::strchr(*e, '=')) result.push_back(*e);
   return result;
+}
+
+std::vector<std::string> HostPathDirs() {
+  bool found = false;
+  std::string list = GetEnv("PATH", &found);
+  if (!found) list = "/usr/local/bin:/usr/bin:/bin";  // what the C library searches then
+  std::vector<std::string> dirs;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string dir = list.substr(start, end - start);
+    dirs.push_back(dir.empty() ? "." : dir);
+    start = end + 1;
+  }
+  return dirs;
 }
 
 bool IsHostExecutable(const std::string& hostPath) {

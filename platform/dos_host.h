@@ -23,6 +23,8 @@ void SetEnv(const std::string& name, const std::string& value);
 // The whole environment, "NAME=value" each, in the order the host keeps it.
 std::vector<std::string> Environment();
 
+// The directories of the host's PATH, in order; an empty entry is the current directory.
+std::vector<std::string> HostPathDirs();
 // A regular file that the host can run.
 bool IsHostExecutable(const std::string& hostPath);
 // The host path of the entry `name` in the host directory `hostDir`: the exact name first,
