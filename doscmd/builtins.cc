@@ -71,7 +71,7 @@ std::string ErrorText(int error) {
     case dos::kPathNotFound: return "Path not found";
     case dos::kTooManyOpenFiles: return "Too many open files";
     case dos::kAccessDenied: return "Access denied";
-    case dos::kBadDrive: return "Invalid drive specification";
+    case dos::kBadDrive: return "Invalid drive";
     case dos::kCurrentDir: return "Attempt to remove current directory";
     case dos::kNotSameDevice: return "Not same device";
     case dos::kDiskRead: return "Read fault";

@@ -133,7 +133,7 @@ void Interpreter::Execute(const std::string& command, const Streams& io, bool vi
   std::vector<std::string> args = SplitArgs(rest);
   if (word.size() == 2 && word[1] == ':' && Trim(rest).empty()) {
     std::string root = word + "\\";
-    if (dos::ChangeDir(root)) Say("Invalid drive specification");
+    if (dos::ChangeDir(root)) Say("Invalid drive");
     return;
   }
   if (IsKeyword(word, {"REM"})) return;
