@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "doscmd/file_names.h"
 #include "doscmd/parse.h"
 #include "doscmd/search.h"
 #include "platform/dos_env.h"
@@ -16,7 +17,6 @@ namespace doscmd {
 
 namespace {
 
-const char* const kCrLf = "\r\n";
 
 std::string StripAt(const std::string& line, bool* silent) {
   size_t i = 0;

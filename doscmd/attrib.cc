@@ -1,0 +1,133 @@
+// The attrib command: the read-only attribute of files, below directories with /S.
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "doscmd/file_names.h"
+#include "doscmd/interpreter.h"
+#include "doscmd/parse.h"
+#include "platform/dos_error.h"
+#include "platform/dos_host.h"
+#include "platform/dos_path.h"
+
+namespace doscmd {
+
+// A pattern with wildcards: one listing of each directory gives both its matching files
+// and its subdirectories, and every name comes with its host path, so that nothing is
+// resolved twice; a file that has the attribute already is left as it is.
+int Interpreter::AttribTree(const std::string& dir, const std::string& hostDir,
+                            const std::string& pattern, int setRO, bool recurse, const Streams& io,
+                            int* matched) {
+  int result = 0;
+  std::vector<dos::DirEntry> entries = dos::ListDirectory(hostDir);
+  for (auto& entry : entries) {
+    if ((entry.attributes & dos::kAttrDirectory) || !dos::MatchesPattern(entry.name, pattern))
+      continue;
+    ++*matched;
+    std::string host = HostChild(hostDir, entry.hostName);
+    if (setRO >= 0) {
+      bool readOnly = entry.attributes & dos::kAttrReadOnly;
+      if (setRO == 0 && !readOnly) continue;
+      if (int e = dos::SetHostReadOnly(host, setRO == 1)) {
+        Put(io.out, ErrorText(e) + " - " + dir + entry.name + kCrLf);
+        result = e;
+      }
+      continue;
+    }
+    std::string line(11, ' ');  // "A  SHR     " and the path, as DOS lays it out
+    if (entry.attributes & dos::kAttrArchive) line[0] = 'A';
+    if (entry.attributes & dos::kAttrReadOnly) line[5] = 'R';
+    Put(io.out, line + dos::HostToDos(host) + kCrLf);
+  }
+  constexpr size_t kMaxDepth = 32;  // as in AttribWalk
+  if (!recurse || static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) >= kMaxDepth)
+    return result;
+  for (auto& entry : entries)
+    if (entry.attributes & dos::kAttrDirectory)
+      if (int e = AttribTree(dir + entry.name + "\\", HostChild(hostDir, entry.hostName), pattern,
+                             setRO, true, io, matched))
+        result = e;
+  return result;
+}
+
+int Interpreter::AttribWalk(const std::string& dir, const std::string& pattern, int setRO,
+                            bool recurse, const Streams& io, int* matched) {
+  if (HasWildcard(pattern)) {
+    std::string hostDir = dos::ResolveHost(dir.empty() ? "." : dir);
+    uint8_t attributes = 0;
+    if (dos::GetHostAttributes(hostDir, &attributes) != 0 || !(attributes & dos::kAttrDirectory))
+      return dos::kPathNotFound;
+    return AttribTree(dir, hostDir, pattern, setRO, recurse, io, matched);
+  }
+  int result = 0;
+  std::vector<Match> matches;
+  int error = ExpandSpec(dir + pattern, 0, &matches);
+  if (error && error != dos::kFileNotFound) return error;
+  for (auto& m : matches) {
+    ++*matched;
+    if (setRO >= 0) {
+      if (int e = dos::SetReadOnly(m.dos, setRO == 1)) {
+        Put(io.out, ErrorText(e) + " - " + m.dos + kCrLf);
+        result = e;
+      }
+      continue;
+    }
+    uint8_t attributes = m.entry.attributes;
+    std::string line(11, ' ');  // "A  SHR     " and the path, as DOS lays it out
+    if (attributes & dos::kAttrArchive) line[0] = 'A';
+    if (attributes & dos::kAttrReadOnly) line[5] = 'R';
+    Put(io.out, line + dos::HostToDos(dos::ResolveHost(m.dos)) + kCrLf);
+  }
+  // DOS paths hold at most 64 characters, so no real tree is deeper than this; the limit
+  // also ends a walk that a host link leads round in a circle.
+  constexpr size_t kMaxDepth = 32;
+  if (!recurse || static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) >= kMaxDepth)
+    return result;
+  std::vector<Match> dirs;
+  if (ExpandSpec(dir + "*.*", dos::kAttrDirectory, &dirs) == 0)
+    for (auto& d : dirs)
+      if (d.entry.attributes & dos::kAttrDirectory)
+        if (int e = AttribWalk(d.dos + "\\", pattern, setRO, true, io, matched)) result = e;
+  return result;
+}
+
+int Interpreter::Attrib(const std::vector<std::string>& args, const Streams& io) {
+  int setRO = -1;  // -1 unchanged, 0 cleared, 1 set
+  bool recurse = false;
+  std::vector<std::string> specs;
+  for (auto& a : args) {
+    std::string upper = dos::UpperCase(a);
+    if (upper == "/S") {
+      recurse = true;
+    } else if (upper.size() == 2 && (upper[0] == '+' || upper[0] == '-') &&
+               std::string("RHSA").find(upper[1]) != std::string::npos) {
+      if (upper[1] == 'R') setRO = upper[0] == '+';
+      // Hidden, system and archive do not exist on the host: accepted, nothing changes.
+    } else if (!upper.empty() && upper[0] == '/') {
+      Say("Invalid switch - " + a);
+      return dos::kInvalidFunction;
+    } else {
+      specs.push_back(a);
+    }
+  }
+  if (specs.empty()) specs.push_back("*.*");
+  int result = 0;
+  for (auto& fileSpec : specs) {
+    std::string full = fileSpec;
+    if (EndsInDirMark(full)) full += "*.*";
+    else if (!HasWildcard(full) && IsDirectory(full)) full += "\\*.*";
+    std::string dir, name, ext;
+    dos::SplitPath(full, &dir, &name, &ext);
+    int matched = 0;
+    int error = AttribWalk(dir, name + ext, setRO, recurse, io, &matched);
+    if (!error && matched == 0) error = dos::kFileNotFound;
+    if (error) {
+      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + fileSpec : ErrorText(error)) +
+                      kCrLf);
+      result = error;
+    }
+  }
+  return result;
+}
+
+}  // namespace doscmd
