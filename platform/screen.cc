@@ -117,14 +117,18 @@ void Changed() {
   if (NowMs() - s.lastDraw >= 40) Draw();
 }
 
-void RestoreTerminal() {
-  const char restore[] = "\x1b[0m\x1b[?25h\x1b[26;1H\r\n";
-  ssize_t ignored = write(STDOUT_FILENO, restore, sizeof restore - 1);
+// Colours reset and the cursor shown; an interrupted run leaves the shell below the
+// screen. Only write(2) here: it also runs in the signal handler.
+void RestoreTerminal(bool belowScreen) {
+  const char reset[] = "\x1b[0m\x1b[?25h";
+  const char below[] = "\x1b[25;1H\r\n";
+  ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
+  if (belowScreen) ignored = write(STDOUT_FILENO, below, sizeof below - 1);
   (void)ignored;
 }
 
 void OnSignal(int sig) {
-  if (s.live) RestoreTerminal();
+  if (s.live) RestoreTerminal(true);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -262,8 +266,9 @@ void Finish() {
   s.finished = true;
   FlushPending();
   if (s.live && s.drawnOnce) {
+    // The shell's prompt comes where the program's cursor stands, as after a DOS program.
     Draw();
-    RestoreTerminal();
+    RestoreTerminal(s.x != 1);
   }
   fflush(stdout);
   if (const char* dump = std::getenv("MORVEL_SCREEN_DUMP"); dump && *dump && !s.test) {
