@@ -52,7 +52,9 @@ int OpenReadWrite(DosFile& file, const std::string& dosPath) {
 int Create(DosFile& file, const std::string& dosPath) {
   std::string host = ResolveHost(dosPath);
   if (IsReadOnly(host)) return kAccessDenied;
-  return OpenHost(file, host, O_RDWR | O_CREAT | O_TRUNC);
+  int result = OpenHost(file, host, O_RDWR | O_CREAT | O_TRUNC);
+  ForgetDirectoryOf(host);
+  return result;
 }
 
 int Read(DosFile& file, void* buffer, size_t size, size_t* got) {
@@ -110,7 +112,9 @@ int Erase(const std::string& dosPath) {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) return Fail(true);
   if (S_ISDIR(st.st_mode) || IsReadOnly(host)) return kAccessDenied;
-  return unlink(host.c_str()) == 0 ? 0 : Fail();
+  int result = unlink(host.c_str()) == 0 ? 0 : Fail();
+  ForgetDirectoryOf(host);
+  return result;
 }
 
 int Rename(const std::string& from, const std::string& to) {
@@ -121,11 +125,17 @@ int RenameHost(const std::string& source, const std::string& target) {
   struct stat st;
   if (lstat(source.c_str(), &st) != 0) return Fail(true);
   if (IsReadOnly(target)) return kAccessDenied;
-  return rename(source.c_str(), target.c_str()) == 0 ? 0 : Fail();
+  int result = rename(source.c_str(), target.c_str()) == 0 ? 0 : Fail();
+  ForgetDirectoryOf(source);
+  ForgetDirectoryOf(target);
+  return result;
 }
 
 int MakeDir(const std::string& dosPath) {
-  return mkdir(ResolveHost(dosPath).c_str(), 0755) == 0 ? 0 : Fail(true);
+  std::string host = ResolveHost(dosPath);
+  int result = mkdir(host.c_str(), 0755) == 0 ? 0 : Fail(true);
+  ForgetDirectoryOf(host);
+  return result;
 }
 
 int RemoveDir(const std::string& dosPath) {
@@ -137,7 +147,9 @@ int RemoveDir(const std::string& dosPath) {
         a.st_dev == b.st_dev)
       return kCurrentDir;
   }
-  return rmdir(host.c_str()) == 0 ? 0 : Fail(true);
+  int result = rmdir(host.c_str()) == 0 ? 0 : Fail(true);
+  ForgetDirectoryOf(host);
+  return result;
 }
 
 bool DirectoryIsEmpty(const std::string& dosPath) {
@@ -155,6 +167,7 @@ int ClearDirectory(const std::string& dosPath) {
                                      std::filesystem::perm_options::nofollow,
                                  error);
     std::filesystem::remove_all(entry.path(), error);
+    ForgetDirectoryOf(host + "/.");
     if (error) return ErrorFromErrno(error.value());
   }
   return error ? ErrorFromErrno(error.value(), true) : 0;

@@ -30,7 +30,9 @@ int CreateNew(DosFile& file, const std::string& dosPath) {
 
 int CreateNewHost(DosFile& file, const std::string& hostPath) {
   int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return ErrorFromErrno(errno, errno == ENOENT);
+  int error = errno;
+  ForgetDirectoryOf(hostPath);
+  if (fd < 0) return ErrorFromErrno(error, error == ENOENT);
   file.fd = fd;
   return 0;
 }
@@ -81,12 +83,11 @@ std::string FindHostEntry(const std::string& hostDir, const std::string& name) {
   std::string prefix = dir.back() == '/' ? dir : dir + "/";
   struct stat st;
   if (lstat((prefix + name).c_str(), &st) == 0) return prefix + name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return "";
+  auto names = DirectoryNames(dir);
+  if (!names) return "";
   std::string best;
-  while (dirent* e = readdir(d))
-    if (SameLetters(e->d_name, name) && (best.empty() || best.compare(e->d_name) > 0)) best = e->d_name;
-  closedir(d);
+  for (auto& entry : *names)
+    if (SameLetters(entry.c_str(), name) && (best.empty() || best > entry)) best = entry;
   return best.empty() ? "" : prefix + best;
 }
 

@@ -1,14 +1,18 @@
 #include "platform/dos_path.h"
 
 #include <dirent.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -87,6 +91,107 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// A directory's names as read, with what a stat of it showed just before reading.
+struct KeptListing {
+  dev_t dev;
+  ino_t ino;
+  timespec mtim, ctim;
+  std::shared_ptr<const std::vector<std::string>> names;
+};
+
+std::map<std::string, KeptListing>& KeptListings() {
+  static std::map<std::string, KeptListing> kept;
+  return kept;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int64_t Nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// Longer than one tick of the clock that stamps the host's files (at most 10 ms with
+// HZ=100 and up): a change made after a listing older than that gets a newer time.
+constexpr int64_t kTrustAfterNanos = 10 * 1000000;
+constexpr size_t kMaxKeptListings = 64;
+
+// Local file systems that stamp a directory on every change of its entries; elsewhere
+// (network and user-space file systems) the times may be late or missing, and a
+// listing is never kept.
+bool StampsEveryChange(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+size_t directoryReads = 0;
+int64_t clockAhead = 0;
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string& hostDir) {
+  std::string dir = hostDir.empty() ? "/" : hostDir;
+  auto& kept = KeptListings();
+  auto it = kept.find(dir);
+  if (it != kept.end()) {
+    struct stat st;
+    const KeptListing& k = it->second;
+    if (stat(dir.c_str(), &st) == 0 && st.st_dev == k.dev && st.st_ino == k.ino &&
+        SameTime(st.st_mtim, k.mtim) && SameTime(st.st_ctim, k.ctim))
+      return k.names;
+    kept.erase(it);
+  }
+  // The clock is read before the stat: whatever changes the directory after the stat is
+  // stamped no earlier than one tick before this reading.
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return nullptr;
+  struct stat st {};
+  bool known = fstat(dirfd(d), &st) == 0 && StampsEveryChange(dirfd(d));
+  ++directoryReads;
+  auto names = std::make_shared<std::vector<std::string>>();
+  while (dirent* e = readdir(d)) names->push_back(e->d_name);
+  closedir(d);
+  // Kept only when the directory's last change lies over a tick before the stat: a later
+  // change in that tick would leave the times as they are and go unseen.
+  int64_t age = Nanos(now) + clockAhead - std::max(Nanos(st.st_mtim), Nanos(st.st_ctim));
+  if (known && age > kTrustAfterNanos) {
+    if (kept.size() >= kMaxKeptListings) kept.clear();
+    kept[dir] = {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
+  }
+  return names;
+}
+
+void ForgetDirectoryOf(const std::string& hostPath) {
+  auto& kept = KeptListings();
+  if (kept.empty()) return;
+  size_t slash = hostPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  kept.erase(dir);
+  // The same directory may be kept under another spelling of its path.
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    kept.clear();
+    return;
+  }
+  for (auto it = kept.begin(); it != kept.end();)
+    it = it->second.dev == st.st_dev && it->second.ino == st.st_ino ? kept.erase(it) : std::next(it);
+}
+
+size_t DirectoryReadsForTest() { return directoryReads; }
+void SetClockAheadForTest(int64_t nanos) { clockAhead = nanos; }
+
 bool SameLetters(const char* hostName, const std::string& name) {
   size_t i = 0;
   for (; hostName[i] != '\0'; ++i) {
@@ -103,37 +208,26 @@ namespace {
 
 // While ResolveHostNames runs: the names of every directory listed, so that its other
 // names are looked up without listing it again.
-using Listings = std::map<std::string, std::vector<std::string>>;
+using Listings = std::map<std::string, std::shared_ptr<const std::vector<std::string>>>;
 Listings* listingsInUse = nullptr;
 
 // The entry of `dir` that `name` names: exact first, else the first without regard to case.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   if (Exists((dir.empty() ? "/" : dir + "/") + name)) return name;
-  std::string best;
-  bool found = false;
-  auto consider = [&](const char* entry) {
-    if (SameLetters(entry, name) && (!found || best.compare(entry) > 0)) {
-      best = entry;
-      found = true;
-    }
-  };
-  std::vector<std::string>* memo = nullptr;
+  std::shared_ptr<const std::vector<std::string>> names;
   if (listingsInUse) {
     auto it = listingsInUse->find(dir);
-    if (it != listingsInUse->end()) {
-      for (auto& entry : it->second) consider(entry.c_str());
-      return found ? best : name;
-    }
+    if (it != listingsInUse->end()) names = it->second;
   }
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (!d) return name;
-  if (listingsInUse) memo = &(*listingsInUse)[dir];
-  while (dirent* e = readdir(d)) {
-    consider(e->d_name);
-    if (memo) memo->push_back(e->d_name);
+  if (!names) {
+    names = DirectoryNames(dir);
+    if (!names) return name;
+    if (listingsInUse) (*listingsInUse)[dir] = names;
   }
-  closedir(d);
-  return found ? best : name;
+  const std::string* best = nullptr;
+  for (auto& entry : *names)
+    if (SameLetters(entry.c_str(), name) && (!best || *best > entry)) best = &entry;
+  return best ? *best : name;
 }
 
 // Splits a DOS path into its drive letter and its components from that drive's root.

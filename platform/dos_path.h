@@ -4,6 +4,9 @@
 // C: is the host root; MORVEL_DRIVE_<L> (D to Z) mounts a host directory as drive L.
 // A host path is shown under the drive with the longest matching mount.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,22 @@ std::string HostToDos(const std::string& hostPath);
 // from the current directory, each component matched exactly first, else without regard
 // to case (byte order decides between several). Missing components are kept as written.
 std::string ResolveHost(const std::string& dosPath);
+// The names a host directory holds ("." and ".." among them), as readdir gives them. What
+// was read is kept for the process and given again only while a fresh stat of the
+// directory shows the same identity and change times (st_dev, st_ino, st_mtim, st_ctim),
+// and only if those times were over 10 ms old when it was read: a change made in the same
+// clock tick as the one before it leaves the times alone, and such a listing is read anew.
+// Only on local file systems that stamp every change (ext2/3/4, XFS, Btrfs, tmpfs).
+// Null when the directory cannot be read.
+std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string& hostDir);
+// Drops what is kept of the directory holding hostPath: called by our own creations,
+// removals and renames through platform/ (the times would also show them, once old enough).
+void ForgetDirectoryOf(const std::string& hostPath);
+// For tests: how many times a directory was read by DirectoryNames, and a clock that
+// runs ahead by the given time (so that a directory made just now counts as old).
+size_t DirectoryReadsForTest();
+void SetClockAheadForTest(int64_t nanos);
+
 // ResolveHost of dosDir + name for each name, the directory listed once at most (for
 // the lookups of NAME.COM, NAME.EXE and NAME.BAT).
 std::vector<std::string> ResolveHostNames(const std::string& dosDir,

@@ -1,16 +1,76 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/dos_file.h"
+#include "platform/dos_host.h"
 #include "platform/test_dir.h"
 
 namespace {
+
+// Another process makes `name` in `dir` and, when `moveTime`, sets the directory's
+// modification time a minute back, as a change the kept listing has not seen.
+void CreateInOtherProcess(const std::string& dir, const std::string& name, bool moveTime) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) _exit(1);
+    close(fd);
+    if (moveTime) {
+      struct stat st;
+      if (stat(dir.c_str(), &st) != 0) _exit(1);
+      timespec times[2] = {st.st_atim, st.st_mtim};
+      times[1].tv_sec -= 60;
+      if (utimensat(AT_FDCWD, dir.c_str(), times, 0) != 0) _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(DosPath, AListingReadInTheTickOfAChangeIsReadAgain) {
+  TestDir dir;  // made just now: its times lie within the last tick
+  EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
+  CreateInOtherProcess(dir.path, "New.txt", false);
+  EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/New.txt");
+  CreateInOtherProcess(dir.path, "Tool.com", false);
+  EXPECT_EQ(dos::FindHostEntry(dir.path, "TOOL.COM"), dir.path + "/Tool.com");
+}
+
+TEST(DosPath, AKeptListingServesUntilTheDirectoryChanges) {
+  TestDir dir;
+  dos::SetClockAheadForTest(1000000000);  // the directory counts as a second old
+  size_t reads = dos::DirectoryReadsForTest();
+  EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
+  EXPECT_EQ(dos::ResolveHost("OTHER.TXT"), dir.path + "/OTHER.TXT");
+  EXPECT_EQ(dos::FindHostEntry(dir.path, "NONE.COM"), "");
+  EXPECT_EQ(dos::DirectoryReadsForTest(), reads + 1);
+  // A file another process makes between two lookups.
+  CreateInOtherProcess(dir.path, "New.txt", true);
+  EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/New.txt");
+  EXPECT_EQ(dos::DirectoryReadsForTest(), reads + 2);
+  // Our own creation forgets the listing at once, whatever the times show.
+  dos::DosFile file;
+  ASSERT_EQ(dos::Create(file, dir.path + "/Own.txt"), 0);
+  dos::Close(file);
+  EXPECT_EQ(dos::ResolveHost("OWN.TXT"), dir.path + "/Own.txt");
+  ASSERT_EQ(dos::Rename("OWN.TXT", "Moved.txt"), 0);
+  EXPECT_EQ(dos::ResolveHost("MOVED.TXT"), dir.path + "/Moved.txt");
+  EXPECT_EQ(dos::ResolveHost("OWN.TXT"), dir.path + "/OWN.TXT");
+  ASSERT_EQ(dos::Erase("MOVED.TXT"), 0);
+  EXPECT_EQ(dos::ResolveHost("MOVED.TXT"), dir.path + "/MOVED.TXT");
+  dos::SetClockAheadForTest(0);
+}
 
 TEST(DosPath, HostPathsShowUnderTheLongestMount) {
   TestDir dir;
