@@ -168,14 +168,23 @@ TEST_F(Doscmd, DosProgramsGetTheirArgumentsAsTyped) {
   EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/scan\n[C:\\X\\TEMPMVX\\*.*]\n[/A]\n[/NOMEM]\n" +
                        "name:" + root.path + "/bin/dosbin/arj\n[m]\n[-e]\n[-jm]\n[C:\\T\\A.ARJ]\n" +
                        "[C:\\T\\*.*]\n[-zC:\\HDR.TXT]\n");
-  // A program in the current directory comes first, and takes standard input from '<'.
+  // An installed program comes before one of the same name in the current directory (an
+  // upload there never runs in its place); others are found in the current directory, and
+  // take standard input from '<'.
   fs::copy_file(ECHO_ARGS_PATH, W("SCAN.EXE"));
+  Spit(W("ARJ.BAT"), "echo hijacked\r\n");
+  fs::copy_file(ECHO_ARGS_PATH, W("TOOL.EXE"));
   Spit(W("banniere"), "banner text\r\n");
   dos::SetEnv("ECHO_ARGS_STDIN", "1");
   fs::remove(root.path + "/args.log");
   r = C("scan <banniere > nul");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(Log(), "name:" + W("SCAN.EXE") + "\nstdin:banner text\r\n\n");
+  EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/scan\nstdin:banner text\r\n\n");
+  r = C("arj l A.ARJ");
+  EXPECT_EQ(r.out.find("hijacked"), std::string::npos);
+  fs::remove(root.path + "/args.log");
+  r = C("tool <banniere");
+  EXPECT_EQ(Log(), "name:" + W("TOOL.EXE") + "\nstdin:banner text\r\n\n");
 }
 
 TEST_F(Doscmd, HostProgramsGetHostPathsAndExpandedWildcards) {

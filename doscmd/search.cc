@@ -89,15 +89,18 @@ Program FindProgram(const std::string& word) {
   std::string dir, name, ext;
   dos::SplitPath(word, &dir, &name, &ext);
   if (name.empty()) return {};
-  Program found = InDosDir(dir, name, ext);
+  // The installed archivers and scanner come before the current directory: during a
+  // conversion that directory is the file area or an unpacked upload, and an uploaded
+  // PKUNZIP.BAT or SCAN.BAT must never run in their place.
+  Program found = dir.empty() ? InDosBin(name, ext) : Program{};
+  if (found.kind != Program::kNone) return found;
+  found = InDosDir(dir, name, ext);
   if (found.kind != Program::kNone) return found;
   if (!dir.empty()) {
     std::string host = dos::ResolveHost(word);
     if (IsFile(word) && dos::IsHostExecutable(host)) return {Program::kHost, host, ""};
     return {};
   }
-  found = InDosBin(name, ext);
-  if (found.kind != Program::kNone) return found;
   return OnHostPath(name, ext);
 }
 

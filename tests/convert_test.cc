@@ -116,6 +116,19 @@ TEST_F(ConvertTest, AnotherSqzUnderTheNewNameIsNotAddedTo) {
   EXPECT_FALSE(area.Exists("files/TEMPMVX"));
 }
 
+TEST_F(ConvertTest, UploadsNamedLikeTheArchiversNeverRun) {
+  Tree tree = e2e::SampleTree(false);
+  tree["ZOO.BAT"] = "del *.*\r\n";  // inside the upload: the ZOO packer runs in the work directory
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), tree);
+  for (auto name : {"PKUNZIP.BAT", "SCAN.BAT", "ARJ.BAT"}) area.Write(std::string("files/") + name, "del *.*\r\n");
+  e2e::Result r = Morvel({"DATA.ZIP", "O"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(area.Exists("files/DATA.ZIP"));
+  for (auto name : {"PKUNZIP.BAT", "SCAN.BAT", "ARJ.BAT"}) EXPECT_TRUE(area.Exists(std::string("files/") + name));
+  ASSERT_TRUE(area.Exists("files/DATA.ZOO")) << Log();
+  EXPECT_TRUE(e2e::ReadArchive('O', area.Path("files/DATA.ZOO")) == tree);
+}
+
 TEST_F(ConvertTest, OldStoredLzhIsPackedAgain) {
   Tree tree = {{"README.TXT", e2e::Text(4000)}, {"TOOL.COM", e2e::Noise(900)}};
   area.Write("files/OLD.LZH", e2e::StoredLzh({{"README.TXT", tree["README.TXT"]},
