@@ -20,15 +20,8 @@ int UnpackArc(const std::string& tool, const std::string& archiveWord, std::vect
     Say(tool + ": no such archive: " + archiveWord);
     return 1;
   }
-  std::string dest = CurrentHostDir();
-  if (!rest.empty() && LooksLikeDirectory(rest.front())) {
-    dest = HostPath(rest.front());
-    rest.erase(rest.begin());
-  }
-  if (!rest.empty()) {
-    Say(tool + ": extracting single members is not supported here");
-    return 1;
-  }
+  std::string dest;
+  if (!WholeArchiveDestination(tool, rest, &dest)) return 1;
   std::string error;
   bool ok = UnpackConfined(dest, [&](const std::string& staging) {
     if (!FindProgram("unar").empty()) return UnarInto(archive, staging, &error);

@@ -100,15 +100,8 @@ int SqzMain(const CommandLine& line) {
     return 1;
   }
   std::vector<std::string> rest(line.words.begin() + 2, line.words.end());
-  std::string dest = CurrentHostDir();
-  if (!rest.empty() && LooksLikeDirectory(rest.front())) {
-    dest = HostPath(rest.front());
-    rest.erase(rest.begin());
-  }
-  if (!rest.empty()) {
-    Say("sqz: extracting single members is not supported here");
-    return 1;
-  }
+  std::string dest;
+  if (!WholeArchiveDestination("sqz", rest, &dest)) return 1;
   bool ok = UnpackConfined(dest, [&](const std::string& staging) {
     std::vector<codecs::Member> extracted;
     return codecs::ExtractSqzArchive(archive, staging, &extracted, &error);

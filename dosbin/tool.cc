@@ -201,6 +201,18 @@ int RunProgram(const std::string& name, const std::vector<std::string>& args,
   return result.status & 0xFF;
 }
 
+bool WholeArchiveDestination(const std::string& tool, std::vector<std::string> words,
+                             std::string* dest) {
+  *dest = CurrentHostDir();
+  if (!words.empty() && LooksLikeDirectory(words.front())) {
+    *dest = HostPath(words.front());
+    words.erase(words.begin());
+  }
+  if (words.empty()) return true;
+  Say(tool + ": extracting single members is not supported here");
+  return false;
+}
+
 bool UnpackConfined(const std::string& dest, const std::function<bool(const std::string&)>& engine,
                     std::string* error) {
   std::error_code ec;

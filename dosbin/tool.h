@@ -45,6 +45,12 @@ std::string FindProgram(const std::string& name);
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
                const std::string& cwd, int stdinFd = -1);
 
+// Where an unpack command that takes the whole archive puts it: the first word after the
+// archive when it names a directory, else the current directory. False, said in one line,
+// when member names are left over.
+bool WholeArchiveDestination(const std::string& tool, std::vector<std::string> words,
+                             std::string* dest);
+
 // Unpacks into the host directory `dest`: `engine` fills a fresh private staging
 // directory (its argument) and answers false on failure; then every regular file and
 // directory found there moves into `dest` under its confined path (no part of which may

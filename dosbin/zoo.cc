@@ -39,15 +39,8 @@ int ZooMain(const CommandLine& line) {
     Say("zoo: command " + command + " is not supported here");
     return 1;
   }
-  std::string dest = CurrentHostDir();
-  if (!rest.empty() && LooksLikeDirectory(rest.front())) {
-    dest = HostPath(rest.front());
-    rest.erase(rest.begin());
-  }
-  if (!rest.empty()) {
-    Say("zoo: extracting single members is not supported here");
-    return 1;
-  }
+  std::string dest;
+  if (!WholeArchiveDestination("zoo", rest, &dest)) return 1;
   std::string error;
   if (!UnpackConfined(dest, [&](const std::string& staging) { return UnarInto(archive, staging, &error); },
                       &error)) {
