@@ -4,6 +4,7 @@
 
 #include "platform/screen.h"
 #include "platform/speaker.h"
+#include "run/startup.h"
 #include "run/state.h"
 
 namespace morvel {
@@ -19,10 +20,7 @@ void Defaults() {
   ResetProgramState();
   screen::InitForTest();
   speaker::CaptureForTest();
-  S.ConvertingLabel = "Converting into :";
-  S.SoundLabel = "Sound Option is :";
-  S.HeaderLabel = "Header file     :";
-  S.VirusKillerLabel = "Virus Killer    :";
+  DefaultTexts();
   S.ScanCommand = "SCAN.EXE ";
   S.ScanParams = "/A /NOMEM /NOPAUSE /FR /BELL";
   S.TargetKind = 'L';
@@ -50,11 +48,6 @@ TEST(ScreenLayout, PanelWithoutConfiguration) {
 TEST(ScreenLayout, ConfiguredRowsAndFlowingLists) {
   Defaults();
   S.ConfigPresent = true;
-  S.NoVirusLabel = "No Virus msg    :";
-  S.VirusFoundLabel = "Virus Found msg :";
-  S.VirusActionLabel = "Virus Action    :";
-  S.KillingLabel = "Killing file    :";
-  S.NotConvertingLabel = "Not converting  :";
   S.NoVirusText = "No Virus Found";
   S.VirusFoundText = "";
   S.VirusActionText = "None !";

@@ -24,25 +24,6 @@ namespace morvel {
 
 namespace {
 
-void DefaultTexts() {
-  S.ScanningText = "Scanning...";
-  S.PackingText = "Packing...";
-  S.UnpackingText = "Unpacking...";
-  S.ShortLog = false;
-  S.ConvertingLabel = "Converting into :";
-  S.SoundLabel = "Sound Option is :";
-  S.VirusKillerLabel = "Virus Killer    :";
-  S.NoVirusLabel = "No Virus msg    :";
-  S.VirusFoundLabel = "Virus Found msg :";
-  S.VirusActionLabel = "Virus Action    :";
-  S.PatchingLabel = "Patching        :";
-  S.AddingLabel = "Adding file     :";
-  S.InTempLabel = "In temp doing   :";
-  S.NotConvertingLabel = "Not converting  :";
-  S.KillingLabel = "Killing file    :";
-  S.HeaderLabel = "Header file     :";
-}
-
 bool DirectoryIsEmpty(const std::string& dosDir) {
   dos::SearchRec search;
   return dos::FindFirst(AddBackslash(dosDir) + "*.*", dos::kAttrAny, search) != 0 &&
@@ -71,6 +52,25 @@ void MakeWorkDir() {
 }
 
 }  // namespace
+
+void DefaultTexts() {
+  S.ScanningText = "Scanning...";
+  S.PackingText = "Packing...";
+  S.UnpackingText = "Unpacking...";
+  S.ShortLog = false;
+  S.ConvertingLabel = "Converting into :";
+  S.SoundLabel = "Sound Option is :";
+  S.VirusKillerLabel = "Virus Killer    :";
+  S.NoVirusLabel = "No Virus msg    :";
+  S.VirusFoundLabel = "Virus Found msg :";
+  S.VirusActionLabel = "Virus Action    :";
+  S.PatchingLabel = "Patching        :";
+  S.AddingLabel = "Adding file     :";
+  S.InTempLabel = "In temp doing   :";
+  S.NotConvertingLabel = "Not converting  :";
+  S.KillingLabel = "Killing file    :";
+  S.HeaderLabel = "Header file     :";
+}
 
 void StartUp() {
   DefaultTexts();
