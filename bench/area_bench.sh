@@ -42,17 +42,22 @@ pack() {
   "$build/dosbin/lha" /n m "$dw\\$2.LZH" "$dw\\*.*" >/dev/null
 }
 
+# plain_steps AREA NAME WORK: one archive unpacked, scanned, packed and copied back.
+plain_steps() {
+  local area=$1 name=$2 work=$3 base=${2%.*}
+  mkdir "$work"
+  unpack "$area/$name" "$work"
+  clamscan --no-summary -d "$db" -r "$work" >/dev/null
+  pack "$work" "$base"
+  cp -p "$work/$base.LZH" "$area/$base.LZH"
+  rm -rf "$work"
+}
+
 # plain AREA LIST WORK: the archives named in LIST, one after another.
 plain_loop() {
-  local area=$1 list=$2 work=$3 name base
+  local area=$1 list=$2 work=$3 name
   while read -r name; do
-    base=${name%.*}
-    mkdir "$work"
-    unpack "$area/$name" "$work"
-    clamscan --no-summary -d "$db" -r "$work" >/dev/null
-    pack "$work" "$base"
-    cp -p "$work/$base.LZH" "$area/$base.LZH"
-    rm -rf "$work"
+    plain_steps "$area" "$name" "$work"
   done <"$list"
 }
 
@@ -74,13 +79,7 @@ arepack_loop() {
     clamscan --no-summary -d "$db" "$name" >/dev/null
   done
   for name in "${other[@]}"; do
-    base=${name%.*}
-    mkdir "$work"
-    unpack "$area/$name" "$work"
-    clamscan --no-summary -d "$db" -r "$work" >/dev/null
-    pack "$work" "$base"
-    cp -p "$work/$base.LZH" "$area/$base.LZH"
-    rm -rf "$work"
+    plain_steps "$area" "$name" "$work"
   done
 }
 
