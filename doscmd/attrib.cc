@@ -24,11 +24,10 @@ int Interpreter::AttribTree(const std::string& dir, const std::string& hostDir,
     if ((entry.attributes & dos::kAttrDirectory) || !dos::MatchesPattern(entry.name, pattern))
       continue;
     ++*matched;
-    std::string host = HostChild(hostDir, entry.hostName);
     if (setRO >= 0) {
       bool readOnly = entry.attributes & dos::kAttrReadOnly;
       if (setRO == 0 && !readOnly) continue;
-      if (int e = dos::SetHostReadOnly(host, setRO == 1)) {
+      if (int e = dos::SetHostReadOnly(HostChild(hostDir, entry.hostName), setRO == 1)) {
         Put(io.out, ErrorText(e) + " - " + dir + entry.name + kCrLf);
         result = e;
       }
@@ -37,7 +36,7 @@ int Interpreter::AttribTree(const std::string& dir, const std::string& hostDir,
     std::string line(11, ' ');  // "A  SHR     " and the path, as DOS lays it out
     if (entry.attributes & dos::kAttrArchive) line[0] = 'A';
     if (entry.attributes & dos::kAttrReadOnly) line[5] = 'R';
-    Put(io.out, line + dos::HostToDos(host) + kCrLf);
+    Put(io.out, line + dos::HostToDos(HostChild(hostDir, entry.hostName)) + kCrLf);
   }
   constexpr size_t kMaxDepth = 32;  // as in AttribWalk
   if (!recurse || static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) >= kMaxDepth)

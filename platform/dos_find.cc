@@ -50,15 +50,19 @@ std::vector<DirEntry> ListDirectory(const std::string& hostDir) {
     if (!IsValid83(upper)) continue;
     names.emplace_back(std::move(upper), std::move(host));
   }
-  // In name order, the host names of one DOS name come together.
-  std::sort(names.begin(), names.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // In name order, the host names of one DOS name come together. Sorted by index, so
+  // that the strings are not moved about.
+  std::vector<uint32_t> order(names.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return names[a].first < names[b].first; });
   // Each entry is looked at relative to the open directory: no path to resolve again.
   int fd = dirfd(d);
-  for (size_t i = 0; i < names.size(); ++i) {
-    auto& [upper, host] = names[i];
-    bool shared = (i > 0 && names[i - 1].first == upper) ||
-                  (i + 1 < names.size() && names[i + 1].first == upper);
+  entries.reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    auto& [upper, host] = names[order[i]];
+    bool shared = (i > 0 && names[order[i - 1]].first == upper) ||
+                  (i + 1 < order.size() && names[order[i + 1]].first == upper);
     if (shared) continue;  // two host names for one DOS name: neither is visible
     DirEntry entry;
     struct stat st;

@@ -83,12 +83,8 @@ std::string FindHostEntry(const std::string& hostDir, const std::string& name) {
   std::string prefix = dir.back() == '/' ? dir : dir + "/";
   struct stat st;
   if (lstat((prefix + name).c_str(), &st) == 0) return prefix + name;
-  auto names = DirectoryNames(dir);
-  if (!names) return "";
-  std::string best;
-  for (auto& entry : *names)
-    if (SameLetters(entry.c_str(), name) && (best.empty() || best > entry)) best = entry;
-  return best.empty() ? "" : prefix + best;
+  std::string found = FindSpelling(dir, name);
+  return found.empty() ? "" : prefix + found;
 }
 
 }  // namespace dos

@@ -139,18 +139,62 @@ int64_t clockAhead = 0;
 
 }  // namespace
 
-std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string& hostDir) {
-  std::string dir = hostDir.empty() ? "/" : hostDir;
+namespace {
+
+// The listing kept of `dir` while a fresh stat shows the directory as it was read.
+std::shared_ptr<const std::vector<std::string>> KeptNames(const std::string& dir) {
   auto& kept = KeptListings();
   auto it = kept.find(dir);
-  if (it != kept.end()) {
-    struct stat st;
-    const KeptListing& k = it->second;
-    if (stat(dir.c_str(), &st) == 0 && st.st_dev == k.dev && st.st_ino == k.ino &&
-        SameTime(st.st_mtim, k.mtim) && SameTime(st.st_ctim, k.ctim))
-      return k.names;
-    kept.erase(it);
+  if (it == kept.end()) return nullptr;
+  struct stat st;
+  const KeptListing& k = it->second;
+  if (stat(dir.c_str(), &st) == 0 && st.st_dev == k.dev && st.st_ino == k.ino &&
+      SameTime(st.st_mtim, k.mtim) && SameTime(st.st_ctim, k.ctim))
+    return k.names;
+  kept.erase(it);
+  return nullptr;
+}
+
+// The first of `names` in byte order spelt like `name` without regard to case, or "".
+std::string BestSpelling(const std::vector<std::string>& names, const std::string& name) {
+  const std::string* best = nullptr;
+  for (auto& entry : names)
+    if (SameLetters(entry.c_str(), name) && (!best || *best > entry)) best = &entry;
+  return best ? *best : "";
+}
+
+// Looking up one spelling costs about what reading a dozen entries does (a name the
+// directory has never held is a fresh index lookup), and a directory's size grows by
+// some 24 bytes an entry: so each spelling is looked up on its own only where that is
+// the cheaper way, never for more than 2^10 spellings.
+constexpr int kMaxProbedLetters = 10;
+constexpr int64_t kDirBytesPerSpelling = 12 * 24;
+
+std::vector<size_t> LetterPositions(const std::string& name) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::isalpha(static_cast<unsigned char>(name[i])) && static_cast<unsigned char>(name[i]) < 0x80)
+      letters.push_back(i);
+  return letters;
+}
+
+// Every spelling of `name` looked up in `dir`: the first in byte order of those there.
+std::string ProbeSpellings(const std::string& dir, const std::string& name,
+                           const std::vector<size_t>& letters) {
+  std::string prefix = dir == "/" ? "/" : dir + "/";
+  std::string best;
+  for (uint32_t mask = 0; mask < (1u << letters.size()); ++mask) {
+    std::string spelling = UpperCase(name);
+    for (size_t b = 0; b < letters.size(); ++b)
+      if (mask & (1u << b)) spelling[letters[b]] = static_cast<char>(spelling[letters[b]] - 'A' + 'a');
+    if ((best.empty() || spelling < best) && Exists(prefix + spelling)) best = spelling;
   }
+  return best;
+}
+
+// Reads `dir` afresh, keeping what was read when its times can be trusted.
+std::shared_ptr<const std::vector<std::string>> ReadNames(const std::string& dir) {
+  auto& kept = KeptListings();
   // The clock is read before the stat: whatever changes the directory after the stat is
   // stamped no earlier than one tick before this reading.
   timespec now;
@@ -171,6 +215,26 @@ std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string
     kept[dir] = {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
   }
   return names;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string& hostDir) {
+  std::string dir = hostDir.empty() ? "/" : hostDir;
+  if (auto names = KeptNames(dir)) return names;
+  return ReadNames(dir);
+}
+
+std::string FindSpelling(const std::string& hostDir, const std::string& name) {
+  std::string dir = hostDir.empty() ? "/" : hostDir;
+  if (auto names = KeptNames(dir)) return BestSpelling(*names, name);
+  std::vector<size_t> letters = LetterPositions(name);
+  struct stat st;
+  if (letters.size() <= kMaxProbedLetters && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      (int64_t{1} << letters.size()) * kDirBytesPerSpelling <= st.st_size)
+    return ProbeSpellings(dir, name, letters);
+  auto names = ReadNames(dir);
+  return names ? BestSpelling(*names, name) : "";
 }
 
 void ForgetDirectoryOf(const std::string& hostPath) {
@@ -214,20 +278,19 @@ Listings* listingsInUse = nullptr;
 // The entry of `dir` that `name` names: exact first, else the first without regard to case.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   if (Exists((dir.empty() ? "/" : dir + "/") + name)) return name;
-  std::shared_ptr<const std::vector<std::string>> names;
+  std::string found;
   if (listingsInUse) {
     auto it = listingsInUse->find(dir);
-    if (it != listingsInUse->end()) names = it->second;
+    if (it == listingsInUse->end()) {
+      auto names = DirectoryNames(dir);
+      if (!names) return name;
+      it = listingsInUse->emplace(dir, names).first;
+    }
+    found = BestSpelling(*it->second, name);
+  } else {
+    found = FindSpelling(dir, name);
   }
-  if (!names) {
-    names = DirectoryNames(dir);
-    if (!names) return name;
-    if (listingsInUse) (*listingsInUse)[dir] = names;
-  }
-  const std::string* best = nullptr;
-  for (auto& entry : *names)
-    if (SameLetters(entry.c_str(), name) && (!best || *best > entry)) best = &entry;
-  return best ? *best : name;
+  return found.empty() ? name : found;
 }
 
 // Splits a DOS path into its drive letter and its components from that drive's root.
@@ -421,6 +484,7 @@ std::string FcbForm(const std::string& text) {
 }  // namespace
 
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  if (pattern == "*.*") return true;  // every name, the common case of a whole directory
   std::string n = FcbForm(UpperCase(name));
   std::string p = FcbForm(UpperCase(pattern));
   for (size_t i = 0; i < 11; ++i)

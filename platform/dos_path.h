@@ -30,6 +30,11 @@ std::string ResolveHost(const std::string& dosPath);
 // Only on local file systems that stamp every change (ext2/3/4, XFS, Btrfs, tmpfs).
 // Null when the directory cannot be read.
 std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string& hostDir);
+// The entry of a host directory spelt like `name` without regard to case, the first in
+// byte order among several; "" when there is none (the exact name is not looked for).
+// A kept listing answers when it can; in a large directory a name of few letters has
+// each of its spellings looked up instead of the directory being read.
+std::string FindSpelling(const std::string& hostDir, const std::string& name);
 // Drops what is kept of the directory holding hostPath: called by our own creations,
 // removals and renames through platform/ (the times would also show them, once old enough).
 void ForgetDirectoryOf(const std::string& hostPath);

@@ -72,6 +72,24 @@ TEST(DosPath, AKeptListingServesUntilTheDirectoryChanges) {
   dos::SetClockAheadForTest(0);
 }
 
+TEST(DosPath, ALargeDirectoryIsNotReadForANameOfFewLetters) {
+  TestDir dir;
+  for (int i = 0; i < 1000; ++i) dir.Write("F" + std::to_string(1000 + i), "");
+  dir.Write("aB.1", "");
+  dir.Write("Ab.1", "");
+  size_t reads = dos::DirectoryReadsForTest();
+  // Each spelling looked up: the same answers as a reading of the directory would give.
+  EXPECT_EQ(dos::FindSpelling(dir.path, "AB.1"), "Ab.1");
+  EXPECT_EQ(dos::ResolveHost("ab.1"), dir.path + "/Ab.1");
+  EXPECT_EQ(dos::FindSpelling(dir.path, "ZZ.1"), "");
+  EXPECT_EQ(dos::FindHostEntry(dir.path, "f1999"), dir.path + "/F1999");
+  EXPECT_EQ(dos::DirectoryReadsForTest(), reads);
+  // A name of many letters: one reading costs less than its 2^11 spellings.
+  dir.Write("Readme.Txt", "");
+  EXPECT_EQ(dos::FindSpelling(dir.path, "README.TXT"), "Readme.Txt");
+  EXPECT_EQ(dos::DirectoryReadsForTest(), reads + 1);
+}
+
 TEST(DosPath, HostPathsShowUnderTheLongestMount) {
   TestDir dir;
   mkdir((dir.path + "/files").c_str(), 0755);
