@@ -158,18 +158,21 @@ area() {
 }
 convert_list() { head -n "$1" "$scratch/names.all" | grep -Fxf "$scratch/convert.all"; }
 
-# timed LABEL COMMAND...: wall seconds and max RSS (KB, /usr/bin/time) of one run into
-# $secs and $rss.
+# timed LABEL COMMAND...: wall seconds, CPU seconds (user and system of the whole process
+# tree, which a loaded machine moves less than the wall time) and max RSS (KB) of one run,
+# by /usr/bin/time, into $secs, $cpu and $rss.
 timed() {
   local label=$1
   shift
   local start end
   start=$(date +%s.%N)
-  /usr/bin/time -f '%M' -o "$scratch/time.out" "$@" >"$scratch/$label.out" 2>&1 ||
+  /usr/bin/time -f '%M %U %S' -o "$scratch/time.out" "$@" >"$scratch/$label.out" 2>&1 ||
     { echo "area_bench: $label failed:" >&2; tail -5 "$scratch/$label.out" >&2; exit 1; }
   end=$(date +%s.%N)
   secs=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
-  read -r rss <"$scratch/time.out"
+  local user sys
+  read -r rss user sys <"$scratch/time.out"
+  cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
 }
 
 # keep_best NAME: $secs and $rss become NAME_secs and NAME_rss when faster than before.
@@ -178,6 +181,7 @@ keep_best() {
   if [ -z "${!have}" ] || awk -v a="$secs" -v b="${!have}" 'BEGIN { exit !(a < b) }'; then
     printf -v "${1}_secs" '%s' "$secs"
     printf -v "${1}_rss" '%s' "$rss"
+    printf -v "${1}_cpu" '%s' "$cpu"
   fi
 }
 # best RUNS LABEL SETUP COMMAND...: the best wall time of RUNS runs, each on a fresh area
@@ -257,11 +261,12 @@ for n in "${sizes[@]}"; do
   morvel_secs[$n]=$m_secs morvel_rss[$n]=$m_rss
 
   echo "== $n uploads, $converted converted (best of $runs)"
-  printf '  %-12s %8.2f s  %6.1f ms/archive  max RSS %6d KB\n' \
-    Morvel "$m_secs" "$(per "$m_secs" "$converted")" "$m_rss" \
-    "plain loop" "$p_secs" "$(per "$p_secs" "$converted")" "$p_rss" \
-    arepack "$a_secs" "$(per "$a_secs" "$converted")" "$a_rss"
-  echo "  Morvel/plain loop $(ratio "$m_secs" "$p_secs")   Morvel/arepack $(ratio "$m_secs" "$a_secs")"
+  printf '  %-12s %8.2f s  %6.1f ms/archive  CPU %6.1f ms/archive  max RSS %6d KB\n' \
+    Morvel "$m_secs" "$(per "$m_secs" "$converted")" "$(per "$m_cpu" "$converted")" "$m_rss" \
+    "plain loop" "$p_secs" "$(per "$p_secs" "$converted")" "$(per "$p_cpu" "$converted")" "$p_rss" \
+    arepack "$a_secs" "$(per "$a_secs" "$converted")" "$(per "$a_cpu" "$converted")" "$a_rss"
+  echo "  Morvel/plain loop $(ratio "$m_secs" "$p_secs") (CPU $(ratio "$m_cpu" "$p_cpu"))" \
+    "  Morvel/arepack $(ratio "$m_secs" "$a_secs") (CPU $(ratio "$m_cpu" "$a_cpu"))"
   echo "  attrib -R -H C: /S over $attrib_entries entries: $attrib_ms ms a call," \
     "$(awk -v a="$attrib_ms" -v c="$converted" -v m="$m_secs" 'BEGIN { printf "%.1f", a * c / 10 / m }')% of Morvel's run"
 

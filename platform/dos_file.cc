@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/dir_listing.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"

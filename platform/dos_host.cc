@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dir_listing.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"

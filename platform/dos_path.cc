@@ -1,9 +1,6 @@
 #include "platform/dos_path.h"
 
-#include <dirent.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +9,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <vector>
 
+#include "platform/dir_listing.h"
 #include "platform/dos_error.h"
 
 namespace dos {
@@ -90,183 +87,6 @@ bool Exists(const std::string& path) {
 }
 
 }  // namespace
-
-namespace {
-
-// A directory's names as read, with what a stat of it showed just before reading.
-struct KeptListing {
-  dev_t dev;
-  ino_t ino;
-  timespec mtim, ctim;
-  std::shared_ptr<const std::vector<std::string>> names;
-};
-
-std::map<std::string, KeptListing>& KeptListings() {
-  static std::map<std::string, KeptListing> kept;
-  return kept;
-}
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-int64_t Nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-// Longer than one tick of the clock that stamps the host's files (at most 10 ms with
-// HZ=100 and up): a change made after a listing older than that gets a newer time.
-constexpr int64_t kTrustAfterNanos = 10 * 1000000;
-constexpr size_t kMaxKeptListings = 64;
-
-// Local file systems that stamp a directory on every change of its entries; elsewhere
-// (network and user-space file systems) the times may be late or missing, and a
-// listing is never kept.
-bool StampsEveryChange(int fd) {
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-size_t directoryReads = 0;
-int64_t clockAhead = 0;
-
-}  // namespace
-
-namespace {
-
-// The listing kept of `dir` while a fresh stat shows the directory as it was read.
-std::shared_ptr<const std::vector<std::string>> KeptNames(const std::string& dir) {
-  auto& kept = KeptListings();
-  auto it = kept.find(dir);
-  if (it == kept.end()) return nullptr;
-  struct stat st;
-  const KeptListing& k = it->second;
-  if (stat(dir.c_str(), &st) == 0 && st.st_dev == k.dev && st.st_ino == k.ino &&
-      SameTime(st.st_mtim, k.mtim) && SameTime(st.st_ctim, k.ctim))
-    return k.names;
-  kept.erase(it);
-  return nullptr;
-}
-
-// The first of `names` in byte order spelt like `name` without regard to case, or "".
-std::string BestSpelling(const std::vector<std::string>& names, const std::string& name) {
-  const std::string* best = nullptr;
-  for (auto& entry : names)
-    if (SameLetters(entry.c_str(), name) && (!best || *best > entry)) best = &entry;
-  return best ? *best : "";
-}
-
-// Looking up one spelling costs about what reading a dozen entries does (a name the
-// directory has never held is a fresh index lookup), and a directory's size grows by
-// some 24 bytes an entry: so each spelling is looked up on its own only where that is
-// the cheaper way, never for more than 2^10 spellings.
-constexpr int kMaxProbedLetters = 10;
-constexpr int64_t kDirBytesPerSpelling = 12 * 24;
-
-std::vector<size_t> LetterPositions(const std::string& name) {
-  std::vector<size_t> letters;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (std::isalpha(static_cast<unsigned char>(name[i])) && static_cast<unsigned char>(name[i]) < 0x80)
-      letters.push_back(i);
-  return letters;
-}
-
-// Every spelling of `name` looked up in `dir`: the first in byte order of those there.
-std::string ProbeSpellings(const std::string& dir, const std::string& name,
-                           const std::vector<size_t>& letters) {
-  std::string prefix = dir == "/" ? "/" : dir + "/";
-  std::string best;
-  for (uint32_t mask = 0; mask < (1u << letters.size()); ++mask) {
-    std::string spelling = UpperCase(name);
-    for (size_t b = 0; b < letters.size(); ++b)
-      if (mask & (1u << b)) spelling[letters[b]] = static_cast<char>(spelling[letters[b]] - 'A' + 'a');
-    if ((best.empty() || spelling < best) && Exists(prefix + spelling)) best = spelling;
-  }
-  return best;
-}
-
-// Reads `dir` afresh, keeping what was read when its times can be trusted.
-std::shared_ptr<const std::vector<std::string>> ReadNames(const std::string& dir) {
-  auto& kept = KeptListings();
-  // The clock is read before the stat: whatever changes the directory after the stat is
-  // stamped no earlier than one tick before this reading.
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  DIR* d = opendir(dir.c_str());
-  if (!d) return nullptr;
-  struct stat st {};
-  bool known = fstat(dirfd(d), &st) == 0 && StampsEveryChange(dirfd(d));
-  ++directoryReads;
-  auto names = std::make_shared<std::vector<std::string>>();
-  while (dirent* e = readdir(d)) names->push_back(e->d_name);
-  closedir(d);
-  // Kept only when the directory's last change lies over a tick before the stat: a later
-  // change in that tick would leave the times as they are and go unseen.
-  int64_t age = Nanos(now) + clockAhead - std::max(Nanos(st.st_mtim), Nanos(st.st_ctim));
-  if (known && age > kTrustAfterNanos) {
-    if (kept.size() >= kMaxKeptListings) kept.clear();
-    kept[dir] = {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
-  }
-  return names;
-}
-
-}  // namespace
-
-std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string& hostDir) {
-  std::string dir = hostDir.empty() ? "/" : hostDir;
-  if (auto names = KeptNames(dir)) return names;
-  return ReadNames(dir);
-}
-
-std::string FindSpelling(const std::string& hostDir, const std::string& name) {
-  std::string dir = hostDir.empty() ? "/" : hostDir;
-  if (auto names = KeptNames(dir)) return BestSpelling(*names, name);
-  std::vector<size_t> letters = LetterPositions(name);
-  struct stat st;
-  if (letters.size() <= kMaxProbedLetters && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-      (int64_t{1} << letters.size()) * kDirBytesPerSpelling <= st.st_size)
-    return ProbeSpellings(dir, name, letters);
-  auto names = ReadNames(dir);
-  return names ? BestSpelling(*names, name) : "";
-}
-
-void ForgetDirectoryOf(const std::string& hostPath) {
-  auto& kept = KeptListings();
-  if (kept.empty()) return;
-  size_t slash = hostPath.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-  kept.erase(dir);
-  // The same directory may be kept under another spelling of its path.
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0) {
-    kept.clear();
-    return;
-  }
-  for (auto it = kept.begin(); it != kept.end();)
-    it = it->second.dev == st.st_dev && it->second.ino == st.st_ino ? kept.erase(it) : std::next(it);
-}
-
-size_t DirectoryReadsForTest() { return directoryReads; }
-void SetClockAheadForTest(int64_t nanos) { clockAhead = nanos; }
-
-bool SameLetters(const char* hostName, const std::string& name) {
-  size_t i = 0;
-  for (; hostName[i] != '\0'; ++i) {
-    if (i >= name.size()) return false;
-    char a = hostName[i], b = name[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return i == name.size();
-}
 
 namespace {
 

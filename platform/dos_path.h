@@ -22,27 +22,6 @@ std::string HostToDos(const std::string& hostPath);
 // from the current directory, each component matched exactly first, else without regard
 // to case (byte order decides between several). Missing components are kept as written.
 std::string ResolveHost(const std::string& dosPath);
-// The names a host directory holds ("." and ".." among them), as readdir gives them. What
-// was read is kept for the process and given again only while a fresh stat of the
-// directory shows the same identity and change times (st_dev, st_ino, st_mtim, st_ctim),
-// and only if those times were over 10 ms old when it was read: a change made in the same
-// clock tick as the one before it leaves the times alone, and such a listing is read anew.
-// Only on local file systems that stamp every change (ext2/3/4, XFS, Btrfs, tmpfs).
-// Null when the directory cannot be read.
-std::shared_ptr<const std::vector<std::string>> DirectoryNames(const std::string& hostDir);
-// The entry of a host directory spelt like `name` without regard to case, the first in
-// byte order among several; "" when there is none (the exact name is not looked for).
-// A kept listing answers when it can; in a large directory a name of few letters has
-// each of its spellings looked up instead of the directory being read.
-std::string FindSpelling(const std::string& hostDir, const std::string& name);
-// Drops what is kept of the directory holding hostPath: called by our own creations,
-// removals and renames through platform/ (the times would also show them, once old enough).
-void ForgetDirectoryOf(const std::string& hostPath);
-// For tests: how many times a directory was read by DirectoryNames, and a clock that
-// runs ahead by the given time (so that a directory made just now counts as old).
-size_t DirectoryReadsForTest();
-void SetClockAheadForTest(int64_t nanos);
-
 // ResolveHost of dosDir + name for each name, the directory listed once at most (for
 // the lookups of NAME.COM, NAME.EXE and NAME.BAT).
 std::vector<std::string> ResolveHostNames(const std::string& dosDir,
@@ -63,8 +42,6 @@ void SplitPath(const std::string& path, std::string* dir, std::string* name, std
 
 // a-z to A-Z; no other byte changes.
 std::string UpperCase(std::string text);
-// UpperCase(hostName) == UpperCase(name), without making either string.
-bool SameLetters(const char* hostName, const std::string& name);
 
 // A command-line parameter as Morvel sees it: one holding '/' is a host path, turned
 // into DOS form (an absolute one gets its drive).

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/dir_listing.h"
 #include "platform/dos_file.h"
 #include "platform/dos_host.h"
 #include "platform/test_dir.h"
@@ -38,6 +39,17 @@ void CreateInOtherProcess(const std::string& dir, const std::string& name, bool 
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Our own creation of Own.txt and its rename to Moved.txt, each seen by the next lookup.
+void ResolvesAfterOwnCreationAndRename(const TestDir& dir) {
+  dos::DosFile file;
+  ASSERT_EQ(dos::Create(file, dir.path + "/Own.txt"), 0);
+  dos::Close(file);
+  EXPECT_EQ(dos::ResolveHost("OWN.TXT"), dir.path + "/Own.txt");
+  ASSERT_EQ(dos::Rename("OWN.TXT", "Moved.txt"), 0);
+  EXPECT_EQ(dos::ResolveHost("MOVED.TXT"), dir.path + "/Moved.txt");
+  EXPECT_EQ(dos::ResolveHost("OWN.TXT"), dir.path + "/OWN.TXT");
+}
+
 TEST(DosPath, AListingReadInTheTickOfAChangeIsReadAgain) {
   TestDir dir;  // made just now: its times lie within the last tick
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
@@ -49,6 +61,7 @@ TEST(DosPath, AListingReadInTheTickOfAChangeIsReadAgain) {
 
 TEST(DosPath, AKeptListingServesUntilTheDirectoryChanges) {
   TestDir dir;
+  dos::SetWatchingForTest(false);         // the times alone decide
   dos::SetClockAheadForTest(1000000000);  // the directory counts as a second old
   size_t reads = dos::DirectoryReadsForTest();
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
@@ -60,16 +73,49 @@ TEST(DosPath, AKeptListingServesUntilTheDirectoryChanges) {
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/New.txt");
   EXPECT_EQ(dos::DirectoryReadsForTest(), reads + 2);
   // Our own creation forgets the listing at once, whatever the times show.
-  dos::DosFile file;
-  ASSERT_EQ(dos::Create(file, dir.path + "/Own.txt"), 0);
-  dos::Close(file);
-  EXPECT_EQ(dos::ResolveHost("OWN.TXT"), dir.path + "/Own.txt");
-  ASSERT_EQ(dos::Rename("OWN.TXT", "Moved.txt"), 0);
-  EXPECT_EQ(dos::ResolveHost("MOVED.TXT"), dir.path + "/Moved.txt");
-  EXPECT_EQ(dos::ResolveHost("OWN.TXT"), dir.path + "/OWN.TXT");
+  ResolvesAfterOwnCreationAndRename(dir);
   ASSERT_EQ(dos::Erase("MOVED.TXT"), 0);
   EXPECT_EQ(dos::ResolveHost("MOVED.TXT"), dir.path + "/MOVED.TXT");
   dos::SetClockAheadForTest(0);
+  dos::SetWatchingForTest(true);
+}
+
+// Removes `name` from `dir` in another process.
+void RemoveInOtherProcess(const std::string& dir, const std::string& name) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(unlink((dir + "/" + name).c_str()) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(DosPath, AWatchedListingFollowsEveryChangeWithoutReadingAgain) {
+  TestDir dir;  // made just now: without the watch its listing would not be kept
+  size_t reads = dos::DirectoryReadsForTest();
+  EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
+  EXPECT_EQ(dos::ResolveHost("NONE.TXT"), dir.path + "/NONE.TXT");  // read again, watched
+  // Another process's creation, the directory's times set back so that they hide it.
+  CreateInOtherProcess(dir.path, "New.txt", true);
+  EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/New.txt");
+  RemoveInOtherProcess(dir.path, "New.txt");
+  EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
+  // Our own creation, rename and removal.
+  ResolvesAfterOwnCreationAndRename(dir);
+  EXPECT_EQ(dos::DirectoryReadsForTest(), reads + 2);
+  // The path now names another directory: read again.
+  std::filesystem::create_directory(dir.path + "/Sub");
+  dir.Write("Sub/Inner.txt", "");
+  EXPECT_EQ(dos::ResolveHost("SUB\\INNER.TXT"), dir.path + "/Sub/Inner.txt");
+  EXPECT_EQ(dos::FindHostEntry(dir.path + "/Sub", "NONE.TXT"), "");
+  EXPECT_EQ(dos::FindHostEntry(dir.path + "/Sub", "NONE.DOC"), "");  // now watched
+  std::filesystem::rename(dir.path + "/Sub", dir.path + "/Old");
+  std::filesystem::create_directory(dir.path + "/Sub");
+  dir.Write("Sub/Other.txt", "");
+  reads = dos::DirectoryReadsForTest();
+  EXPECT_EQ(dos::FindHostEntry(dir.path + "/Sub", "OTHER.TXT"), dir.path + "/Sub/Other.txt");
+  EXPECT_EQ(dos::FindHostEntry(dir.path + "/Sub", "INNER.TXT"), "");
+  EXPECT_EQ(dos::DirectoryReadsForTest(), reads + 1);
 }
 
 TEST(DosPath, ALargeDirectoryIsNotReadForANameOfFewLetters) {
