@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,9 @@ void RemoveInOtherProcess(const std::string& dir, const std::string& name) {
 }
 
 TEST(DosPath, AWatchedListingFollowsEveryChangeWithoutReadingAgain) {
+  int probe = inotify_init1(IN_CLOEXEC);
+  if (probe < 0) GTEST_SKIP() << "this host gives no inotify instance";
+  close(probe);
   TestDir dir;  // made just now: without the watch its listing would not be kept
   size_t reads = dos::DirectoryReadsForTest();
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
