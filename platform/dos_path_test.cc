@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dir_listing.h"
 #include "platform/dos_file.h"
@@ -138,6 +139,31 @@ TEST(DosPath, ALargeDirectoryIsNotReadForANameOfFewLetters) {
   dir.Write("Readme.Txt", "");
   EXPECT_EQ(dos::FindSpelling(dir.path, "README.TXT"), "Readme.Txt");
   EXPECT_EQ(dos::DirectoryReadsForTest(), reads + 1);
+}
+
+TEST(DosPath, AWatchedListingThatLostChangesIsReadAgain) {
+  std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+  long limit = 0;
+  if (!(limitFile >> limit) || limit > 100000) GTEST_SKIP() << "no small inotify queue here";
+  TestDir dir;
+  EXPECT_EQ(dos::FindHostEntry(dir.path, "NONE.TXT"), "");
+  EXPECT_EQ(dos::FindHostEntry(dir.path, "NONE.DOC"), "");  // read again, watched
+  // More changes than the queue holds, the last of them a name looked up afterwards.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    for (long i = 0; i <= limit; ++i) {
+      int fd = open((dir.path + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+      if (fd < 0) _exit(1);
+      close(fd);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(dos::FindHostEntry(dir.path, "F" + std::to_string(limit)),
+            dir.path + "/f" + std::to_string(limit));
 }
 
 TEST(DosPath, HostPathsShowUnderTheLongestMount) {
