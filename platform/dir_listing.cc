@@ -175,7 +175,6 @@ int WatchOpenDirectory(const std::string& dir, int fd) {
 // Reads `dir` afresh, keeping what was read when it can be kept true.
 std::shared_ptr<const std::vector<std::string>> ReadNames(const std::string& dir) {
   auto& kept = KeptListings();
-  if (auto it = kept.find(dir); it != kept.end()) Drop(it);
   // The clock is read before the stat: whatever changes the directory after the stat is
   // stamped no earlier than one tick before this reading.
   timespec now;
