@@ -30,7 +30,8 @@ unpack() {
     ZIP) unzip -qq -o "$f" -d "$work" ;;
     ARJ) arj x -y -i -a1 "$f" "$work/" >/dev/null ;;
     LZH) cd "$work" && lha xqf "$f" && cd - >/dev/null ;;
-    ARC|PAK|ZOO) unar -q -f -D -nr -e IBM437 -o "$work" "$f" >/dev/null ;;
+    ARC|PAK) cd "$work" && arc xo "$f" >/dev/null && cd - >/dev/null ;;  # plain archives
+    ZOO) unar -q -f -D -nr -e IBM437 -o "$work" "$f" >/dev/null ;;
     SQZ) cd "$work" && "$build/dosbin/sqz" e "$(dos "$f")" >/dev/null && cd - >/dev/null ;;
   esac
 }
@@ -93,7 +94,7 @@ esac
 for tool in "$build/morvel" "$build/doscmd" "$build/dosbin/lha" "$build/make_lh0" "$build/atool_lha"; do
   [ -x "$tool" ] || { echo "area_bench: $tool is missing; run make build" >&2; exit 1; }
 done
-for tool in unzip arj lha unar clamscan arepack /usr/bin/time; do
+for tool in unzip arj lha arc unar clamscan arepack /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "area_bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 

@@ -260,13 +260,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, PackAndUnpack, ::testing::ValuesIn(kFormats),
 struct Foreign {
   const char* label;
   const char* archiveName;
+  Tree (*tree)();
+  bool dirTimes;
   std::vector<std::string> make;  // run inside the tree, %a the archive's host path
   std::vector<std::string> unpack;
 };
 
 const Foreign kForeign[] = {
-    {"zip", "OLD.ZIP", {"zip", "-q", "-r", "%a", "."}, {"pkunzip", "-o", "%A", "%T"}},
-    {"arj", "OLD.ARJ", {"arj", "a", "-y", "-r", "-a1", "%a", "*"}, {"arj", "E", "-i", "-y", "%A", "", "%T\\"}},
+    {"zip", "OLD.ZIP", FullTree, true, {"zip", "-q", "-r", "%a", "."}, {"pkunzip", "-o", "%A", "%T"}},
+    {"arj", "OLD.ARJ", FullTree, true, {"arj", "a", "-y", "-r", "-a1", "%a", "*"},
+     {"arj", "E", "-i", "-y", "%A", "", "%T\\"}},
+    {"arc", "OLD.ARC", FlatTree, false, {"arc", "a", "%a", "HELLO.TXT", "EMPTY.DAT", "DATA.BIN", "LOG.TXT"},
+     {"pkunpak", "%A", "%T\\"}},
 };
 
 class UnpackForeign : public ::testing::TestWithParam<Foreign> {};
@@ -275,7 +280,7 @@ TEST_P(UnpackForeign, EveryMemberBack) {
   const Foreign& f = GetParam();
   TestDir t;
   std::string src = t.path + "/Src", dest = t.path + "/TEMPMVX", archive = t.path + "/" + f.archiveName;
-  Tree tree = FullTree();
+  Tree tree = f.tree();
   Make(src, tree);
   auto make = Fill(f.make, {{"%a", archive}});
   ASSERT_EQ(0, RunTool(make[0], make, src, "", true));
@@ -283,11 +288,27 @@ TEST_P(UnpackForeign, EveryMemberBack) {
   // The destination as Morvel names it: upper case, resolved without regard to case.
   auto unpack = Fill(f.unpack, {{"%A", Dos(archive)}, {"%T", dos::UpperCase(Dos(dest))}});
   ASSERT_EQ(0, RunTool(unpack[0], unpack, t.path));
-  ExpectSame(tree, Read(dest, true), true);
+  ExpectSame(tree, Read(dest, f.dirTimes), f.dirTimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, UnpackForeign, ::testing::ValuesIn(kForeign),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A plain ARC archive goes to ARC's own unpacker, one padded after its end mark (as a
+// transfer in 128-byte blocks leaves it) to unar: both give the same members back.
+TEST(Arc, PlainAndPaddedArchivesComeBackAlike) {
+  TestDir t;
+  Tree tree = FlatTree();
+  Make(t.path + "/W", tree);
+  ASSERT_EQ(0, RunTool("PKpak", {"PKpak", "-m", Dos(t.path) + "\\PLAIN.ARC", Dos(t.path + "/W") + "\\*.*"}, t.path));
+  std::ofstream(t.path + "/PADDED.ARC", std::ios::binary) << Slurp(t.path + "/PLAIN.ARC") << std::string(100, '\x1A');
+  for (std::string name : {"PLAIN", "PADDED"}) {
+    std::string dest = t.path + "/" + name;
+    fs::create_directory(dest);
+    ASSERT_EQ(0, RunTool("pkunpak", {"pkunpak", Dos(t.path) + "\\" + name + ".ARC", Dos(dest) + "\\"}, t.path));
+    ExpectSame(tree, Read(dest, false), false);
+  }
+}
 
 // Comments and banners: ZIP and ZOO from standard input, ARJ from -z, PAK from the
 // "@file" line that PAK H reads.

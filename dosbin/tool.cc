@@ -1,5 +1,8 @@
 #include "dosbin/tool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -175,7 +178,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               const std::string& cwd, int stdinFd) {
+               const std::string& cwd, int stdinFd, bool quiet) {
   std::string host = FindProgram(name);
   if (host.empty()) {
     Say(name + " is not installed");
@@ -191,7 +194,9 @@ int RunProgram(const std::string& name, const std::vector<std::string>& args,
     return -1;
   }
   std::cout.flush();
-  dos::ExecResult result = dos::ExecHost(host, argv, stdinFd, -1, 1);
+  int nul = quiet ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+  dos::ExecResult result = dos::ExecHost(host, argv, stdinFd, nul, nul >= 0 ? nul : 1);
+  if (nul >= 0) close(nul);
   fs::current_path(old, ec);
   if (result.startError) {
     Say("cannot start " + host);

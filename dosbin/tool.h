@@ -40,10 +40,11 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 std::string FindProgram(const std::string& name);
 
 // Runs a host program found on PATH in directory `cwd` (its standard error joined to
-// standard output; its standard input `stdinFd` when one is given). Answers its exit
-// code, -1 when it is missing or cannot start, -2 when a signal ended it.
+// standard output, or both to /dev/null when `quiet`; its standard input `stdinFd` when
+// one is given). Answers its exit code, -1 when it is missing or cannot start, -2 when a
+// signal ended it.
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               const std::string& cwd, int stdinFd = -1);
+               const std::string& cwd, int stdinFd = -1, bool quiet = false);
 
 // Where an unpack command that takes the whole archive puts it: the first word after the
 // archive when it names a directory, else the current directory. False, said in one line,

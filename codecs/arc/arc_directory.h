@@ -1,0 +1,30 @@
+// The member headers of an ARC or PAK archive, read without unpacking anything: enough
+// to tell whether an archive is a plain one (every member a DOS name, a method of ARC
+// itself, the archive ending at its end mark) and what each member's date is.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace codecs {
+
+struct ArcEntry {
+  std::string storedName;  // as the header holds it, e.g. "READ.ME"
+  int method = 0;          // 1 to 9 are ARC's own; 10 and 11 come from PAK
+  uint32_t packedSize = 0;
+  uint32_t originalSize = 0;
+  uint32_t dosDateTime = 0;  // date in the high word, time in the low word
+};
+
+// The headers of `archive` in order, or false when they do not follow one
+// another to the end mark, or the end mark is not the last thing in the archive (a PAK
+// remark or path record, a self-extracting stub, trailing bytes).
+bool ReadArcDirectory(std::istream& archive, std::vector<ArcEntry>* entries);
+
+// Whether every member is one that any ARC unpacker restores alike: methods 1 to 9, a name
+// of plain ASCII that ARC itself would store so (upper case 8.3, no directory, no device),
+// and no name twice.
+bool IsPlainArc(const std::vector<ArcEntry>& entries);
+
+}  // namespace codecs

@@ -1,0 +1,83 @@
+#include "codecs/arc/arc_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "codecs/arc/arc_writer.h"
+#include "codecs/test_support.h"
+
+namespace codecs {
+namespace {
+
+bool ReadArcDirectory(const std::string& bytes, std::vector<ArcEntry>* entries) {
+  std::istringstream in(bytes);
+  return codecs::ReadArcDirectory(in, entries);
+}
+
+using testing::FileContents;
+using testing::Prose;
+using testing::RandomBytes;
+using testing::ScratchDir;
+
+// An archive of our writer: a text (crunched or squashed) and noise (stored).
+std::string TwoMembers(const ScratchDir& dir) {
+  std::vector<Member> members = {
+      {"README.TXT", dir.Write("a", Prose(3000, 1)), 0x5A2B4C3D},
+      {"PROG.EXE", dir.Write("b", RandomBytes(900, 2)), 0x5A2B4C40}};
+  std::string archive, error;
+  EXPECT_TRUE(BuildArcArchive(members, {}, &archive, &error)) << error;
+  return archive;
+}
+
+TEST(ArcDirectory, HeadersOfOurWriterAndOfArcItself) {
+  ScratchDir dir;
+  std::vector<ArcEntry> entries;
+  ASSERT_TRUE(ReadArcDirectory(TwoMembers(dir), &entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].storedName, "README.TXT");
+  EXPECT_EQ(entries[0].originalSize, 3000u);
+  EXPECT_EQ(entries[0].dosDateTime, 0x5A2B4C3Du);
+  EXPECT_EQ(entries[1].storedName, "PROG.EXE");
+  EXPECT_EQ(entries[1].method, 2);  // noise is stored
+  EXPECT_TRUE(IsPlainArc(entries));
+
+  // The real ARC archiver, where it is installed: whatever methods it chose.
+  dir.Write("LETTER.TXT", Prose(20000, 3));
+  dir.Write("DATA.BIN", RandomBytes(5000, 4));
+  testing::ProgramResult made = testing::RunProgram({"arc", "a", "REAL.ARC", "LETTER.TXT", "DATA.BIN"}, dir.path());
+  if (made.exitCode != 0) GTEST_SKIP() << "no ARC archiver here";
+  ASSERT_TRUE(ReadArcDirectory(FileContents(dir / "REAL.ARC"), &entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].storedName, "DATA.BIN");  // ARC keeps its members sorted
+  EXPECT_EQ(entries[0].originalSize, 5000u);
+  EXPECT_EQ(entries[1].storedName, "LETTER.TXT");
+  EXPECT_GT(entries[1].method, 2);  // text is compressed
+  EXPECT_TRUE(IsPlainArc(entries));
+}
+
+TEST(ArcDirectory, WhatIsNotAPlainArchive) {
+  ScratchDir dir;
+  const std::string good = TwoMembers(dir);
+  std::vector<ArcEntry> entries;
+  // Archives whose headers do not lead to a final end mark.
+  for (const std::string& bytes : {good.substr(0, good.size() - 5), good + "\x1A", "MZ" + good,
+                                   good.substr(0, good.size() - 2), std::string("\x1A")})
+    EXPECT_FALSE(ReadArcDirectory(bytes, &entries));
+  // Headers that read, with a member that no plain ARC unpacker restores alike.
+  auto patched = [&](size_t at, const std::string& with) {
+    std::string bytes = good;
+    bytes.replace(at, with.size(), with);
+    EXPECT_TRUE(ReadArcDirectory(bytes, &entries));
+    return IsPlainArc(entries);
+  };
+  EXPECT_FALSE(patched(1, "\x0A"));                  // PAK's crushing
+  EXPECT_FALSE(patched(2, std::string("readme.t\0", 9)));  // lower case
+  EXPECT_FALSE(patched(2, std::string("../EVIL\0", 8)));
+  EXPECT_FALSE(patched(2, std::string("R\x82SUM\xC9.TXT\0", 11)));  // code page letters
+  EXPECT_FALSE(patched(2, std::string("PROG.EXE\0\0\0", 11)));        // the same name twice
+  EXPECT_FALSE(patched(2, std::string("NUL\0", 4)));
+}
+
+}  // namespace
+}  // namespace codecs
