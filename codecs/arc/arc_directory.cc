@@ -13,11 +13,31 @@ constexpr unsigned char kMark = 0x1A;
 constexpr size_t kNameField = 13;
 constexpr size_t kOldHeader = 25;  // method 1 has no original size
 constexpr size_t kHeader = 29;
+constexpr unsigned char kPakRecord = 0xFE;
+constexpr char kPakEnd = 0, kPakRemark = 1;
 
 uint32_t Little(const char* bytes, int width) {
   uint32_t value = 0;
   for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
   return value;
+}
+
+// After the end mark, nothing, or PAK's extended records up to its closing FE 00 where
+// each is a remark (the banner or a member's comment, which no unpacker writes out): a
+// path record would put a member in a directory.
+bool OnlyRemarksFollow(std::istream& archive, std::streamoff at, std::streamoff size) {
+  if (at == size) return true;
+  char record[8];
+  for (;;) {
+    archive.seekg(at);
+    if (size - at < 2 || !archive.read(record, 2) || static_cast<unsigned char>(record[0]) != kPakRecord)
+      return false;
+    if (record[1] == kPakEnd) return at + 2 == size;
+    if (record[1] != kPakRemark || size - at < 8 || !archive.read(record + 2, 6)) return false;
+    uint32_t length = Little(record + 4, 4);
+    if (size - at - 8 < length) return false;
+    at += 8 + length;
+  }
 }
 
 }  // namespace
@@ -33,7 +53,7 @@ bool ReadArcDirectory(std::istream& archive, std::vector<ArcEntry>* entries) {
     if (size - at < 2 || !archive.read(header, 2) || static_cast<unsigned char>(header[0]) != kMark)
       return false;
     int method = static_cast<unsigned char>(header[1]);
-    if (method == 0) return at + 2 == size;
+    if (method == 0) return OnlyRemarksFollow(archive, at + 2, size);
     std::streamoff length = method == 1 ? kOldHeader : kHeader;
     if (size - at < length || !archive.read(header + 2, length - 2)) return false;
     ArcEntry entry;

@@ -1,6 +1,6 @@
 // The member headers of an ARC or PAK archive, read without unpacking anything: enough
 // to tell whether an archive is a plain one (every member a DOS name, a method of ARC
-// itself, the archive ending at its end mark) and what each member's date is.
+// itself, no directories) and what each member's date is.
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -17,9 +17,9 @@ struct ArcEntry {
   uint32_t dosDateTime = 0;  // date in the high word, time in the low word
 };
 
-// The headers of `archive` in order, or false when they do not follow one
-// another to the end mark, or the end mark is not the last thing in the archive (a PAK
-// remark or path record, a self-extracting stub, trailing bytes).
+// The headers of `archive` in order, or false when they do not follow one another to the
+// end mark, or when anything but PAK remarks follows it (a PAK path record, bytes after
+// the archive) or comes before the first header (a self-extracting stub).
 bool ReadArcDirectory(std::istream& archive, std::vector<ArcEntry>* entries);
 
 // Whether every member is one that any ARC unpacker restores alike: methods 1 to 9, a name

@@ -64,6 +64,16 @@ TEST(ArcDirectory, WhatIsNotAPlainArchive) {
   for (const std::string& bytes : {good.substr(0, good.size() - 5), good + "\x1A", "MZ" + good,
                                    good.substr(0, good.size() - 2), std::string("\x1A")})
     EXPECT_FALSE(ReadArcDirectory(bytes, &entries));
+  // PAK's trailer: remarks and the closing FE 00 are plain, a path record is not.
+  const std::string remark = std::string("\xFE\x01\x00\x00\x03\x00\x00\x00", 8) + "Hi!";
+  const std::string path = std::string("\xFE\x02\x01\x00\x04\x00\x00\x00", 8) + "DOCS";
+  const std::string end("\xFE\x00", 2);
+  EXPECT_TRUE(ReadArcDirectory(good + end, &entries));
+  EXPECT_TRUE(ReadArcDirectory(good + remark + end, &entries));
+  EXPECT_FALSE(ReadArcDirectory(good + path + end, &entries));
+  EXPECT_FALSE(ReadArcDirectory(good + remark, &entries));
+  EXPECT_FALSE(ReadArcDirectory(good + end + "\x1A", &entries));
+  EXPECT_FALSE(ReadArcDirectory(good + remark.substr(0, 9) + end, &entries));
   // Headers that read, with a member that no plain ARC unpacker restores alike.
   auto patched = [&](size_t at, const std::string& with) {
     std::string bytes = good;
