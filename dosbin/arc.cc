@@ -3,6 +3,7 @@
 // which hold no directories.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,10 +58,12 @@ bool ArcInto(const std::string& archive, const std::string& staging) {
   if (!in || !codecs::ReadArcDirectory(in, &entries) || entries.empty() ||
       !codecs::IsPlainArc(entries) || FindProgram("arc").empty())
     return false;
-  if (RunProgram("arc", {"xo", archive}, staging, -1, true) == 0 && RestoredAsListed(staging, entries))
-    return true;
-  ClearStaging(staging);
-  return false;
+  int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);  // arc never waits for an answer
+  bool restored = RunProgram("arc", {"xo", archive}, staging, nothing, true) == 0 &&
+                  RestoredAsListed(staging, entries);
+  if (nothing >= 0) close(nothing);
+  if (!restored) ClearStaging(staging);
+  return restored;
 }
 
 int UnpackArc(const std::string& tool, const std::string& archiveWord, std::vector<std::string> rest) {
