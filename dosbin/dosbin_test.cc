@@ -310,6 +310,19 @@ TEST(Arc, PlainAndPaddedArchivesComeBackAlike) {
   }
 }
 
+// Two members whose LZW fills its string table: unar ends with a crash on the second one,
+// ARC's own unpacker gives both back.
+TEST(Arc, TwoFullLzwTablesComeBack) {
+  TestDir t;
+  Tree tree = {{"A.TXT", {false, Text(500000), Stamp(2001, 2, 3, 4, 5, 6)}},
+               {"B.TXT", {false, Text(400000) + Bytes(100, 9), Stamp(2002, 3, 4, 5, 6, 8)}}};
+  Make(t.path + "/W", tree);
+  ASSERT_EQ(0, RunTool("PKpak", {"PKpak", "-m", Dos(t.path) + "\\BIG.ARC", Dos(t.path + "/W") + "\\*.*"}, t.path));
+  fs::create_directory(t.path + "/Out");
+  ASSERT_EQ(0, RunTool("pkunpak", {"pkunpak", Dos(t.path) + "\\BIG.ARC", Dos(t.path + "/Out") + "\\"}, t.path));
+  ExpectSame(tree, Read(t.path + "/Out", false), false);
+}
+
 // Comments and banners: ZIP and ZOO from standard input, ARJ from -z, PAK from the
 // "@file" line that PAK H reads.
 TEST(Comments, ReachTheArchive) {
