@@ -294,14 +294,14 @@ TEST_P(UnpackForeign, EveryMemberBack) {
 INSTANTIATE_TEST_SUITE_P(Formats, UnpackForeign, ::testing::ValuesIn(kForeign),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// A plain ARC archive goes to ARC's own unpacker, one padded after its end mark (as a
-// transfer in 128-byte blocks leaves it) to unar: both give the same members back.
+// A plain ARC archive goes to ARC's own unpacker, one with bytes after its end mark that
+// are no transfer's padding to unar: both give the same members back.
 TEST(Arc, PlainAndPaddedArchivesComeBackAlike) {
   TestDir t;
   Tree tree = FlatTree();
   Make(t.path + "/W", tree);
   ASSERT_EQ(0, RunTool("PKpak", {"PKpak", "-m", Dos(t.path) + "\\PLAIN.ARC", Dos(t.path + "/W") + "\\*.*"}, t.path));
-  std::ofstream(t.path + "/PADDED.ARC", std::ios::binary) << Slurp(t.path + "/PLAIN.ARC") << std::string(100, '\x1A');
+  std::ofstream(t.path + "/PADDED.ARC", std::ios::binary) << Slurp(t.path + "/PLAIN.ARC") << std::string(200, '\x1A');
   for (std::string name : {"PLAIN", "PADDED"}) {
     std::string dest = t.path + "/" + name;
     fs::create_directory(dest);

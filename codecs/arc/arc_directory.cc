@@ -15,6 +15,7 @@ constexpr size_t kOldHeader = 25;  // method 1 has no original size
 constexpr size_t kHeader = 29;
 constexpr unsigned char kPakRecord = 0xFE;
 constexpr char kPakEnd = 0, kPakRemark = 1;
+constexpr std::streamoff kTransferBlock = 128;
 
 uint32_t Little(const char* bytes, int width) {
   uint32_t value = 0;
@@ -22,17 +23,27 @@ uint32_t Little(const char* bytes, int width) {
   return value;
 }
 
+// The end of the file, or padding to it: a transfer in 128-byte blocks (XMODEM) fills
+// the last block with 1A bytes.
+bool EndsAt(std::istream& archive, std::streamoff at, std::streamoff size) {
+  if (size - at >= kTransferBlock) return false;
+  archive.seekg(at);
+  for (std::streamoff i = at; i < size; ++i)
+    if (archive.get() != kMark) return false;
+  return true;
+}
+
 // After the end mark, nothing, or PAK's extended records up to its closing FE 00 where
 // each is a remark (the banner or a member's comment, which no unpacker writes out): a
 // path record would put a member in a directory.
 bool OnlyRemarksFollow(std::istream& archive, std::streamoff at, std::streamoff size) {
-  if (at == size) return true;
+  if (EndsAt(archive, at, size)) return true;
   char record[8];
   for (;;) {
     archive.seekg(at);
     if (size - at < 2 || !archive.read(record, 2) || static_cast<unsigned char>(record[0]) != kPakRecord)
       return false;
-    if (record[1] == kPakEnd) return at + 2 == size;
+    if (record[1] == kPakEnd) return EndsAt(archive, at + 2, size);
     if (record[1] != kPakRemark || size - at < 8 || !archive.read(record + 2, 6)) return false;
     uint32_t length = Little(record + 4, 4);
     if (size - at - 8 < length) return false;

@@ -18,8 +18,9 @@ struct ArcEntry {
 };
 
 // The headers of `archive` in order, or false when they do not follow one another to the
-// end mark, or when anything but PAK remarks follows it (a PAK path record, bytes after
-// the archive) or comes before the first header (a self-extracting stub).
+// end mark, or when anything but PAK remarks and the padding of a transfer in 128-byte
+// blocks follows it (a PAK path record, other bytes after the archive) or comes before
+// the first header (a self-extracting stub).
 bool ReadArcDirectory(std::istream& archive, std::vector<ArcEntry>* entries);
 
 // Whether every member is one that any ARC unpacker restores alike: methods 1 to 9, a name

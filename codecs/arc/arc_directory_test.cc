@@ -61,9 +61,12 @@ TEST(ArcDirectory, WhatIsNotAPlainArchive) {
   const std::string good = TwoMembers(dir);
   std::vector<ArcEntry> entries;
   // Archives whose headers do not lead to a final end mark.
-  for (const std::string& bytes : {good.substr(0, good.size() - 5), good + "\x1A", "MZ" + good,
+  for (const std::string& bytes : {good.substr(0, good.size() - 5), good + std::string("\x1A\x1A\x00", 3),
+                                   good + std::string(128, '\x1A'), "MZ" + good,
                                    good.substr(0, good.size() - 2), std::string("\x1A")})
     EXPECT_FALSE(ReadArcDirectory(bytes, &entries));
+  // The padding of a transfer in 128-byte blocks.
+  EXPECT_TRUE(ReadArcDirectory(good + std::string(127, '\x1A'), &entries));
   // PAK's trailer: remarks and the closing FE 00 are plain, a path record is not.
   const std::string remark = std::string("\xFE\x01\x00\x00\x03\x00\x00\x00", 8) + "Hi!";
   const std::string path = std::string("\xFE\x02\x01\x00\x04\x00\x00\x00", 8) + "DOCS";
@@ -72,7 +75,8 @@ TEST(ArcDirectory, WhatIsNotAPlainArchive) {
   EXPECT_TRUE(ReadArcDirectory(good + remark + end, &entries));
   EXPECT_FALSE(ReadArcDirectory(good + path + end, &entries));
   EXPECT_FALSE(ReadArcDirectory(good + remark, &entries));
-  EXPECT_FALSE(ReadArcDirectory(good + end + "\x1A", &entries));
+  EXPECT_TRUE(ReadArcDirectory(good + end + "\x1A", &entries));
+  EXPECT_FALSE(ReadArcDirectory(good + end + std::string(1, '\0'), &entries));
   EXPECT_FALSE(ReadArcDirectory(good + remark.substr(0, 9) + end, &entries));
   // Headers that read, with a member that no plain ARC unpacker restores alike.
   auto patched = [&](size_t at, const std::string& with) {
