@@ -51,14 +51,22 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
   return ~crc;
 }
 
-void PutLe16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
+void PutLe16(std::string& s, uint32_t v) { PutLe(s, v, 2); }
+
+void PutLe32(std::string& s, uint32_t v) { PutLe(s, v, 4); }
+
+void PutLe(std::string& s, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
-void PutLe32(std::string& s, uint32_t v) {
-  PutLe16(s, v & 0xFFFF);
-  PutLe16(s, v >> 16);
+uint32_t GetLe(const uint8_t* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+uint32_t GetLe(const std::string& s, size_t at, int bytes) {
+  return GetLe(reinterpret_cast<const uint8_t*>(s.data()) + at, bytes);
 }
 
 uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second) {

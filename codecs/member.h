@@ -22,9 +22,13 @@ struct Member {
 uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc = 0);  // polynomial 0xA001
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);  // zlib's
 
-// Appends the low 16 or all 32 bits of v, least significant byte first.
+// Appends the low 16 or all 32 bits of v, or its low `bytes` bytes, least significant
+// byte first; reads such a number back.
 void PutLe16(std::string& s, uint32_t v);
 void PutLe32(std::string& s, uint32_t v);
+void PutLe(std::string& s, uint32_t v, int bytes);
+uint32_t GetLe(const uint8_t* p, int bytes);
+uint32_t GetLe(const std::string& s, size_t at, int bytes);
 
 // The packed DOS date (high word) and time (low word) of a calendar date and time;
 // DOS keeps the seconds to two.

@@ -4,24 +4,17 @@
 #include <set>
 
 #include "codecs/arc/arc_name.h"
+#include "codecs/member.h"
 
 namespace codecs {
 
 namespace {
 
-constexpr unsigned char kMark = 0x1A;
-constexpr size_t kNameField = 13;
-constexpr size_t kOldHeader = 25;  // method 1 has no original size
-constexpr size_t kHeader = 29;
-constexpr unsigned char kPakRecord = 0xFE;
-constexpr char kPakEnd = 0, kPakRemark = 1;
+constexpr std::streamoff kOldHeader = 25;  // method 1 has no original size
+constexpr std::streamoff kHeader = 29;
 constexpr std::streamoff kTransferBlock = 128;
 
-uint32_t Little(const char* bytes, int width) {
-  uint32_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
-  return value;
-}
+uint32_t Le(const char* bytes, int width) { return GetLe(reinterpret_cast<const uint8_t*>(bytes), width); }
 
 // The end of the file, or padding to it: a transfer in 128-byte blocks (XMODEM) fills
 // the last block with 1A bytes.
@@ -29,7 +22,7 @@ bool EndsAt(std::istream& archive, std::streamoff at, std::streamoff size) {
   if (size - at >= kTransferBlock) return false;
   archive.seekg(at);
   for (std::streamoff i = at; i < size; ++i)
-    if (archive.get() != kMark) return false;
+    if (archive.get() != kArcMark) return false;
   return true;
 }
 
@@ -38,22 +31,25 @@ bool EndsAt(std::istream& archive, std::streamoff at, std::streamoff size) {
 // path record would put a member in a directory.
 bool OnlyRemarksFollow(std::istream& archive, std::streamoff at, std::streamoff size) {
   if (EndsAt(archive, at, size)) return true;
-  char record[8];
+  char record[kPakRecordHeader];
   for (;;) {
     archive.seekg(at);
-    if (size - at < 2 || !archive.read(record, 2) || static_cast<unsigned char>(record[0]) != kPakRecord)
+    if (size - at < 2 || !archive.read(record, 2) || static_cast<uint8_t>(record[0]) != kPakRecord)
       return false;
-    if (record[1] == kPakEnd) return EndsAt(archive, at + 2, size);
-    if (record[1] != kPakRemark || size - at < 8 || !archive.read(record + 2, 6)) return false;
-    uint32_t length = Little(record + 4, 4);
-    if (size - at - 8 < length) return false;
-    at += 8 + length;
+    uint8_t type = static_cast<uint8_t>(record[1]);
+    if (type == kPakEndRecord) return EndsAt(archive, at + 2, size);
+    std::streamoff header = kPakRecordHeader;
+    if (type != kPakRemarkRecord || size - at < header || !archive.read(record + 2, header - 2)) return false;
+    uint32_t length = Le(record + 4, 4);
+    if (size - at - header < length) return false;
+    at += header + length;
   }
 }
 
 }  // namespace
 
-bool ReadArcDirectory(std::istream& archive, std::vector<ArcEntry>* entries) {
+bool ReadArcHeaders(std::istream& archive, std::vector<ArcEntry>* entries, std::streamoff* end,
+                    std::string* error) {
   entries->clear();
   archive.seekg(0, std::ios::end);
   const std::streamoff size = archive.tellg();
@@ -61,23 +57,42 @@ bool ReadArcDirectory(std::istream& archive, std::vector<ArcEntry>* entries) {
   char header[kHeader];
   for (;;) {
     archive.seekg(at);
-    if (size - at < 2 || !archive.read(header, 2) || static_cast<unsigned char>(header[0]) != kMark)
+    if (size - at < 2 || !archive.read(header, 2) || static_cast<uint8_t>(header[0]) != kArcMark) {
+      *error = "not an ARC or PAK archive, or damaged at offset " + std::to_string(at);
       return false;
-    int method = static_cast<unsigned char>(header[1]);
-    if (method == 0) return OnlyRemarksFollow(archive, at + 2, size);
+    }
+    int method = static_cast<uint8_t>(header[1]);
+    if (method == 0) {
+      *end = at + 2;
+      return true;
+    }
     std::streamoff length = method == 1 ? kOldHeader : kHeader;
-    if (size - at < length || !archive.read(header + 2, length - 2)) return false;
+    if (size - at < length || !archive.read(header + 2, length - 2)) {
+      *error = "archive truncated in the member header at offset " + std::to_string(at);
+      return false;
+    }
     ArcEntry entry;
     entry.method = method;
-    std::string field(header + 2, kNameField);
+    std::string field(header + 2, kArcNameField);
     entry.storedName = field.substr(0, field.find('\0'));
-    entry.packedSize = Little(header + 15, 4);
-    entry.dosDateTime = Little(header + 19, 2) << 16 | Little(header + 21, 2);
-    entry.originalSize = method == 1 ? entry.packedSize : Little(header + 25, 4);
-    if (size - at - length < entry.packedSize) return false;
+    entry.packedSize = Le(header + 15, 4);
+    entry.dosDateTime = Le(header + 19, 2) << 16 | Le(header + 21, 2);
+    entry.originalSize = method == 1 ? entry.packedSize : Le(header + 25, 4);
+    if (size - at - length < entry.packedSize) {
+      *error = "archive truncated in the member data at offset " + std::to_string(at);
+      return false;
+    }
     at += length + entry.packedSize;
     entries->push_back(entry);
   }
+}
+
+bool ReadArcDirectory(std::istream& archive, std::vector<ArcEntry>* entries) {
+  std::streamoff end = 0;
+  std::string error;
+  if (!ReadArcHeaders(archive, entries, &end, &error)) return false;
+  archive.seekg(0, std::ios::end);
+  return OnlyRemarksFollow(archive, end, archive.tellg());
 }
 
 bool IsPlainArc(const std::vector<ArcEntry>& entries) {

@@ -2,6 +2,7 @@
 // to tell whether an archive is a plain one (every member a DOS name, a method of ARC
 // itself, no directories) and what each member's date is.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -16,6 +17,21 @@ struct ArcEntry {
   uint32_t originalSize = 0;
   uint32_t dosDateTime = 0;  // date in the high word, time in the low word
 };
+
+// ARC's mark before every member header, and PAK's extended records after the end mark:
+// FE, type, member number (2), data length (4), the data.
+constexpr uint8_t kArcMark = 0x1A;
+constexpr size_t kArcNameField = 13;  // the name, NUL padded
+constexpr uint8_t kPakRecord = 0xFE;
+constexpr uint8_t kPakEndRecord = 0;
+constexpr uint8_t kPakRemarkRecord = 1;
+constexpr size_t kPakRecordHeader = 8;
+
+// The member headers of `archive` in order up to its end mark 1A 00, and the offset just
+// past that mark; false, with a text naming the offset, where they do not follow one
+// another to it.
+bool ReadArcHeaders(std::istream& archive, std::vector<ArcEntry>* entries, std::streamoff* end,
+                    std::string* error);
 
 // The headers of `archive` in order, or false when they do not follow one another to the
 // end mark, or when anything but PAK remarks and the padding of a transfer in 128-byte

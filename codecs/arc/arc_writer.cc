@@ -2,21 +2,11 @@
 
 #include <set>
 
+#include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_member_encoder.h"
 #include "codecs/arc/arc_name.h"
 
 namespace codecs {
-
-namespace {
-
-constexpr char kMarker = 0x1A;
-constexpr size_t kNameField = 13;
-
-void PutLe(std::string* out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) *out += static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
-}  // namespace
 
 bool BuildArcArchive(const std::vector<Member>& members, const ArcWriteOptions& options,
                      std::string* archive, std::string* error) {
@@ -52,19 +42,19 @@ bool BuildArcArchive(const std::vector<Member>& members, const ArcWriteOptions& 
       *error = "member \"" + member.name + "\": its compressed form exceeds 4 GiB";
       return false;
     }
-    out += kMarker;
+    out += static_cast<char>(kArcMark);
     out += static_cast<char>(encoded.method);
     std::string field = stored;
-    field.resize(kNameField, '\0');
+    field.resize(kArcNameField, '\0');
     out += field;
-    PutLe(&out, static_cast<uint32_t>(encoded.bytes.size()), 4);
-    PutLe(&out, member.dosDateTime >> 16, 2);     // date
-    PutLe(&out, member.dosDateTime & 0xFFFF, 2);  // time
-    PutLe(&out, Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 2);
-    PutLe(&out, static_cast<uint32_t>(data.size()), 4);
+    PutLe(out, static_cast<uint32_t>(encoded.bytes.size()), 4);
+    PutLe(out, member.dosDateTime >> 16, 2);     // date
+    PutLe(out, member.dosDateTime & 0xFFFF, 2);  // time
+    PutLe(out, Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 2);
+    PutLe(out, static_cast<uint32_t>(data.size()), 4);
     out += encoded.bytes;
   }
-  out += kMarker;
+  out += static_cast<char>(kArcMark);
   out += '\0';
   *archive = std::move(out);
   return true;

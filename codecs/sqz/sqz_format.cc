@@ -10,16 +10,6 @@ constexpr uint8_t kEndBlock = 0;
 constexpr uint8_t kPasswordBlock = 2;
 constexpr uint8_t kLastSpecialBlock = 18;
 
-void PutLe(std::string* out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) *out += static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
-uint32_t GetLe(const uint8_t* p, int bytes) {
-  uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-  return value;
-}
-
 uint8_t HeaderSum(const uint8_t* p, size_t size) {
   unsigned sum = 0;
   for (size_t i = 0; i < size; ++i) sum += p[i];
@@ -39,11 +29,11 @@ std::string SqzArchiveHeader() {
 std::string SqzFileHeader(const SqzEntry& entry, const std::string& storedName) {
   std::string header;
   header += static_cast<char>(entry.method);
-  PutLe(&header, entry.compressedSize, 4);
-  PutLe(&header, entry.originalSize, 4);
-  PutLe(&header, entry.member.dosDateTime, 4);
+  PutLe(header, entry.compressedSize, 4);
+  PutLe(header, entry.originalSize, 4);
+  PutLe(header, entry.member.dosDateTime, 4);
   header += static_cast<char>(entry.member.attributes);
-  PutLe(&header, entry.crc32, 4);
+  PutLe(header, entry.crc32, 4);
   header += storedName;
   std::string out;
   out += static_cast<char>(header.size());
