@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/dir_listing.h"
 #include "platform/dos_file.h"
@@ -18,27 +19,34 @@
 
 namespace {
 
-// Another process makes `name` in `dir` and, when `moveTime`, sets the directory's
-// modification time a minute back, as a change the kept listing has not seen.
-void CreateInOtherProcess(const std::string& dir, const std::string& name, bool moveTime) {
+// Runs `change` in another process (so that no change comes from this one) and waits
+// for it; `change` answers whether it did what it was asked.
+void InOtherProcess(const std::function<bool()>& change) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) _exit(1);
-    close(fd);
-    if (moveTime) {
-      struct stat st;
-      if (stat(dir.c_str(), &st) != 0) _exit(1);
-      timespec times[2] = {st.st_atim, st.st_mtim};
-      times[1].tv_sec -= 60;
-      if (utimensat(AT_FDCWD, dir.c_str(), times, 0) != 0) _exit(1);
-    }
-    _exit(0);
-  }
+  if (pid == 0) _exit(change() ? 0 : 1);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+bool MakeFile(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  return fd >= 0 && close(fd) == 0;
+}
+
+// Another process makes `name` in `dir` and, when `moveTime`, sets the directory's
+// modification time a minute back, as a change the kept listing has not seen.
+void CreateInOtherProcess(const std::string& dir, const std::string& name, bool moveTime) {
+  InOtherProcess([&] {
+    if (!MakeFile(dir + "/" + name)) return false;
+    if (!moveTime) return true;
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) return false;
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 60;
+    return utimensat(AT_FDCWD, dir.c_str(), times, 0) == 0;
+  });
 }
 
 // Our own creation of Own.txt and its rename to Moved.txt, each seen by the next lookup.
@@ -82,16 +90,6 @@ TEST(DosPath, AKeptListingServesUntilTheDirectoryChanges) {
   dos::SetWatchingForTest(true);
 }
 
-// Removes `name` from `dir` in another process.
-void RemoveInOtherProcess(const std::string& dir, const std::string& name) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) _exit(unlink((dir + "/" + name).c_str()) == 0 ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 TEST(DosPath, AWatchedListingFollowsEveryChangeWithoutReadingAgain) {
   int probe = inotify_init1(IN_CLOEXEC);
   if (probe < 0) GTEST_SKIP() << "this host gives no inotify instance";
@@ -103,7 +101,7 @@ TEST(DosPath, AWatchedListingFollowsEveryChangeWithoutReadingAgain) {
   // Another process's creation, the directory's times set back so that they hide it.
   CreateInOtherProcess(dir.path, "New.txt", true);
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/New.txt");
-  RemoveInOtherProcess(dir.path, "New.txt");
+  InOtherProcess([&] { return unlink((dir.path + "/New.txt").c_str()) == 0; });
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
   // Our own creation, rename and removal.
   ResolvesAfterOwnCreationAndRename(dir);
@@ -149,19 +147,11 @@ TEST(DosPath, AWatchedListingThatLostChangesIsReadAgain) {
   EXPECT_EQ(dos::FindHostEntry(dir.path, "NONE.TXT"), "");
   EXPECT_EQ(dos::FindHostEntry(dir.path, "NONE.DOC"), "");  // read again, watched
   // More changes than the queue holds, the last of them a name looked up afterwards.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    for (long i = 0; i <= limit; ++i) {
-      int fd = open((dir.path + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
-      if (fd < 0) _exit(1);
-      close(fd);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  InOtherProcess([&] {
+    for (long i = 0; i <= limit; ++i)
+      if (!MakeFile(dir.path + "/f" + std::to_string(i))) return false;
+    return true;
+  });
   EXPECT_EQ(dos::FindHostEntry(dir.path, "F" + std::to_string(limit)),
             dir.path + "/f" + std::to_string(limit));
 }
