@@ -1,23 +1,32 @@
-// The attrib command: the read-only attribute of files, below directories with /S.
+#include "doscmd/attrib.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <random>
 
 #include "doscmd/file_names.h"
-#include "doscmd/interpreter.h"
 #include "doscmd/parse.h"
 #include "platform/dos_error.h"
-#include "platform/dos_host.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
 #include "platform/dos_path.h"
 
 namespace doscmd {
 
+namespace {
+
+// DOS paths hold at most 64 characters, so no real tree is deeper than this; the limit
+// also ends a walk that a host link leads round in a circle.
+constexpr size_t kMaxDepth = 32;
+
+// Whether a walk goes on below `dir`.
+bool GoesBelow(const std::string& dir, bool recurse) {
+  return recurse && static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) < kMaxDepth;
+}
+
 // A pattern with wildcards: one listing of each directory gives both its matching files
 // and its subdirectories, and every name comes with its host path, so that nothing is
 // resolved twice; a file that has the attribute already is left as it is.
-int Interpreter::AttribTree(const std::string& dir, const std::string& hostDir,
-                            const std::string& pattern, int setRO, bool recurse, const Streams& io,
-                            int* matched) {
+int AttribTree(const std::string& dir, const std::string& hostDir, const std::string& pattern,
+               int setRO, bool recurse, const Streams& io, int* matched) {
   int result = 0;
   std::vector<dos::DirEntry> entries = dos::ListDirectory(hostDir);
   for (auto& entry : entries) {
@@ -38,9 +47,7 @@ int Interpreter::AttribTree(const std::string& dir, const std::string& hostDir,
     if (entry.attributes & dos::kAttrReadOnly) line[5] = 'R';
     Put(io.out, line + dos::HostToDos(HostChild(hostDir, entry.hostName)) + kCrLf);
   }
-  constexpr size_t kMaxDepth = 32;  // as in AttribWalk
-  if (!recurse || static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) >= kMaxDepth)
-    return result;
+  if (!GoesBelow(dir, recurse)) return result;
   for (auto& entry : entries)
     if (entry.attributes & dos::kAttrDirectory)
       if (int e = AttribTree(dir + entry.name + "\\", HostChild(hostDir, entry.hostName), pattern,
@@ -49,8 +56,8 @@ int Interpreter::AttribTree(const std::string& dir, const std::string& hostDir,
   return result;
 }
 
-int Interpreter::AttribWalk(const std::string& dir, const std::string& pattern, int setRO,
-                            bool recurse, const Streams& io, int* matched) {
+int AttribWalk(const std::string& dir, const std::string& pattern, int setRO, bool recurse,
+               const Streams& io, int* matched) {
   if (HasWildcard(pattern)) {
     std::string hostDir = dos::ResolveHost(dir.empty() ? "." : dir);
     uint8_t attributes = 0;
@@ -77,11 +84,7 @@ int Interpreter::AttribWalk(const std::string& dir, const std::string& pattern, 
     if (attributes & dos::kAttrReadOnly) line[5] = 'R';
     Put(io.out, line + dos::HostToDos(dos::ResolveHost(m.dos)) + kCrLf);
   }
-  // DOS paths hold at most 64 characters, so no real tree is deeper than this; the limit
-  // also ends a walk that a host link leads round in a circle.
-  constexpr size_t kMaxDepth = 32;
-  if (!recurse || static_cast<size_t>(std::count(dir.begin(), dir.end(), '\\')) >= kMaxDepth)
-    return result;
+  if (!GoesBelow(dir, recurse)) return result;
   std::vector<Match> dirs;
   if (ExpandSpec(dir + "*.*", dos::kAttrDirectory, &dirs) == 0)
     for (auto& d : dirs)
@@ -90,7 +93,9 @@ int Interpreter::AttribWalk(const std::string& dir, const std::string& pattern, 
   return result;
 }
 
-int Interpreter::Attrib(const std::vector<std::string>& args, const Streams& io) {
+}  // namespace
+
+int Attrib(const std::vector<std::string>& args, const Streams& io) {
   int setRO = -1;  // -1 unchanged, 0 cleared, 1 set
   bool recurse = false;
   std::vector<std::string> specs;
@@ -103,8 +108,7 @@ int Interpreter::Attrib(const std::vector<std::string>& args, const Streams& io)
       if (upper[1] == 'R') setRO = upper[0] == '+';
       // Hidden, system and archive do not exist on the host: accepted, nothing changes.
     } else if (!upper.empty() && upper[0] == '/') {
-      Say("Invalid switch - " + a);
-      return dos::kInvalidFunction;
+      return Refuse(io, "Invalid switch - " + a);
     } else {
       specs.push_back(a);
     }

@@ -1,18 +1,33 @@
-// The copy command: files, devices and wildcards, to a file or into a directory.
-#include <algorithm>
+#include "doscmd/copy.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <random>
 
 #include "doscmd/file_names.h"
-#include "doscmd/interpreter.h"
 #include "doscmd/parse.h"
 #include "platform/dos_error.h"
+#include "platform/dos_file.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
 
 namespace doscmd {
 
 namespace {
+
+struct Source {
+  std::string dos;       // "" for a device
+  std::string hostName;  // the host's own spelling of the name
+  uint32_t time = 0;
+  std::string device;  // "CON" or "NUL" for a device
+};
+
+// Where each source goes: into a directory, through a wildcard name, or to one file.
+struct Destination {
+  enum { kIntoDir, kPattern, kFile } mode = kFile;
+  std::string file;  // for kFile
+  std::string dir, pattern;
+};
 
 // A unique name in the directory of `target` for the copy in progress. Its leading dot
 // makes it no 8.3 name: a copy killed half way leaves a file that no directory search
@@ -34,9 +49,7 @@ int CreateTemporary(const std::string& target, const std::string& targetHost, do
   return error;
 }
 
-}  // namespace
-
-int Interpreter::ReadSource(const Source& source, const Streams& io, dos::DosFile& out) {
+int ReadSource(const Source& source, const Streams& io, dos::DosFile& out) {
   if (source.device == "NUL") return 0;
   if (source.device == "CON") {
     dos::DosFile in;
@@ -63,8 +76,9 @@ int Interpreter::ReadSource(const Source& source, const Streams& io, dos::DosFil
 
 // Writes the sources one after the other under a temporary name beside the target, then
 // gives the result the target's name: the target is never seen half written.
-int Interpreter::CopyInto(const std::vector<Source>& sources, const std::string& target,
-                          bool keepTime, const Streams& io, std::string targetHost) {
+// `targetHost`: the target resolved already, or "" to resolve it here.
+int CopyInto(const std::vector<Source>& sources, const std::string& target, bool keepTime,
+             const Streams& io, std::string targetHost = "") {
   std::string device = DeviceName(target);
   if (!device.empty()) {
     dos::DosFile out;
@@ -93,37 +107,37 @@ int Interpreter::CopyInto(const std::vector<Source>& sources, const std::string&
   return error;
 }
 
-int Interpreter::Copy(const std::vector<std::string>& args, const Streams& io) {
-  // "a+b", "a +b", "a+ b" and "a + b" all join their sources.
+// The operands with "a+b", "a +b", "a+ b" and "a + b" each joined into one.
+std::vector<std::string> JoinedOperands(const std::vector<std::string>& args) {
   std::vector<std::string> merged;
   for (auto& a : Operands(args)) {
     if (!merged.empty() && (a[0] == '+' || merged.back().back() == '+')) merged.back() += a;
     else merged.push_back(a);
   }
-  if (merged.empty()) {
-    Say("Required parameter missing");
-    return dos::kInvalidFunction;
-  }
-  if (merged.size() > 2) {
-    Say("Too many parameters - " + merged[2]);
-    return dos::kInvalidFunction;
-  }
+  return merged;
+}
+
+// The file patterns and devices of "a+b+c", empty parts left out.
+std::vector<std::string> SourceSpecs(const std::string& joined) {
   std::vector<std::string> specs;
   size_t start = 0;
-  const std::string& joined = merged[0];
   while (start <= joined.size()) {
     size_t plus = joined.find('+', start);
     if (plus == std::string::npos) plus = joined.size();
     if (plus > start) specs.push_back(joined.substr(start, plus - start));
     start = plus + 1;
   }
-  std::string dest = merged.size() == 2 ? merged[1] : "";
-  bool wildSource = false;
-  std::vector<Source> sources;
+  return specs;
+}
+
+// Every file the specs match, in order, and the devices they name; `wild` tells whether
+// a spec stood for more than one file. On a spec that matches nothing, says so.
+int ExpandSources(const std::vector<std::string>& specs, const Streams& io,
+                  std::vector<Source>* sources, bool* wild) {
   for (auto& fileSpec : specs) {
     std::string device = DeviceName(fileSpec);
     if (!device.empty()) {
-      sources.push_back({"", device, 0, device});
+      sources->push_back({"", device, 0, device});
       continue;
     }
     std::vector<Match> matches;
@@ -134,65 +148,96 @@ int Interpreter::Copy(const std::vector<std::string>& args, const Streams& io) {
       Put(io.out, std::string("        0 file(s) copied") + kCrLf);
       return error;
     }
-    wildSource |= HasWildcard(fileSpec) || matches.size() > 1;
-    for (auto& m : matches) sources.push_back({m.dos, m.hostName, m.entry.time, ""});
+    *wild |= HasWildcard(fileSpec) || matches.size() > 1;
+    for (auto& m : matches) sources->push_back({m.dos, m.hostName, m.entry.time, ""});
   }
-  // Where each source goes: into a directory, through a wildcard name, or to one file.
-  enum { kIntoDir, kPattern, kFile } mode = kFile;
-  std::string dir, pattern;
+  return 0;
+}
+
+// `dest` as typed; "" is the current directory.
+Destination DestinationOf(const std::string& dest) {
+  Destination d;
+  d.file = dest;
   if (dest.empty()) {
-    mode = kIntoDir;
+    d.mode = Destination::kIntoDir;
   } else if (!DeviceName(dest).empty()) {
-    mode = kFile;
+    d.mode = Destination::kFile;
   } else if (EndsInDirMark(dest)) {
-    mode = kIntoDir;
-    dir = dest;
+    d.mode = Destination::kIntoDir;
+    d.dir = dest;
   } else if (HasWildcard(dest)) {
-    mode = kPattern;
+    d.mode = Destination::kPattern;
     std::string name, ext;
-    dos::SplitPath(dest, &dir, &name, &ext);
-    pattern = name + ext;
+    dos::SplitPath(dest, &d.dir, &name, &ext);
+    d.pattern = name + ext;
   } else if (IsDirectory(dest)) {
-    mode = kIntoDir;
-    dir = dest + "\\";
+    d.mode = Destination::kIntoDir;
+    d.dir = dest + "\\";
   }
-  auto targetOf = [&](const Source& s) {
-    std::string name = s.device.empty() ? s.hostName : s.device;
-    if (mode == kIntoDir) return dir + name;
-    if (mode == kPattern) return dir + TargetName(name, pattern);
-    return dest;
-  };
-  bool concatenate = specs.size() > 1 || (mode == kFile && wildSource);
-  int copied = 0, result = 0;
-  if (concatenate) {
-    int error = CopyInto(sources, targetOf(sources[0]), false, io);
+  return d;
+}
+
+std::string TargetOf(const Destination& d, const Source& s) {
+  std::string name = s.device.empty() ? s.hostName : s.device;
+  if (d.mode == Destination::kIntoDir) return d.dir + name;
+  if (d.mode == Destination::kPattern) return d.dir + TargetName(name, d.pattern);
+  return d.file;
+}
+
+// All sources one after the other into the target of the first.
+int CopyJoined(const std::vector<Source>& sources, const Destination& destination,
+               const Streams& io, int* copied) {
+  int error = CopyInto(sources, TargetOf(destination, sources[0]), false, io);
+  if (error) {
+    Put(io.out, ErrorText(error) + kCrLf);
+    return error;
+  }
+  *copied = 1;
+  return 0;
+}
+
+// Each source to its own target, a file keeping its time; one that would be copied onto
+// itself is left alone.
+int CopyEach(const std::vector<Source>& sources, const Destination& destination,
+             const Streams& io, int* copied) {
+  int result = 0;
+  for (auto& source : sources) {
+    std::string target = TargetOf(destination, source);
+    std::string targetHost;
+    if (source.device.empty() && DeviceName(target).empty()) {
+      targetHost = dos::ResolveHost(target);
+      if (targetHost == dos::ResolveHost(source.dos)) {
+        Put(io.out, std::string("File cannot be copied onto itself") + kCrLf);
+        result = dos::kAccessDenied;
+        continue;
+      }
+    }
+    int error = CopyInto({source}, target, source.device.empty(), io, targetHost);
     if (error) {
-      Put(io.out, ErrorText(error) + kCrLf);
+      Put(io.out, ErrorText(error) + " - " + target + kCrLf);
       result = error;
     } else {
-      copied = 1;
-    }
-  } else {
-    for (auto& source : sources) {
-      std::string target = targetOf(source);
-      std::string targetHost;
-      if (source.device.empty() && DeviceName(target).empty()) {
-        targetHost = dos::ResolveHost(target);
-        if (targetHost == dos::ResolveHost(source.dos)) {
-          Put(io.out, std::string("File cannot be copied onto itself") + kCrLf);
-          result = dos::kAccessDenied;
-          continue;
-        }
-      }
-      int error = CopyInto({source}, target, source.device.empty(), io, targetHost);
-      if (error) {
-        Put(io.out, ErrorText(error) + " - " + target + kCrLf);
-        result = error;
-      } else {
-        ++copied;
-      }
+      ++*copied;
     }
   }
+  return result;
+}
+
+}  // namespace
+
+int Copy(const std::vector<std::string>& args, const Streams& io) {
+  std::vector<std::string> operands = JoinedOperands(args);
+  if (operands.empty()) return Refuse(io, "Required parameter missing");
+  if (operands.size() > 2) return Refuse(io, "Too many parameters - " + operands[2]);
+  std::vector<std::string> specs = SourceSpecs(operands[0]);
+  std::vector<Source> sources;
+  bool wildSource = false;
+  if (int error = ExpandSources(specs, io, &sources, &wildSource)) return error;
+  Destination destination = DestinationOf(operands.size() == 2 ? operands[1] : "");
+  bool concatenate = specs.size() > 1 || (destination.mode == Destination::kFile && wildSource);
+  int copied = 0;
+  int result = concatenate ? CopyJoined(sources, destination, io, &copied)
+                           : CopyEach(sources, destination, io, &copied);
   char line[48];
   std::snprintf(line, sizeof line, "%9d file(s) copied", copied);
   Put(io.out, line + std::string(kCrLf));

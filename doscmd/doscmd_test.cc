@@ -1,8 +1,8 @@
 // End to end: the built doscmd runs in a temporary directory; the tests look at its
 // output, its exit status and the files it leaves.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

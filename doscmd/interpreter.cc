@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "doscmd/attrib.h"
+#include "doscmd/copy.h"
+#include "doscmd/file_commands.h"
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
 #include "doscmd/search.h"
@@ -17,7 +20,6 @@ namespace doscmd {
 
 namespace {
 
-
 std::string StripAt(const std::string& line, bool* silent) {
   size_t i = 0;
   *silent = false;
@@ -26,13 +28,6 @@ std::string StripAt(const std::string& line, bool* silent) {
     ++i;
   }
   return line.substr(i);
-}
-
-bool IsKeyword(const std::string& word, std::initializer_list<const char*> names) {
-  std::string upper = dos::UpperCase(word);
-  for (const char* n : names)
-    if (upper == n) return true;
-  return false;
 }
 
 }  // namespace
@@ -44,18 +39,44 @@ Interpreter::~Interpreter() {
   if (nulOut_.fd >= 0) dos::Close(nulOut_);
 }
 
+// One table of the built-ins: every name a command goes by, and what runs it.
+const Interpreter::Builtin* Interpreter::FindBuiltin(const std::string& word) {
+  static const Builtin kBuiltins[] = {
+      {"REM", nullptr, &Interpreter::Rem},
+      {"ECHO", nullptr, &Interpreter::Echo},
+      {"CTTY", nullptr, &Interpreter::Ctty},
+      {"SET", nullptr, &Interpreter::Set},
+      {"CLS", nullptr, &Interpreter::Cls},
+      {"EXIT", nullptr, &Interpreter::Exit},
+      {"COPY", &Copy, nullptr},
+      {"DEL", &Del, nullptr},
+      {"ERASE", &Del, nullptr},
+      {"ATTRIB", &Attrib, nullptr},
+      {"CD", &ChDir, nullptr},
+      {"CHDIR", &ChDir, nullptr},
+      {"MD", &MkDir, nullptr},
+      {"MKDIR", &MkDir, nullptr},
+      {"RD", &RmDir, nullptr},
+      {"RMDIR", &RmDir, nullptr},
+      {"REN", &Ren, nullptr},
+      {"RENAME", &Ren, nullptr},
+      {"TYPE", &Type, nullptr},
+      {"IF", nullptr, &Interpreter::If},
+      {"CALL", nullptr, &Interpreter::Call},
+      {"GOTO", nullptr, &Interpreter::Goto},
+      {"SHIFT", nullptr, &Interpreter::Shift},
+      {"PAUSE", nullptr, &Interpreter::Pause},
+  };
+  std::string upper = dos::UpperCase(word);
+  for (const Builtin& builtin : kBuiltins)
+    if (upper == builtin.name) return &builtin;
+  return nullptr;
+}
+
 Streams Interpreter::Console() const {
   if (!muted_) return Streams{};
-  return Streams{nulIn_.fd, nulOut_.fd, nulOut_.fd};
+  return Streams{nulIn_.fd, nulOut_.fd, nulOut_.fd, nulOut_.fd};
 }
-
-void Interpreter::Put(int fd, const std::string& text) const {
-  dos::DosFile file;
-  file.fd = fd;
-  dos::Write(file, text);
-}
-
-void Interpreter::Say(const std::string& text) const { Put(Console().out, text + kCrLf); }
 
 std::string Interpreter::Prompt() const { return dos::CurrentDir() + ">"; }
 
@@ -66,7 +87,7 @@ void Interpreter::RunLine(const std::string& line) {
   std::string command;
   Redirection redirection;
   if (!SplitRedirections(text, &command, &redirection)) {
-    Say("Syntax error");
+    Say(Console(), "Syntax error");
     return;
   }
   Streams io = Console();
@@ -86,8 +107,9 @@ bool Interpreter::OpenRedirections(const Redirection& r, Streams* io,
       dos::DosFile file;
       int error = device == "NUL" ? dos::OpenNul(file, false) : dos::OpenRead(file, r.in);
       if (error) {
-        Say(error == dos::kFileNotFound || error == dos::kPathNotFound ? "File not found"
-                                                                        : ErrorText(error));
+        Say(console, error == dos::kFileNotFound || error == dos::kPathNotFound
+                         ? "File not found"
+                         : ErrorText(error));
         errorlevel_ = error;
         return false;
       }
@@ -115,7 +137,7 @@ bool Interpreter::OpenRedirections(const Redirection& r, Streams* io,
         if (file.fd >= 0) dos::Close(file);
         for (auto& f : *opened) dos::Close(f);
         opened->clear();
-        Say(error == dos::kAccessDenied ? "Access denied" : "File creation error");
+        Say(console, error == dos::kAccessDenied ? "Access denied" : "File creation error");
         errorlevel_ = error;
         return false;
       }
@@ -130,55 +152,15 @@ void Interpreter::Execute(const std::string& command, const Streams& io, bool vi
   std::string word, rest;
   SplitCommand(command, &word, &rest);
   if (word.empty()) return;
-  std::vector<std::string> args = SplitArgs(rest);
   if (word.size() == 2 && word[1] == ':' && Trim(rest).empty()) {
     std::string root = word + "\\";
-    if (dos::ChangeDir(root)) Say("Invalid drive");
+    if (dos::ChangeDir(root)) Say(Console(), "Invalid drive");
     return;
   }
-  if (IsKeyword(word, {"REM"})) return;
-  if (IsKeyword(word, {"ECHO"})) return Echo(rest, io);
-  if (IsKeyword(word, {"CTTY"})) return Ctty(rest, io);
-  if (IsKeyword(word, {"SET"})) return Set(rest, io);
-  if (IsKeyword(word, {"CLS"})) {
-    dos::DosFile out;
-    out.fd = io.out;
-    if (dos::IsTerminal(out)) Put(io.out, "\x1b[H\x1b[2J");
-    return;
-  }
-  if (IsKeyword(word, {"EXIT"})) {
-    std::string code = Trim(rest);
-    if (!code.empty() && code.find_first_not_of("0123456789") == std::string::npos)
-      errorlevel_ = std::stoi(code.substr(0, 9)) & 0xFF;
-    exiting_ = true;
-    return;
-  }
-  if (IsKeyword(word, {"COPY"})) { errorlevel_ = Copy(args, io); return; }
-  if (IsKeyword(word, {"DEL", "ERASE"})) { errorlevel_ = Del(args, io); return; }
-  if (IsKeyword(word, {"ATTRIB"})) { errorlevel_ = Attrib(args, io); return; }
-  if (IsKeyword(word, {"CD", "CHDIR"})) { errorlevel_ = ChDir(args, io); return; }
-  if (IsKeyword(word, {"MD", "MKDIR"})) { errorlevel_ = MkDir(args, io); return; }
-  if (IsKeyword(word, {"RD", "RMDIR"})) { errorlevel_ = RmDir(args, io); return; }
-  if (IsKeyword(word, {"REN", "RENAME"})) { errorlevel_ = Ren(args, io); return; }
-  if (IsKeyword(word, {"TYPE"})) { errorlevel_ = Type(args, io); return; }
-  if (IsKeyword(word, {"IF"})) return If(rest, io);
-  if (IsKeyword(word, {"CALL"})) return Execute(rest, io, true);
-  if (IsKeyword(word, {"GOTO"})) return Goto(rest);
-  if (IsKeyword(word, {"SHIFT"})) {
-    if (!batches_.empty()) ++batches_.back()->shift;
-    return;
-  }
-  if (IsKeyword(word, {"PAUSE"})) {
-    Put(io.out, "Press any key to continue . . .");
-    dos::DosFile in;
-    in.fd = io.in;
-    char c;
-    size_t got;
-    dos::Read(in, &c, 1, &got);
-    Put(io.out, kCrLf);
-    return;
-  }
-  RunProgram(word, rest, io, viaCall);
+  const Builtin* builtin = FindBuiltin(word);
+  if (!builtin) return RunProgram(word, rest, io, viaCall);
+  if (builtin->fileCommand) errorlevel_ = builtin->fileCommand(SplitArgs(rest), io);
+  else (this->*builtin->lineCommand)(rest, io);
 }
 
 void Interpreter::RunProgram(const std::string& word, const std::string& rest, const Streams& io,
@@ -186,7 +168,7 @@ void Interpreter::RunProgram(const std::string& word, const std::string& rest, c
   Program program = FindProgram(word);
   std::vector<std::string> args = SplitArgs(rest);
   if (program.kind == Program::kNone) {
-    Say("Bad command or file name");
+    Say(Console(), "Bad command or file name");
     errorlevel_ = dos::kFileNotFound;
     return;
   }
@@ -205,7 +187,7 @@ void Interpreter::RunProgram(const std::string& word, const std::string& rest, c
   dos::ExecResult result =
       dos::ExecHost(program.host, argv, fd(io.in, 0), fd(io.out, 1), fd(io.err, 2));
   if (result.startError) {
-    Say("Bad command or file name");
+    Say(Console(), "Bad command or file name");
     errorlevel_ = result.startError;
     return;
   }
@@ -220,7 +202,7 @@ void Interpreter::RunBatch(const std::string& dosPath, const std::vector<std::st
   dos::TextReader reader;
   int error = dos::OpenText(reader, dosPath);
   if (error) {
-    Say("Batch file missing");
+    Say(Console(), "Batch file missing");
     errorlevel_ = error;
     return;
   }
@@ -273,6 +255,8 @@ void Interpreter::RunInteractive() {
   }
 }
 
+void Interpreter::Rem(const std::string& rest, const Streams& io) {}
+
 void Interpreter::Echo(const std::string& rest, const Streams& io) {
   std::string word = Trim(rest);
   if (rest.empty() || word.empty()) {
@@ -300,12 +284,12 @@ void Interpreter::Set(const std::string& rest, const Streams& io) {
       Put(io.out, entry + kCrLf);
       any = true;
     }
-    if (!any && !prefix.empty()) Say("Environment variable " + text + " not defined");
+    if (!any && !prefix.empty()) Say(Console(), "Environment variable " + text + " not defined");
     return;
   }
   std::string name = dos::UpperCase(Trim(text.substr(0, eq)));
   if (name.empty()) {
-    Say("Syntax error");
+    Say(Console(), "Syntax error");
     return;
   }
   dos::SetEnv(name, text.substr(eq + 1));
@@ -314,7 +298,7 @@ void Interpreter::Set(const std::string& rest, const Streams& io) {
 void Interpreter::Ctty(const std::string& rest, const Streams& io) {
   std::string device = DeviceName(rest);
   if (device.empty()) {
-    Say("Invalid device");
+    Say(Console(), "Invalid device");
     return;
   }
   if (device == "CON") {
@@ -324,6 +308,19 @@ void Interpreter::Ctty(const std::string& rest, const Streams& io) {
   if (nulIn_.fd < 0 && dos::OpenNul(nulIn_, false) != 0) return;
   if (nulOut_.fd < 0 && dos::OpenNul(nulOut_, true) != 0) return;
   muted_ = true;
+}
+
+void Interpreter::Cls(const std::string& rest, const Streams& io) {
+  dos::DosFile out;
+  out.fd = io.out;
+  if (dos::IsTerminal(out)) Put(io.out, "\x1b[H\x1b[2J");
+}
+
+void Interpreter::Exit(const std::string& rest, const Streams& io) {
+  std::string code = Trim(rest);
+  if (!code.empty() && code.find_first_not_of("0123456789") == std::string::npos)
+    errorlevel_ = std::stoi(code.substr(0, 9)) & 0xFF;
+  exiting_ = true;
 }
 
 void Interpreter::If(const std::string& rest, const Streams& io) {
@@ -357,7 +354,7 @@ void Interpreter::If(const std::string& rest, const Streams& io) {
   } else {
     size_t eq = text.find("==");
     if (eq == std::string::npos) {
-      Say("Syntax error");
+      Say(Console(), "Syntax error");
       return;
     }
     std::string left = Trim(text.substr(0, eq));
@@ -369,7 +366,9 @@ void Interpreter::If(const std::string& rest, const Streams& io) {
   if (condition != negate) Execute(text, io);
 }
 
-void Interpreter::Goto(const std::string& rest) {
+void Interpreter::Call(const std::string& rest, const Streams& io) { Execute(rest, io, true); }
+
+void Interpreter::Goto(const std::string& rest, const Streams& io) {
   if (batches_.empty()) return;
   Batch& batch = *batches_.back();
   std::string label = Trim(rest);
@@ -385,8 +384,22 @@ void Interpreter::Goto(const std::string& rest) {
       return;
     }
   }
-  Say("Label not found");
+  Say(Console(), "Label not found");
   batch.end = true;
+}
+
+void Interpreter::Shift(const std::string& rest, const Streams& io) {
+  if (!batches_.empty()) ++batches_.back()->shift;
+}
+
+void Interpreter::Pause(const std::string& rest, const Streams& io) {
+  Put(io.out, "Press any key to continue . . .");
+  dos::DosFile in;
+  in.fd = io.in;
+  char c;
+  size_t got;
+  dos::Read(in, &c, 1, &got);
+  Put(io.out, kCrLf);
 }
 
 }  // namespace doscmd

@@ -1,61 +1,16 @@
-// The built-in file commands but copy and attrib: del, cd, md, rd, ren, type; and the
-// texts and file patterns they share.
-#include <algorithm>
-#include <cstdio>
-#include <random>
+#include "doscmd/file_commands.h"
 
 #include "doscmd/file_names.h"
-#include "doscmd/interpreter.h"
 #include "doscmd/parse.h"
 #include "platform/dos_error.h"
-#include "platform/dos_host.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace doscmd {
 
-std::string ErrorText(int error) {
-  switch (error) {
-    case dos::kFileNotFound: return "File not found";
-    case dos::kPathNotFound: return "Path not found";
-    case dos::kTooManyOpenFiles: return "Too many open files";
-    case dos::kAccessDenied: return "Access denied";
-    case dos::kBadDrive: return "Invalid drive";
-    case dos::kCurrentDir: return "Attempt to remove current directory";
-    case dos::kNotSameDevice: return "Not same device";
-    case dos::kDiskRead: return "Read fault";
-    case dos::kDiskWrite: return "Insufficient disk space";
-    default: return "Error " + std::to_string(error);
-  }
-}
-
-int ExpandSpec(const std::string& fileSpec, uint8_t mask, std::vector<Match>* matches) {
-  matches->clear();
-  std::string pattern = fileSpec;
-  if (EndsInDirMark(pattern)) pattern += "*.*";
-  else if (!HasWildcard(pattern) && IsDirectory(pattern)) pattern += "\\*.*";
-  std::string dir = Directory(pattern);
-  dos::SearchRec search;
-  int error = dos::FindFirst(pattern, mask, search);
-  if (error == dos::kNoMoreFiles) return dos::kFileNotFound;
-  if (error) return error;
-  for (; error == 0; error = dos::FindNext(search)) {
-    Match m;
-    m.dos = dir + search.entry.name;
-    // The listing knows the host's spelling; resolving the name again would find the same.
-    m.hostName = search.entry.hostName.empty() ? HostName(m.dos) : search.entry.hostName;
-    m.entry = search.entry;
-    matches->push_back(m);
-  }
-  return 0;
-}
-
-
-int Interpreter::Del(const std::vector<std::string>& args, const Streams& io) {
+int Del(const std::vector<std::string>& args, const Streams& io) {
   std::vector<std::string> specs = Operands(args);
-  if (specs.empty()) {
-    Say("Required parameter missing");
-    return dos::kInvalidFunction;
-  }
+  if (specs.empty()) return Refuse(io, "Required parameter missing");
   int result = 0;
   for (auto& fileSpec : specs) {
     std::vector<Match> matches;
@@ -76,8 +31,7 @@ int Interpreter::Del(const std::vector<std::string>& args, const Streams& io) {
   return result;
 }
 
-
-int Interpreter::ChDir(const std::vector<std::string>& args, const Streams& io) {
+int ChDir(const std::vector<std::string>& args, const Streams& io) {
   std::vector<std::string> operands = Operands(args);
   if (operands.empty()) {
     Put(io.out, dos::CurrentDir() + kCrLf);
@@ -95,12 +49,9 @@ int Interpreter::ChDir(const std::vector<std::string>& args, const Streams& io) 
   return error;
 }
 
-int Interpreter::MkDir(const std::vector<std::string>& args, const Streams& io) {
+int MkDir(const std::vector<std::string>& args, const Streams& io) {
   std::vector<std::string> operands = Operands(args);
-  if (operands.empty()) {
-    Say("Required parameter missing");
-    return dos::kInvalidFunction;
-  }
+  if (operands.empty()) return Refuse(io, "Required parameter missing");
   int result = 0;
   for (auto& dir : operands)
     if (int e = dos::MakeDir(dir)) {
@@ -110,12 +61,9 @@ int Interpreter::MkDir(const std::vector<std::string>& args, const Streams& io) 
   return result;
 }
 
-int Interpreter::RmDir(const std::vector<std::string>& args, const Streams& io) {
+int RmDir(const std::vector<std::string>& args, const Streams& io) {
   std::vector<std::string> operands = Operands(args);
-  if (operands.empty()) {
-    Say("Required parameter missing");
-    return dos::kInvalidFunction;
-  }
+  if (operands.empty()) return Refuse(io, "Required parameter missing");
   int result = 0;
   for (auto& dir : operands) {
     int e = IsDirectory(dir) ? dos::RemoveDir(dir) : dos::kPathNotFound;
@@ -130,17 +78,13 @@ int Interpreter::RmDir(const std::vector<std::string>& args, const Streams& io) 
   return result;
 }
 
-int Interpreter::Ren(const std::vector<std::string>& args, const Streams& io) {
+int Ren(const std::vector<std::string>& args, const Streams& io) {
   std::vector<std::string> operands = Operands(args);
-  if (operands.size() != 2) {
-    Say(operands.size() < 2 ? "Required parameter missing" : "Too many parameters");
-    return dos::kInvalidFunction;
-  }
+  if (operands.size() != 2)
+    return Refuse(io, operands.size() < 2 ? "Required parameter missing" : "Too many parameters");
   const std::string& newName = operands[1];
-  if (newName.find_first_of("\\:") != std::string::npos) {
-    Say("Invalid parameter - " + newName);
-    return dos::kInvalidFunction;
-  }
+  if (newName.find_first_of("\\:") != std::string::npos)
+    return Refuse(io, "Invalid parameter - " + newName);
   std::vector<Match> matches;
   bool wild = HasWildcard(operands[0]);
   int error = ExpandSpec(operands[0], wild ? 0 : dos::kAttrDirectory, &matches);
@@ -170,12 +114,9 @@ int Interpreter::Ren(const std::vector<std::string>& args, const Streams& io) {
   return result;
 }
 
-int Interpreter::Type(const std::vector<std::string>& args, const Streams& io) {
+int Type(const std::vector<std::string>& args, const Streams& io) {
   std::vector<std::string> operands = Operands(args);
-  if (operands.empty()) {
-    Say("Required parameter missing");
-    return dos::kInvalidFunction;
-  }
+  if (operands.empty()) return Refuse(io, "Required parameter missing");
   int result = 0;
   for (auto& fileSpec : operands) {
     std::vector<Match> matches;
