@@ -34,6 +34,21 @@ void Spit(const std::string& host, const std::string& data) {
   std::ofstream(host, std::ios::binary) << data;
 }
 
+// Mounts a host directory as a drive for this process and the interpreters it starts,
+// until it goes out of scope.
+struct ScratchDrive {
+  std::string variable;
+  ScratchDrive(char letter, const std::string& hostDir)
+      : variable(std::string("MORVEL_DRIVE_") + letter) {
+    dos::SetEnv(variable, hostDir);
+    dos::LoadDrives();
+  }
+  ~ScratchDrive() {
+    dos::SetEnv(variable, "");
+    dos::LoadDrives();
+  }
+};
+
 class Doscmd : public ::testing::Test {
  protected:
   TestDir root;
@@ -231,6 +246,32 @@ TEST_F(Doscmd, ExitStatusFollowsTheLastCommandThatSetsOne) {
   EXPECT_NE(C("prog").code, 0);
 }
 
+TEST_F(Doscmd, ErrorlevelOfAProgramAndItsTest) {
+  InstallDosBin({"prog"});
+  struct Case {
+    const char* exitCode;  // "" for a program killed by SIGTERM
+    std::string test;
+    std::string out;
+    int code;
+  } cases[] = {
+      {"5", "if errorlevel 5 echo set", "set\r\n", 5},
+      {"5", "if errorlevel 6 echo set", "", 5},
+      {"7", "if errorlevel 5 echo set", "set\r\n", 7},  // 5 or above
+      {"5", "if not errorlevel 6 echo below", "below\r\n", 5},
+      {"0", "if errorlevel 1 echo set", "", 0},
+      {"", "if errorlevel 143 echo set", "set\r\n", 128 + 15},  // 128 + the signal
+      {"", "if errorlevel 144 echo set", "", 128 + 15},
+  };
+  for (auto& c : cases) {
+    dos::SetEnv("ECHO_ARGS_EXIT", c.exitCode);
+    dos::SetEnv("ECHO_ARGS_KILL", *c.exitCode ? "" : "1");
+    Spit(W("STEP.BAT"), "@echo off\r\nprog > nul\r\n" + c.test + "\r\n");
+    Result r = Run({"/c step"});
+    EXPECT_EQ(r.out, c.out) << c.exitCode << " " << c.test;
+    EXPECT_EQ(r.code, c.code) << c.exitCode << " " << c.test;
+  }
+}
+
 TEST_F(Doscmd, BatchFilesEchoTakeParametersAndEndAtCtrlZ) {
   Spit(W("SHOW.BAT"), "echo %1-%2\nrem skipped\n@echo quiet\ncd\n\x1a" "echo after the end\n");
   Result r = C("show one two");
@@ -311,15 +352,21 @@ TEST_F(Doscmd, DelWithWildcardsSparesReadOnlyFiles) {
 }
 
 TEST_F(Doscmd, AttribOnADriveRecursesAndGivesWriteBack) {
+  // The drive is a scratch one over the test's directory: should "Q:" stand for its root
+  // instead of the current directory, the walk finds OUTSIDE.TXT, not the host's root.
+  ScratchDrive drive('Q', root.path);
+  Spit(root.path + "/OUTSIDE.TXT", "x");
+  fs::permissions(root.path + "/OUTSIDE.TXT", fs::perms::owner_write, fs::perm_options::remove);
   fs::create_directories(W("TEMPMVX/DEEP"));
   for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"}) Spit(W(n), "x");
   EXPECT_EQ(C("attrib +R +H *.* /S").code, 0);
   for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"})
     EXPECT_TRUE(ReadOnly(n)) << n;
-  std::string drive = dos::HostToDos(work).substr(0, 2);
-  EXPECT_EQ(C("attrib -R -H " + drive + " /S > nul").code, 0);
+  ASSERT_EQ(dos::HostToDos(work), "Q:\\WORK");
+  EXPECT_EQ(C("attrib -R -H Q: /S > nul").code, 0);
   for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"})
     EXPECT_FALSE(ReadOnly(n)) << n;
+  EXPECT_TRUE(ReadOnly("../OUTSIDE.TXT"));
   C("attrib +r top.txt");
   EXPECT_EQ(C("attrib top.txt").out, "A    R     " + Dos("top.txt") + "\r\n");
   EXPECT_EQ(C("attrib -r nothing.*").code, 2);

@@ -292,3 +292,39 @@ TEST(DosFile, ReadOnlyRefusesWritingEvenForRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosPath, ADriveWithoutRootStandsForItsCurrentDirectory) {
+  TestDir dir;
+  mkdir("Sub", 0755);
+  mkdir("Mnt", 0755);
+  mkdir("Mnt/In", 0755);
+  setenv("MORVEL_DRIVE_G", (dir.path + "/Mnt").c_str(), 1);
+  dos::LoadDrives();
+  struct Case {
+    const char* current;  // made current first
+    const char* dosPath;
+    std::string host;
+  } cases[] = {
+      {"SUB", "C:", dir.path + "/Sub"},
+      {"SUB", "c:", dir.path + "/Sub"},
+      {"SUB", "C:NAME.TXT", dir.path + "/Sub/NAME.TXT"},
+      {"SUB", "C:..\\Mnt", dir.path + "/Mnt"},
+      {"SUB", "C:\\", "/"},
+      {"SUB", "G:", dir.path + "/Mnt"},  // another drive: its root
+      {"SUB", "G:NAME.TXT", dir.path + "/Mnt/NAME.TXT"},
+      {"G:\\IN", "G:", dir.path + "/Mnt/In"},
+      {"G:\\IN", "G:NAME.TXT", dir.path + "/Mnt/In/NAME.TXT"},
+      {"G:\\IN", "C:", "/"},
+  };
+  for (auto& c : cases) {
+    ASSERT_EQ(dos::ChangeDir(dos::HostToDos(dir.path)), 0);
+    ASSERT_EQ(dos::ChangeDir(c.current), 0) << c.current;
+    EXPECT_EQ(dos::ResolveHost(c.dosPath), c.host) << c.current << " " << c.dosPath;
+  }
+  unsetenv("MORVEL_DRIVE_G");
+  dos::LoadDrives();
+}
+
+}  // namespace
