@@ -15,6 +15,7 @@ namespace doscmd {
 
 namespace {
 
+// One file or device that copy reads.
 struct Source {
   std::string dos;       // "" for a device
   std::string hostName;  // the host's own spelling of the name
@@ -49,6 +50,7 @@ int CreateTemporary(const std::string& target, const std::string& targetHost, do
   return error;
 }
 
+// Appends the source to `out`: a file whole, CON up to Ctrl-Z, NUL nothing.
 int ReadSource(const Source& source, const Streams& io, dos::DosFile& out) {
   if (source.device == "NUL") return 0;
   if (source.device == "CON") {
