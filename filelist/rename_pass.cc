@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ground/helpers.h"
 #include "report/screen_layout.h"
-#include "run/helpers.h"
 
 // How a pass finds its lines.
 //

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/state.h"
 #include "platform/test_dir.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {

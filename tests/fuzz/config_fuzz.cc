@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/screen.h"
 #include "run/configuration.h"
-#include "run/helpers.h"
-#include "run/state.h"
 
 namespace {
 
