@@ -1,7 +1,6 @@
 // libFuzzer target: any configuration file, line by line and read whole from disk, leaves
 // every setting within its length and every list within its 500 entries of 76 characters.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,16 +12,13 @@
 #include "platform/dos_error.h"
 #include "platform/screen.h"
 #include "run/configuration.h"
+#include "tests/fuzz/scratch_dir.h"
 
 namespace {
 
 const std::string& Dir() {
-  static const std::string dir = [] {
-    char name[] = "/tmp/config-fuzz-XXXXXX";
-    if (mkdtemp(name) == nullptr) abort();
-    return std::string(name);
-  }();
-  return dir;
+  static const ScratchDir dir("config-fuzz");
+  return dir.path;
 }
 
 void CheckList(const morvel::ConfigList& list) {
