@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "filelist/patch_file_list.h"
+#include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/screen.h"
 #include "platform/test_dir.h"
-#include "run/state.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "drivers/command_runner.h"
 
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_exec.h"
 #include "platform/dos_file.h"
@@ -7,11 +9,10 @@
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
+#include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
-#include "run/helpers.h"
-#include "run/state.h"
 
 namespace morvel {
 
@@ -54,9 +55,6 @@ void ExitCodeAlert(uint16_t code, bool tone, int pauseMs) {
 void MuteConsoleOutput() { consoleMuted = true; }
 void RestoreConsoleOutput() { consoleMuted = false; }
 bool ConsoleMuted() { return consoleMuted; }
-
-void CursorOff() { screen::SetCursorVisible(false); }
-void CursorOn() { screen::SetCursorVisible(true); }
 
 void EnterWorkDir() {
   if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();

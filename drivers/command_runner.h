@@ -1,6 +1,6 @@
 // Running external programs through the command interpreter, and what every archiver
 // driver shares: batch files, the fatal stop, the exit-code alert, the console mute,
-// the moves into and out of the work directory, and the text cursor.
+// and the moves into and out of the work directory.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,8 +21,6 @@ void ExitCodeAlert(uint16_t code, bool tone, int pauseMs);
 void MuteConsoleOutput();
 void RestoreConsoleOutput();
 bool ConsoleMuted();
-void CursorOff();
-void CursorOn();
 void EnterWorkDir();
 // `asMessage`: a failure shows the red directory-change message, else the error text.
 void ReturnToArchiveDir(bool asMessage);

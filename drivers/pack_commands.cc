@@ -1,13 +1,13 @@
 #include "drivers/pack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
-#include "run/helpers.h"
-#include "run/state.h"
 
 namespace morvel {
 

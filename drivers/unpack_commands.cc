@@ -1,8 +1,8 @@
 #include "drivers/unpack_commands.h"
 
 #include "drivers/command_runner.h"
-#include "run/helpers.h"
-#include "run/state.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
 
 namespace morvel {
 

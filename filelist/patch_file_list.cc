@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "drivers/command_runner.h"
 #include "filelist/rename_pass.h"
+#include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
-#include "run/state.h"
 
 // The list is read once into memory, every entry's pass runs there in table order, and
 // the result is written once. The board never sees a half-made list:

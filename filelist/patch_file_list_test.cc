@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/test_dir.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {

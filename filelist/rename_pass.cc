@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ground/helpers.h"
 #include "report/screen_layout.h"
-#include "run/helpers.h"
 
 // How a pass finds its lines.
 //
@@ -64,7 +64,8 @@ bool SameFolded(const std::string& line, size_t at, const std::string& folded) {
 // The bucket of EndFilter for the last `count` (1 to 3) folded characters before `end`.
 uint64_t EndSlot(const unsigned char* end, size_t count) {
   uint32_t key = static_cast<uint32_t>(count) << 24;
-  for (size_t t = count; t > 0; --t) key |= static_cast<uint32_t>(Fold(end[-t])) << (8 * (t - 1));
+  for (size_t t = count; t > 0; --t)
+    key |= static_cast<uint32_t>(Fold(*(end - t))) << (8 * (t - 1));
   return (key * 0x9E3779B1u) >> (32 - kEndFilterBits);
 }
 

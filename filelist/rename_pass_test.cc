@@ -5,9 +5,9 @@
 #include <random>
 #include <sstream>
 
+#include "ground/state.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {

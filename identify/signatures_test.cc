@@ -42,6 +42,7 @@ TEST(Signatures, LeadingAndTrailingBytes) {
       {"xx-lh5-" + pad, {false, false, false, false, false, true, 5}},
       {"xx-lh1-" + pad, {false, false, false, false, false, true, 1}},
       {"xx-lhd-" + pad, {false, false, false, false, false, true, 0}},
+      {"xx-lh5x" + pad, {false, false, false, false, false, false, 5}},  // offset 6 not '-'
       {"xx-lz5-" + pad, {false, false, false, false, false, false, 5}},
       {"xx-lzs-" + pad, {false, false, false, false, false, false, 0}},
       {"\x1a\x08" + pad + Bytes({0x1a, 0}), {false, false, true, false, false, false, 0}},

@@ -1,11 +1,11 @@
 #include "report/run_log.h"
 
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_time.h"
 #include "report/error_text.h"
-#include "run/helpers.h"
-#include "run/state.h"
-#include "scanning/alarm.h"
+#include "report/sweep.h"
 
 namespace morvel {
 

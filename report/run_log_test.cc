@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/state.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "platform/test_dir.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {
@@ -67,6 +67,36 @@ TEST_F(RunLogTest, ProbableErrorSuppressesTheBalanceAndDurationParts) {
             "OK.ZIP         gained 1000000 bytes\r\n"
             "finished at 10: 6: 4 ( 1 h  1 min.  1 sec. hard work).   2 files processed.\r\n");
   EXPECT_EQ(Table.GainedTotal, 2000001);
+}
+
+// A loss up to a million bytes is a loss, and a net loss gets its balance line; one byte
+// more is a probable error, which leaves the balance out.
+TEST_F(RunLogTest, LossesUpToTheProbableErrorLimitAndTheNetLossLine) {
+  struct Case {
+    int32_t newSize;
+    const char* entry;
+    const char* balance;
+  } cases[] = {
+      {1000000, "GREW.ZIP       lost   1000000 bytes\r\n",
+       "===============> Yep, just lost another 999995 bytes on that hard disk !\r\n"},
+      {1000001, "GREW.ZIP      PROBABLE ERROR - Check\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    ResetProgramState();
+    S.ArchiveDir = dos::CurrentDir() + "\\";
+    S.StartDate = S.StartTime = start;
+    Add("GREW.ZIP", 0, c.newSize);
+    Add("SHRANK.ZIP", 10, 5);
+    dir.Write("MORVEL.log", "");
+    EndAt(9, 5, 3);
+    RunReport();
+    EXPECT_EQ(dir.Read("MORVEL.log"),
+              std::string("The following files were processed on the 7/3/1993 at  9: 5: 3\r\n") +
+                  c.entry + "SHRANK.ZIP     gained      5 bytes\r\n" + c.balance +
+                  "finished at  9: 5: 3  2 files processed.\r\n")
+        << c.newSize;
+    EXPECT_EQ(Table.LostTotal, c.newSize);
+  }
 }
 
 TEST_F(RunLogTest, IdleRunsAndShortLog) {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "drivers/command_runner.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/screen.h"
-#include "run/helpers.h"
-#include "run/state.h"
-#include "scanning/alarm.h"
+#include "report/cursor.h"
+#include "report/sweep.h"
 
 namespace morvel {
 

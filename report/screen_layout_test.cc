@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/state.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
-#include "run/startup.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {

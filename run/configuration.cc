@@ -1,9 +1,9 @@
 #include "run/configuration.h"
 
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_text.h"
 #include "report/error_text.h"
-#include "run/helpers.h"
-#include "run/state.h"
 
 namespace morvel {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/state.h"
 #include "platform/test_dir.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {
@@ -31,6 +31,39 @@ TEST(Configuration, KeysAndValues) {
   EXPECT_EQ(S.HeaderFile, "MISSING.TXT => [Not Found] ");
   EXPECT_FALSE(S.HeaderFound);
   EXPECT_EQ(S.ConvertingLabel, "Target:");
+}
+
+// The label and status-text keys, and L, read from the file as the program reads it: each
+// value lands in its own setting only.
+TEST(Configuration, LabelAndTextKeysFromTheFile) {
+  struct Case {
+    const char* line;
+    const std::string& setting;
+    const char* want;
+  } cases[] = {
+      {"3 Killer:", S.VirusKillerLabel, "Killer:"},
+      {"4 Clean msg:", S.NoVirusLabel, "Clean msg:"},
+      {"5 Found msg:", S.VirusFoundLabel, "Found msg:"},
+      {"6 Action:", S.VirusActionLabel, "Action:"},
+      {"7 List:", S.PatchingLabel, "List:"},
+      {"8 Adds:", S.AddingLabel, "Adds:"},
+      {"9 In work:", S.InTempLabel, "In work:"},
+      {"c Skipped:", S.NotConvertingLabel, "Skipped:"},
+      {"E Deletes:", S.KillingLabel, "Deletes:"},
+      {"U Looking...", S.ScanningText, "Looking..."},
+      {"w Opening...", S.UnpackingText, "Opening..."},
+      {"Y Closing...", S.PackingText, "Closing..."},
+  };
+  TestDir dir;
+  std::string text = "L\r\n";
+  for (const Case& c : cases) text += std::string(c.line) + "\r\n";
+  dir.Write("MORVEL.MVX", text);
+  ResetProgramState();
+  DefaultTexts();
+  S.HomeDir = "";
+  ReadConfiguration();
+  EXPECT_TRUE(S.ShortLog);
+  for (const Case& c : cases) EXPECT_EQ(c.setting, c.want) << c.line;
 }
 
 TEST(Configuration, WidthsAndCapacity) {

@@ -1,6 +1,9 @@
 #include "run/single_archive.h"
 
 #include "drivers/pack_commands.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
+#include "ground/text.h"
 #include "identify/signatures.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
@@ -8,9 +11,6 @@
 #include "platform/dos_path.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
-#include "run/helpers.h"
-#include "run/state.h"
-#include "run/text.h"
 #include "run/walk.h"
 
 namespace morvel {

@@ -1,7 +1,9 @@
 #include "run/startup.h"
 
-#include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
+#include "filelist/patch_file_list.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -9,15 +11,13 @@
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
 #include "platform/screen.h"
+#include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "run/configuration.h"
-#include "run/helpers.h"
 #include "run/single_archive.h"
-#include "run/state.h"
 #include "run/walk.h"
-#include "filelist/patch_file_list.h"
 #include "scanning/scan_and_repack.h"
 
 namespace morvel {
@@ -52,25 +52,6 @@ void MakeWorkDir() {
 }
 
 }  // namespace
-
-void DefaultTexts() {
-  S.ScanningText = "Scanning...";
-  S.PackingText = "Packing...";
-  S.UnpackingText = "Unpacking...";
-  S.ShortLog = false;
-  S.ConvertingLabel = "Converting into :";
-  S.SoundLabel = "Sound Option is :";
-  S.VirusKillerLabel = "Virus Killer    :";
-  S.NoVirusLabel = "No Virus msg    :";
-  S.VirusFoundLabel = "Virus Found msg :";
-  S.VirusActionLabel = "Virus Action    :";
-  S.PatchingLabel = "Patching        :";
-  S.AddingLabel = "Adding file     :";
-  S.InTempLabel = "In temp doing   :";
-  S.NotConvertingLabel = "Not converting  :";
-  S.KillingLabel = "Killing file    :";
-  S.HeaderLabel = "Header file     :";
-}
 
 void StartUp() {
   DefaultTexts();

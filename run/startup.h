@@ -6,9 +6,6 @@ namespace morvel {
 // The whole run; answers the exit code (early ends leave through dos::ProgramExit).
 int RunMorvel();
 void StartUp();
-// The status texts, the panel labels and ShortLog as they are before a configuration
-// file is read.
-void DefaultTexts();
 void RemoveWorkDir();
 void ShowUsage();
 

@@ -1,14 +1,14 @@
 #include "run/walk.h"
 
 #include "drivers/unpack_commands.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "identify/signatures.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
-#include "run/helpers.h"
-#include "run/state.h"
 #include "scanning/scan_and_repack.h"
 
 namespace morvel {

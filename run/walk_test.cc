@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "platform/test_dir.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {

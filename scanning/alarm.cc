@@ -1,10 +1,9 @@
 #include "scanning/alarm.h"
 
+#include "ground/state.h"
 #include "platform/dos_file.h"
-#include "platform/speaker.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
-#include "run/state.h"
 
 namespace morvel {
 
@@ -22,19 +21,6 @@ void WriteAlarmFile() {
   CheckIo(dos::Create(file, name), name);
   CheckIo(dos::Write(file, text), name);
   CheckIo(dos::Close(file), name);
-}
-
-void PlaySweep() {
-  speaker::Bell();
-  for (int f = 1; f <= 150; ++f) {
-    speaker::Sound(f);
-    speaker::Delay(4);
-  }
-  for (int f = 150; f <= 400; ++f) {
-    speaker::Sound(f);
-    speaker::Delay(1);
-  }
-  speaker::NoSound();
 }
 
 }  // namespace morvel

@@ -1,5 +1,7 @@
 #include "drivers/command_runner.h"
 #include "drivers/pack_commands.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
@@ -8,8 +10,6 @@
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
-#include "run/helpers.h"
-#include "run/state.h"
 #include "scanning/scan_and_repack.h"
 
 namespace morvel {

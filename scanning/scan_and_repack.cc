@@ -2,14 +2,15 @@
 
 #include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
+#include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
+#include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
-#include "run/state.h"
 #include "scanning/alarm.h"
 
 namespace morvel {

@@ -92,17 +92,21 @@ TEST(Startup, EnvironmentNamesTheScanner) {
 TEST(Startup, LeftOverWorkDirectory) {
   Area area;
   area.Write("DATA.ZIP", "PK\x03\x04 pretend archive, long enough for the signature tests");
-  area.Write("TEMPMVX/INFECTED.COM", "left by a virus alarm");
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
-  EXPECT_EQ(r.output.find("Treating"), std::string::npos);  // nothing treated
-  EXPECT_EQ(area.Read("TEMPMVX/INFECTED.COM"), "left by a virus alarm");
-  std::string log = area.Read("MORVEL.log");
-  EXPECT_NE(log.find("TEMPMVX is not empty"), std::string::npos) << log;
+  // A name DOS cannot see is a left-over too: it would be packed into the next archive.
+  for (const std::string leftOver : {"INFECTED.COM", "long name.txt"}) {
+    area.Write("TEMPMVX/" + leftOver, "left by a virus alarm");
+    std::string before = area.Exists("MORVEL.log") ? area.Read("MORVEL.log") : "";
+    e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
+    EXPECT_EQ(r.output.find("Treating"), std::string::npos) << leftOver;  // nothing treated
+    EXPECT_EQ(area.Read("TEMPMVX/" + leftOver), "left by a virus alarm");
+    std::string log = area.Read("MORVEL.log").substr(before.size());
+    EXPECT_NE(log.find("TEMPMVX is not empty"), std::string::npos) << log;
+    std::filesystem::remove(area.Path("TEMPMVX/" + leftOver));
+  }
 
-  std::filesystem::remove(area.Path("TEMPMVX/INFECTED.COM"));
-  r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
+  e2e::Result r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
   EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
   EXPECT_NE(r.output.find("Treating DATA.ZIP"), std::string::npos);  // an empty one is used
 }
@@ -118,6 +122,25 @@ TEST(Startup, DirectoryTooDeepForDos) {
   r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.Path("AAAAAAAA")}});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(area.Exists(deep + "/MORVEL.log"));
+}
+
+// With the area as drive F:, the current directory after "F:" is exactly as long as the
+// path below the area: 64 characters run, 65 stop before anything is made.
+TEST(Startup, SixtyFourCharactersAfterTheDriveAtMost) {
+  struct Case {
+    std::string dir;
+    int exitCode;
+  } cases[] = {
+      {"AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGG/HHHH", 0},
+      {"AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGG/HHHHH", 3},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    std::filesystem::create_directories(area.Path(c.dir));
+    e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(c.dir), {{"MORVEL_DRIVE_F", area.path}});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.dir << "\n" << r.output;
+    EXPECT_EQ(area.Exists(c.dir + "/MORVEL.log"), c.exitCode == 0) << c.dir;
+  }
 }
 
 TEST(Startup, ReadOnlyArchiveCannotBeTested) {

@@ -2,6 +2,7 @@
 // recording interpreter named by COMSPEC sees them; the real interpreter does the work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/archives.h"
@@ -25,11 +26,12 @@ struct TailsTest : testing::Test {
            {"MORVEL_RECORD_LOG", area.Path("tails.log")},
            {"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}};
   }
-  std::string Recorded(const std::vector<std::string>& args) {
+  std::string Recorded(const std::vector<std::string>& args, const std::string& program = e2e::Morvel(),
+                       const std::string& cwd = "files") {
     fs::remove(area.Path("tails.log"));
-    std::vector<std::string> argv{e2e::Morvel()};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    e2e::Result r = e2e::RunProgram(argv, area.Path("files"), env);
+    e2e::Result r = e2e::RunProgram(argv, area.Path(cwd), env);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return area.Read("tails.log");
   }
@@ -119,6 +121,61 @@ TEST_F(TailsTest, PackTailOfEveryTarget) {
     EXPECT_TRUE(area.Exists("files/" + c.made));
     fs::remove(area.Path("files/" + source));
     fs::remove(area.Path("files/" + c.made));
+  }
+}
+
+// The tails that carry the header text (the H key), with the area as drive F: so that every
+// path has a known length. A tail longer than 126 characters reaches the interpreter cut
+// there: from the deeper directory the ARJ comment, the ZOO comment's file and the PAK
+// redirection are lost.
+TEST_F(TailsTest, HeaderTailsAndTheCutAt126) {
+  fs::create_directories(area.Path("bin"));
+  fs::create_symlink(e2e::Morvel(), area.Path("bin/morvel"));
+  area.Write("HDR.TXT", "Downloaded from The Night Owl BBS\r\n");
+  area.Write("bin/MORVEL.MVX", "H F:\\HDR.TXT\r\n");
+  env["MORVEL_DRIVE_F"] = area.path;
+  const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD";
+  struct Case {
+    std::string dir;
+    char target;
+    std::string tails;  // {D}: the directory in DOS form
+  } cases[] = {
+      {"FILES", 'Z',
+       "TAIL /c PKzip -m {D}\\TEMPMVX\\DATA.ZIP {D}\\TEMPMVX\\*.*   >nul\n"
+       "TAIL /c Pkzip -z {D}\\TEMPMVX\\DATA.ZIP <F:\\HDR.TXT >nul\n"},
+      {"FILES", 'J',
+       "TAIL /c ARJ m -e -i -y -jm -C {D}\\TEMPMVX\\DATA.ARJ {D}\\TEMPMVX\\*.* -zF:\\HDR.TXT  > nul\n"},
+      {"FILES", 'O',
+       "TAIL /C zoo aMPP:qqqhC {D}\\TEMPMVX\\DATA.ZOO {D}\\TEMPMVX\\*.* <F:\\HDR.TXT > nul\n"},
+      {"FILES", 'K',
+       "TAIL /c PAK M /WA /P {D}\\TEMPMVX\\DATA.PAK {D}\\TEMPMVX\\*.*   >nul\n"
+       "TAIL /c PAK H {D}\\TEMPMVX\\DATA.PAK <banniere > nul\n"},
+      {deep, 'Z',
+       "TAIL /c PKzip -m {D}\\TEMPMVX\\DATA.ZIP {D}\\TEMPMVX\\*.*   >nul\n"
+       "TAIL /c Pkzip -z {D}\\TEMPMVX\\DATA.ZIP <F:\\HDR.TXT >nul\n"},
+      {deep, 'J', "TAIL /c ARJ m -e -i -y -jm -C {D}\\TEMPMVX\\DATA.ARJ {D}\\TEMPMV\n"},
+      {deep, 'O', "TAIL /C zoo aMPP:qqqhC {D}\\TEMPMVX\\DATA.ZOO {D}\\TEMPMVX\\*.* <\n"},
+      {deep, 'K',
+       "TAIL /c PAK M /WA /P {D}\\TEMPMVX\\DATA.PAK {D}\\TEMPMVX\\*.*   >\n"
+       "TAIL /c PAK H {D}\\TEMPMVX\\DATA.PAK <banniere > nul\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.dir + " " + c.target);
+    std::string dosDir = "F:\\" + c.dir;
+    std::replace(dosDir.begin(), dosDir.end(), '/', '\\');
+    std::string want = c.tails;
+    for (size_t at; (at = want.find("{D}")) != std::string::npos;) want.replace(at, 3, dosDir);
+    fs::create_directories(area.Path(c.dir));
+    std::string source = c.target == 'Z' ? "DATA.ARJ" : "DATA.ZIP";
+    e2e::MakeArchive(c.target == 'Z' ? 'J' : 'Z', area.Path(c.dir + "/" + source), e2e::SampleTree(false));
+    std::string got = Recorded({source, std::string(1, c.target)}, area.Path("bin/morvel"), c.dir);
+    // The pack tails: after the attribute reset, up to the copy of a new archive, if any.
+    std::string reset = "TAIL /C attrib -R -H F: /S > nul\n";
+    size_t from = got.find(reset);
+    ASSERT_NE(from, std::string::npos) << got;
+    from += reset.size();
+    EXPECT_EQ(got.substr(from, got.find("TAIL /c copy ", from) - from), want);
+    fs::remove_all(area.Path(c.dir));
   }
 }
 

@@ -1,28 +1,24 @@
 // libFuzzer target: any configuration file, line by line and read whole from disk, leaves
 // every setting within its length and every list within its 500 entries of 76 characters.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
+#include "ground/helpers.h"
+#include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/screen.h"
 #include "run/configuration.h"
-#include "run/helpers.h"
-#include "run/state.h"
+#include "tests/fuzz/scratch_dir.h"
 
 namespace {
 
 const std::string& Dir() {
-  static const std::string dir = [] {
-    char name[] = "/tmp/config-fuzz-XXXXXX";
-    if (mkdtemp(name) == nullptr) abort();
-    return std::string(name);
-  }();
-  return dir;
+  static const ScratchDir dir("config-fuzz");
+  return dir.path;
 }
 
 void CheckList(const morvel::ConfigList& list) {

@@ -1,7 +1,6 @@
 // libFuzzer target: any bytes read as DOS text give the lines a plain reading gives: a
 // line ends at CR LF, LF or CR, a last line without an end counts, Ctrl-Z ends the text.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_text.h"
+#include "tests/fuzz/scratch_dir.h"
 
 namespace {
 
@@ -31,13 +31,8 @@ std::vector<std::string> PlainLines(const std::string& bytes) {
 }
 
 const std::string& File() {
-  static const std::string path = [] {
-    char name[] = "/tmp/dostext-fuzz-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) abort();
-    close(fd);
-    return std::string(name);
-  }();
+  static const ScratchDir dir("dostext-fuzz");
+  static const std::string path = dir.path + "/TEXT.TXT";
   return path;
 }
 

@@ -1,4 +1,4 @@
-#include "run/helpers.h"
+#include "ground/helpers.h"
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"

@@ -1,4 +1,4 @@
-#include "run/state.h"
+#include "ground/state.h"
 
 #include <cstdio>
 
@@ -21,6 +21,25 @@ void ResetProgramState() {
   Table.GainedTotal = Table.LostTotal = 0;
   Table.FullReported = false;
   Lists = ConfigLists{};
+}
+
+void DefaultTexts() {
+  S.ScanningText = "Scanning...";
+  S.PackingText = "Packing...";
+  S.UnpackingText = "Unpacking...";
+  S.ShortLog = false;
+  S.ConvertingLabel = "Converting into :";
+  S.SoundLabel = "Sound Option is :";
+  S.VirusKillerLabel = "Virus Killer    :";
+  S.NoVirusLabel = "No Virus msg    :";
+  S.VirusFoundLabel = "Virus Found msg :";
+  S.VirusActionLabel = "Virus Action    :";
+  S.PatchingLabel = "Patching        :";
+  S.AddingLabel = "Adding file     :";
+  S.InTempLabel = "In temp doing   :";
+  S.NotConvertingLabel = "Not converting  :";
+  S.KillingLabel = "Killing file    :";
+  S.HeaderLabel = "Header file     :";
 }
 
 std::string KindExtension(char kind) {

@@ -1,10 +1,10 @@
-#include "run/helpers.h"
+#include "ground/helpers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "ground/state.h"
 #include "platform/test_dir.h"
-#include "run/state.h"
 
 namespace morvel {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ground/text.h"
 #include "platform/dos_time.h"
-#include "run/text.h"
 
 namespace morvel {
 
@@ -85,6 +85,9 @@ extern ConversionTable Table;
 extern ConfigLists Lists;
 
 void ResetProgramState();
+// The status texts, the panel labels and ShortLog as they are before a configuration
+// file is read.
+void DefaultTexts();
 
 // The three-letter extension and the shown name of a kind letter ("" for others).
 std::string KindExtension(char kind);

@@ -1,0 +1,10 @@
+#include "report/cursor.h"
+
+#include "platform/screen.h"
+
+namespace morvel {
+
+void CursorOff() { screen::SetCursorVisible(false); }
+void CursorOn() { screen::SetCursorVisible(true); }
+
+}  // namespace morvel
