@@ -1,0 +1,125 @@
+#include "codecs/zip/zip_directory.h"
+
+namespace codecs {
+
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034B50;    // "PK\3\4"
+constexpr uint32_t kCentralSignature = 0x02014B50;  // "PK\1\2"
+constexpr uint32_t kEndSignature = 0x06054B50;      // "PK\5\6"
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr size_t kLocalRecord = 30;
+constexpr size_t kCentralRecord = 46;
+constexpr size_t kEndRecord = 22;
+constexpr size_t kZip64Locator = 20;
+constexpr size_t kMaxComment = 0xFFFF;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
+constexpr uint8_t kDosDirectory = 0x10;
+
+uint32_t Le(std::string_view s, size_t at, int bytes) {
+  return GetLe(reinterpret_cast<const uint8_t*>(s.data()) + at, bytes);
+}
+
+bool Fail(std::string* error, const std::string& what) {
+  *error = what;
+  return false;
+}
+
+// The last end record whose comment ends inside the archive: the comment may hold
+// anything, a signature too, and a transfer may have left bytes after it.
+bool FindEndRecord(std::string_view archive, size_t* at) {
+  if (archive.size() < kEndRecord) return false;
+  const size_t last = archive.size() - kEndRecord;
+  const size_t lowest = last > kMaxComment ? last - kMaxComment : 0;
+  for (size_t i = last + 1; i-- > lowest;) {
+    if (Le(archive, i, 4) == kEndSignature && Le(archive, i + 20, 2) <= last - i) {
+      *at = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The local header at `local` and where the data after it starts; the data must end
+// before `limit`, the start of the central directory.
+bool LocateData(std::string_view archive, size_t local, size_t limit, ZipEntry* entry, std::string* error) {
+  const std::string& name = entry->member.name;
+  if (local > limit || limit - local < kLocalRecord || Le(archive, local, 4) != kLocalSignature)
+    return Fail(error, "\"" + name + "\": no local header at offset " + std::to_string(local));
+  const size_t data = local + kLocalRecord + Le(archive, local + 26, 2) + Le(archive, local + 28, 2);
+  if (data > limit || limit - data < entry->compressedSize)
+    return Fail(error, "\"" + name + "\": its " + std::to_string(entry->compressedSize) +
+                           " bytes at offset " + std::to_string(data) + " run past the members");
+  entry->dataOffset = data;
+  return true;
+}
+
+// The central record at *at, which must end by `end`, and the offset of its local header
+// that it gives; *at moves past it.
+bool ReadCentralRecord(std::string_view archive, size_t* at, size_t end, ZipEntry* entry, uint32_t* local,
+                       std::string* error) {
+  const size_t r = *at;
+  if (end - r < kCentralRecord || Le(archive, r, 4) != kCentralSignature)
+    return Fail(error, "no central directory record at offset " + std::to_string(r));
+  const size_t nameLength = Le(archive, r + 28, 2);
+  const size_t variable = nameLength + Le(archive, r + 30, 2) + Le(archive, r + 32, 2);
+  if (end - r - kCentralRecord < variable)
+    return Fail(error, "the central directory record at offset " + std::to_string(r) + " runs past the directory");
+  entry->versionMadeBy = static_cast<uint16_t>(Le(archive, r + 4, 2));
+  entry->versionNeeded = static_cast<uint16_t>(Le(archive, r + 6, 2));
+  entry->flags = static_cast<uint16_t>(Le(archive, r + 8, 2));
+  entry->method = static_cast<uint16_t>(Le(archive, r + 10, 2));
+  entry->member.dosDateTime = Le(archive, r + 14, 2) << 16 | Le(archive, r + 12, 2);
+  entry->crc32 = Le(archive, r + 16, 4);
+  entry->compressedSize = Le(archive, r + 20, 4);
+  entry->originalSize = Le(archive, r + 24, 4);
+  entry->member.attributes = static_cast<uint8_t>(Le(archive, r + 38, 1));
+  *local = Le(archive, r + 42, 4);
+  entry->member.name = std::string(archive.substr(r + kCentralRecord, nameLength));
+  const std::string& name = entry->member.name;
+  entry->member.isDirectory = (entry->member.attributes & kDosDirectory) != 0 ||
+                              (!name.empty() && (name.back() == '/' || name.back() == '\\'));
+  *at = r + kCentralRecord + variable;
+  return true;
+}
+
+}  // namespace
+
+bool IsEncrypted(const ZipEntry& entry) {
+  return (entry.flags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) != 0;
+}
+
+bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error) {
+  entries->clear();
+  std::vector<ZipEntry> found;
+  size_t end;
+  if (!FindEndRecord(archive, &end))
+    return Fail(error, "no ZIP end record: not a ZIP archive, or one part of several");
+  const uint32_t count = Le(archive, end + 10, 2);
+  const uint32_t directorySize = Le(archive, end + 12, 4);
+  const uint32_t directoryOffset = Le(archive, end + 16, 4);
+  if (Le(archive, end + 4, 2) != 0 || Le(archive, end + 6, 2) != 0 || Le(archive, end + 8, 2) != count)
+    return Fail(error, "one part of a multi-part ZIP archive");
+  if ((end >= kZip64Locator && Le(archive, end - kZip64Locator, 4) == kZip64LocatorSignature) ||
+      directorySize == kZip64Marker || directoryOffset == kZip64Marker)
+    return Fail(error, "a Zip64 archive");
+  if (directorySize > end || end - directorySize < directoryOffset)
+    return Fail(error, "the central directory of " + std::to_string(directorySize) + " bytes at offset " +
+                           std::to_string(directoryOffset) + " does not fit before the end record at offset " +
+                           std::to_string(end));
+  const size_t start = end - directorySize;
+  const size_t front = start - directoryOffset;  // bytes before the archive proper
+  size_t at = start;
+  for (uint32_t i = 0; i < count; ++i) {
+    ZipEntry entry;
+    uint32_t local;
+    if (!ReadCentralRecord(archive, &at, end, &entry, &local, error) ||
+        !LocateData(archive, front + local, start, &entry, error))
+      return false;
+    found.push_back(std::move(entry));
+  }
+  *entries = std::move(found);
+  return true;
+}
+
+}  // namespace codecs

@@ -1,0 +1,42 @@
+// The central directory of a ZIP archive and where each member's bytes lie, read from
+// the archive's bytes; FORMAT.md beside this file tells the records.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codecs/member.h"
+
+namespace codecs {
+
+constexpr uint16_t kZipStored = 0;
+constexpr uint16_t kZipFlagEncrypted = 0x0001;        // traditional PKWARE encryption
+constexpr uint16_t kZipFlagDataDescriptor = 0x0008;   // local sizes and CRC come after the data
+constexpr uint16_t kZipFlagStrongEncryption = 0x0040;
+
+// One member as the central directory describes it.
+struct ZipEntry {
+  Member member;  // name as stored, DOS date and time, DOS attributes, directory or not
+  uint16_t versionMadeBy = 0;
+  uint16_t versionNeeded = 0;
+  uint16_t flags = 0;  // general-purpose bits
+  uint16_t method = kZipStored;
+  uint32_t crc32 = 0;
+  uint32_t compressedSize = 0;
+  uint32_t originalSize = 0;
+  size_t dataOffset = 0;  // where the member's bytes start in the archive
+};
+
+bool IsEncrypted(const ZipEntry& entry);
+
+// Every member the central directory lists, in its order, each with its local header
+// found and its bytes inside the archive. Bytes in front of the archive (a
+// self-extracting stub) are allowed for, as the directory's own offset shows them.
+// False, with no entries and a text telling what and where, for anything else: no end
+// record, a multi-part or Zip64 archive, records that do not fit or do not follow one
+// another.
+bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error);
+
+}  // namespace codecs

@@ -1,0 +1,131 @@
+#include "codecs/zip/zip_directory.h"
+
+#include <gtest/gtest.h>
+
+#include "codecs/test_support.h"
+#include "codecs/zip/zip_test_archive.h"
+
+namespace codecs {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::FileContents;
+using testing::PackedMember;
+using testing::Prose;
+using testing::RandomBytes;
+using testing::RunProgram;
+using testing::ScratchDir;
+using testing::ZipArchiveOf;
+
+uint32_t CrcOf(const std::string& s) { return Crc32(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+std::vector<ZipEntry> Read(const std::string& archive) {
+  std::vector<ZipEntry> entries;
+  std::string error;
+  EXPECT_TRUE(ReadZipDirectory(archive, &entries, &error)) << error;
+  return entries;
+}
+
+std::string ReadError(const std::string& archive) {
+  std::vector<ZipEntry> entries;
+  std::string error;
+  EXPECT_FALSE(ReadZipDirectory(archive, &entries, &error));
+  EXPECT_TRUE(entries.empty());
+  return error;
+}
+
+// An archive of Info-ZIP's zip: a text (deflated), noise (stored) and a directory.
+std::string InfoZipArchive(const ScratchDir& dir, const std::vector<std::string>& options = {}) {
+  dir.Write("README.TXT", Prose(5000, 1));
+  dir.Write("DATA.BIN", RandomBytes(2000, 2));
+  dir.Sub("DOCS");
+  EXPECT_EQ(RunProgram({"touch", "-d", "2001-02-03 04:05:06", "README.TXT"}, dir.path()).exitCode, 0);
+  std::vector<std::string> argv = {"zip", "-q", "-X"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"OUT.ZIP", "README.TXT", "DATA.BIN", "DOCS"});
+  testing::ProgramResult made = RunProgram(argv, dir.path());
+  EXPECT_EQ(made.exitCode, 0) << made.errors;
+  return FileContents(dir / "OUT.ZIP");
+}
+
+TEST(ZipDirectory, MembersOfInfoZip) {
+  ScratchDir dir;
+  const std::string archive = InfoZipArchive(dir);
+  const std::vector<ZipEntry> entries = Read(archive);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].member.name, "README.TXT");
+  EXPECT_EQ(entries[0].method, 8);
+  EXPECT_EQ(entries[0].originalSize, 5000u);
+  EXPECT_LT(entries[0].compressedSize, 5000u);
+  EXPECT_EQ(entries[0].crc32, CrcOf(Prose(5000, 1)));
+  EXPECT_EQ(entries[0].member.dosDateTime, DosStamp(2001, 2, 3, 4, 5, 6));
+  EXPECT_FALSE(entries[0].member.isDirectory);
+  EXPECT_FALSE(IsEncrypted(entries[0]));
+  EXPECT_EQ(entries[1].member.name, "DATA.BIN");
+  EXPECT_EQ(entries[1].method, kZipStored);
+  EXPECT_EQ(archive.substr(entries[1].dataOffset, entries[1].compressedSize), RandomBytes(2000, 2));
+  EXPECT_EQ(entries[2].member.name, "DOCS/");
+  EXPECT_TRUE(entries[2].member.isDirectory);
+}
+
+TEST(ZipDirectory, EncryptedMembersAreMarked) {
+  ScratchDir dir;
+  const std::vector<ZipEntry> entries = Read(InfoZipArchive(dir, {"-P", "secret"}));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(IsEncrypted(entries[0]));
+  EXPECT_TRUE(IsEncrypted(entries[1]));
+}
+
+TEST(ZipDirectory, BytesBeforeTheArchiveAndACommentAfterIt) {
+  const std::vector<PackedMember> members = {{"A.TXT", kZipStored, "alpha", "alpha"},
+                                             {"B.TXT", kZipStored, "beta", "beta"}};
+  const std::string stub = "MZ a self-extracting stub";
+  const std::string archive = stub + ZipArchiveOf(members, std::string("PK\5\6 not the end record", 24));
+  const std::vector<ZipEntry> entries = Read(archive);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(archive.substr(entries[0].dataOffset, 5), "alpha");
+  EXPECT_EQ(archive.substr(entries[1].dataOffset, 4), "beta");
+  EXPECT_EQ(entries[1].member.dosDateTime, 0x2A6B5C21u);
+  EXPECT_EQ(entries[1].member.attributes, 0x20);
+  EXPECT_EQ(Read(ZipArchiveOf({})).size(), 0u);
+}
+
+TEST(ZipDirectory, DamagedArchives) {
+  const std::string good = ZipArchiveOf({{"A.TXT", kZipStored, "alpha", "alpha"}});
+  const size_t end = testing::EndRecordOffset(good);
+  const size_t central = testing::CentralDirectoryOffset(good);
+  auto with = [&](size_t at, const std::string& bytes) { return std::string(good).replace(at, bytes.size(), bytes); };
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"nothing", "", "no ZIP end record: not a ZIP archive, or one part of several"},
+      {"a text", "just some text, not an archive at all", "no ZIP end record: not a ZIP archive, or one part of several"},
+      {"cut in the end record", good.substr(0, good.size() - 1),
+       "no ZIP end record: not a ZIP archive, or one part of several"},
+      {"a comment longer than what follows", with(end + 20, "\x01"),
+       "no ZIP end record: not a ZIP archive, or one part of several"},
+      {"the second part of two", with(end + 4, "\x01"), "one part of a multi-part ZIP archive"},
+      {"a Zip64 end locator", good.substr(0, end) + "PK\6\7" + std::string(16, '\0') + good.substr(end), "a Zip64 archive"},
+      {"a directory larger than the archive", with(end + 12, "\xFF\x00\x01"s),
+       "the central directory of 65791 bytes at offset " + std::to_string(central) +
+           " does not fit before the end record at offset " + std::to_string(end)},
+      {"a directory record missing", with(central, "XK"), "no central directory record at offset " + std::to_string(central)},
+      {"a name running past the directory", with(central + 28, "\xFF"),
+       "the central directory record at offset " + std::to_string(central) + " runs past the directory"},
+      {"two members listed, one there", with(end + 8, "\x02\x00\x02"s), "no central directory record at offset " + std::to_string(end)},
+      {"a local header missing", with(0, "PK\1"), "\"A.TXT\": no local header at offset 0"},
+      {"a local header past the members", with(central + 42, "\x40"), "\"A.TXT\": no local header at offset 64"},
+      {"data running past the members", with(central + 20, "\x06"), "\"A.TXT\": its 6 bytes at offset 35 run past the members"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadError(c.archive), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace codecs

@@ -1,0 +1,116 @@
+#include "codecs/zip/zip_member.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "codecs/test_support.h"
+#include "codecs/zip/reduce_test_encoder.h"
+#include "codecs/zip/unreduce.h"
+#include "codecs/zip/zip_test_archive.h"
+
+namespace codecs {
+namespace {
+
+using testing::PackedMember;
+using testing::Prose;
+
+uint32_t CrcOf(const std::string& s) { return Crc32(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+std::string Hex32(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+std::string Sample(const std::string& name) { return testing::FileContents(ZIP_SAMPLES_DIR "/" + name); }
+
+std::vector<ZipEntry> Entries(const std::string& archive) {
+  std::vector<ZipEntry> entries;
+  std::string error;
+  EXPECT_TRUE(ReadZipDirectory(archive, &entries, &error)) << error;
+  return entries;
+}
+
+// Archives of PKZIP 0.80 (one per factor), of PKZIP 0.9x and of another reducer (see
+// SAMPLES.md): every reduced and stored member expands to its size and CRC-32, and the
+// shrunk one is refused by name.
+TEST(ZipMember, RealReducedArchives) {
+  if (std::string(ZIP_SAMPLES_DIR).empty()) GTEST_SKIP() << "no -DMORVEL_ZIP_SAMPLES directory (SAMPLES.md)";
+  struct Case {
+    const char* file;
+    size_t members;
+    size_t reduced;
+  };
+  const Case cases[] = {
+      {"pkz80_reduce1.zip", 6, 4}, {"pkz80_reduce2.zip", 6, 4}, {"pkz80_reduce3.zip", 6, 4},
+      {"pkz80_reduce4.zip", 6, 4}, {"oldunzip_example_r.zip", 1, 1}, {"oldunzip_rrr.zip", 1, 1},
+      {"hwreduce.zip", 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string archive = Sample(c.file);
+    ASSERT_FALSE(archive.empty());
+    const std::vector<ZipEntry> entries = Entries(archive);
+    EXPECT_EQ(entries.size(), c.members);
+    size_t reduced = 0;
+    for (const ZipEntry& entry : entries) {
+      SCOPED_TRACE(entry.member.name);
+      std::string data, error;
+      const bool expanded = ReadZipMember(archive, entry, &data, &error);
+      if (entry.method == 1) {
+        EXPECT_FALSE(expanded);
+        EXPECT_EQ(error, "\"" + entry.member.name + "\": shrink is not expanded here");
+        continue;
+      }
+      EXPECT_TRUE(expanded) << error;
+      EXPECT_EQ(data.size(), entry.originalSize);
+      EXPECT_EQ(CrcOf(data), entry.crc32);
+      if (entry.method >= kZipFirstReduced && entry.method <= kZipLastReduced) ++reduced;
+    }
+    EXPECT_EQ(reduced, c.reduced);
+  }
+}
+
+TEST(ZipMember, WhatIsRefused) {
+  const std::string text = Prose(2000, 4);
+  const std::string reduced = testing::Reduce(text, 3, 32);
+  std::string wrong = text;
+  wrong[1000] ^= 1;
+  const std::string archive = testing::ZipArchiveOf({
+      {"GOOD.TXT", 3, reduced, text},
+      {"SECRET.TXT", 3, reduced, text, kZipFlagEncrypted},
+      {"WRONG.TXT", 3, reduced, wrong},
+      {"CUT.TXT", 3, reduced.substr(0, reduced.size() - 20), text},
+      {"SHORT.TXT", kZipStored, "abc", "abcd"},
+      {"DEFLATE.TXT", 8, "", ""},
+  });
+  const std::vector<ZipEntry> entries = Entries(archive);
+  ASSERT_EQ(entries.size(), 6u);
+  std::string data, error;
+  EXPECT_TRUE(ReadZipMember(archive, entries[0], &data, &error)) << error;
+  EXPECT_EQ(data, text);
+  const std::string errors[] = {
+      "\"SECRET.TXT\": encrypted",
+      "\"WRONG.TXT\": CRC-32 " + Hex32(CrcOf(text)) + " where the directory gives " + Hex32(CrcOf(wrong)),
+      "\"CUT.TXT\": reduced data ends after ",
+      "\"SHORT.TXT\": stored with 3 bytes for 4",
+      "\"DEFLATE.TXT\": deflate is not expanded here",
+  };
+  for (size_t i = 1; i < entries.size(); ++i) {
+    EXPECT_FALSE(ReadZipMember(archive, entries[i], &data, &error));
+    EXPECT_EQ(error.substr(0, errors[i - 1].size()), errors[i - 1]);
+    EXPECT_TRUE(data.empty());
+  }
+}
+
+TEST(ZipMember, MethodNames) {
+  EXPECT_EQ(ZipMethodName(0), "store");
+  EXPECT_EQ(ZipMethodName(2), "reduce 1");
+  EXPECT_EQ(ZipMethodName(5), "reduce 4");
+  EXPECT_EQ(ZipMethodName(6), "implode");
+  EXPECT_EQ(ZipMethodName(99), "method 99");
+}
+
+}  // namespace
+}  // namespace codecs
