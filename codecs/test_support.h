@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/member.h"
+#include "platform/host_process.h"
 
 namespace codecs::testing {
 
@@ -31,11 +32,7 @@ class ScratchDir {
   std::string path_;
 };
 
-struct ProgramResult {
-  int exitCode = -1;   // -1 when the program could not be started or did not exit normally
-  std::string output;  // standard output
-  std::string errors;  // standard error
-};
+using ProgramResult = dos::CapturedRun;
 
 // Runs argv[0] (looked up in PATH) with the given arguments, standard input from
 // /dev/null, in directory `workDir` (empty: the current one), and waits for it.

@@ -1,10 +1,6 @@
 // PKPAK, PKUNPAK and PAK: unpacking a plain archive with ARC's own unpacker, any other
 // with unar (nomarch when unar is missing); packing with our own ARC and PAK writers,
 // which hold no directories.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +13,7 @@
 #include "dosbin/tool.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
+#include "platform/host_file.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +39,7 @@ bool RestoredAsListed(const std::string& staging, const std::vector<codecs::ArcE
     fs::path member = fs::path(staging) / entry.storedName;
     if (!fs::is_regular_file(fs::symlink_status(member, ec)) || fs::file_size(member, ec) != entry.originalSize)
       return false;
-    timespec times[2] = {{0, UTIME_OMIT}, {dos::HostFromPacked(entry.dosDateTime), 0}};
-    if (utimensat(AT_FDCWD, member.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!dos::SetModificationTime(member.string(), dos::HostFromPacked(entry.dosDateTime))) return false;
   }
   return true;
 }
@@ -58,10 +54,9 @@ bool ArcInto(const std::string& archive, const std::string& staging) {
   if (!in || !codecs::ReadArcDirectory(in, &entries) || entries.empty() ||
       !codecs::IsPlainArc(entries) || FindProgram("arc").empty())
     return false;
-  int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);  // arc never waits for an answer
-  bool restored = RunProgram("arc", {"xo", archive}, staging, nothing, true) == 0 &&
+  // arc never waits for an answer: its standard input is /dev/null.
+  bool restored = RunProgram("arc", {"xo", archive}, staging, "/dev/null", true) == 0 &&
                   RestoredAsListed(staging, entries);
-  if (nothing >= 0) close(nothing);
   if (!restored) ClearStaging(staging);
   return restored;
 }

@@ -6,6 +6,7 @@
 
 #include "dosbin/tool.h"
 #include "platform/dos_path.h"
+#include "platform/host_file.h"
 
 namespace dosbin {
 
@@ -46,7 +47,7 @@ int Pack(const CommandLine& line, bool move) {
     Say("arj: " + line.words[1] + " is not a file");
     return 1;
   }
-  std::string temp = TempBeside(archive, ".arj");
+  std::string temp = dos::TempPathBeside(archive, ".arj");
   std::string error;
   std::vector<PackSet> sets;
   if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
@@ -110,7 +111,7 @@ int Pack(const CommandLine& line, bool move) {
       if (rc != 0) return fail("arj failed (exit " + std::to_string(rc) + ")");
     }
   }
-  if (!RenameInto(temp, archive, &error)) return fail(error);
+  if (!dos::RenameOnto(temp, archive, &error)) return fail(error);
   if (move) RemovePacked(sets);
   return 0;
 }

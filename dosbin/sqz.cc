@@ -8,6 +8,7 @@
 #include "codecs/sqz/sqz_writer.h"
 #include "dosbin/tool.h"
 #include "platform/dos_path.h"
+#include "platform/host_file.h"
 
 namespace dosbin {
 
@@ -39,7 +40,7 @@ int Pack(const CommandLine& line, bool move) {
       return 1;
     }
     // The old members come out into a private directory beside the archive.
-    scratch = TempBeside(archive, ".dir");
+    scratch = dos::TempPathBeside(archive, ".dir");
     std::error_code ec;
     std::filesystem::create_directory(scratch, ec);
     std::vector<codecs::Member> old;

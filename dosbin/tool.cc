@@ -1,20 +1,18 @@
 #include "dosbin/tool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <random>
 #include <system_error>
 
-#include "platform/dos_exec.h"
+#include "platform/confined_dir.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
+#include "platform/host_file.h"
+#include "platform/host_process.h"
 
 namespace fs = std::filesystem;
 
@@ -32,40 +30,53 @@ bool StartsWithAny(const std::string& text, const std::string& leads) {
   return !text.empty() && leads.find(text[0]) != std::string::npos;
 }
 
-std::string RandomTag() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string tag;
-  for (int i = 0; i < 10; ++i) tag += digits[generator() % 36];
-  return tag;
-}
-
 fs::file_status LinkStatus(const fs::path& path) {
   std::error_code ec;
   return fs::symlink_status(path, ec);
 }
 
-// Makes dest/rel a directory, one component at a time, refusing links and files on the way.
-bool MakeInside(const fs::path& dest, const fs::path& rel, std::string* error) {
-  fs::path at = dest;
-  for (auto& part : rel) {
-    at /= part;
-    auto st = LinkStatus(at);
+// Everything the engine left in `staging` moved into `out` under its confined path; the
+// directories get their dates last, deepest first, once nothing more lands in them.
+bool MoveConfined(const fs::path& staging, dos::ConfinedDir& out, std::string* error) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
+    found.push_back(it->path());
+  if (ec) {
+    *error = "cannot read " + staging.string() + ": " + ec.message();
+    return false;
+  }
+  std::vector<std::pair<std::string, time_t>> dirTimes;
+  for (auto& path : found) {
+    auto st = LinkStatus(path);
+    std::string rel = path.lexically_relative(staging).generic_string();
+    std::string confined = dos::ConfinedPath(rel);
     if (fs::is_symlink(st)) {
-      *error = "refused: " + at.string() + " is a link";
-      return false;
+      Say("skipped link " + rel);
+      continue;
     }
-    if (fs::is_directory(st)) continue;
-    if (fs::exists(st)) {
-      *error = "cannot make directory " + at.string() + ": a file of that name exists";
-      return false;
+    if (!fs::is_directory(st) && !fs::is_regular_file(st)) {
+      Say("skipped special file " + rel);
+      continue;
     }
-    std::error_code ec;
-    if (!fs::create_directory(at, ec) && ec) {
-      *error = "cannot make directory " + at.string() + ": " + ec.message();
+    if (confined.empty()) {
+      if (!fs::is_directory(st)) Say("skipped " + rel + ": its name leads nowhere");
+      continue;
+    }
+    if (fs::is_directory(st)) {
+      time_t when = -1;
+      dos::GetModificationTime(path.string(), &when);
+      if (!out.MakeDirectory(confined, -1, error)) return false;
+      dirTimes.push_back({confined, when});
+    } else if (!out.MoveIn(confined, path.string(), error)) {
       return false;
     }
   }
+  std::sort(dirTimes.begin(), dirTimes.end(), [](auto& a, auto& b) {
+    return std::count(a.first.begin(), a.first.end(), '/') > std::count(b.first.begin(), b.first.end(), '/');
+  });
+  std::string ignored;
+  for (auto& [dir, when] : dirTimes) out.MakeDirectory(dir, when, &ignored);
   return true;
 }
 
@@ -178,7 +189,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               const std::string& cwd, int stdinFd, bool quiet) {
+               const std::string& cwd, const std::string& stdinPath, bool quiet) {
   std::string host = FindProgram(name);
   if (host.empty()) {
     Say(name + " is not installed");
@@ -194,9 +205,7 @@ int RunProgram(const std::string& name, const std::vector<std::string>& args,
     return -1;
   }
   std::cout.flush();
-  int nul = quiet ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
-  dos::ExecResult result = dos::ExecHost(host, argv, stdinFd, nul, nul >= 0 ? nul : 1);
-  if (nul >= 0) close(nul);
+  dos::ExecResult result = dos::RunHostProgram(host, argv, stdinPath, quiet);
   fs::current_path(old, ec);
   if (result.startError) {
     Say("cannot start " + host);
@@ -230,69 +239,18 @@ bool UnpackConfined(const std::string& dest, const std::function<bool(const std:
       return false;
     }
   }
+  dos::ConfinedDir out;
+  if (!out.Open(destPath.string(), error)) return false;
   fs::path staging;
   for (int attempt = 0;; ++attempt) {
-    staging = destPath / (".mvstage-" + RandomTag());
+    staging = dos::TempPathBeside((destPath / "x").string(), "");
     if (fs::create_directory(staging, ec)) break;
     if (ec || attempt > 20) {
       *error = "cannot make a staging directory in " + destPath.string() + ": " + ec.message();
       return false;
     }
   }
-  bool ok = engine(staging.string());
-  if (ok) {
-    std::vector<fs::path> found;
-    for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
-      found.push_back(it->path());
-    if (ec) {
-      *error = "cannot read " + staging.string() + ": " + ec.message();
-      ok = false;
-    }
-    std::vector<std::pair<fs::path, fs::file_time_type>> dirTimes;
-    for (auto& path : found) {
-      if (!ok) break;
-      auto st = LinkStatus(path);
-      std::string rel = path.lexically_relative(staging).generic_string();
-      std::string confined = codecs::ConfinedPath(rel);
-      if (fs::is_symlink(st)) {
-        Say("skipped link " + rel);
-        continue;
-      }
-      if (!fs::is_directory(st) && !fs::is_regular_file(st)) {
-        Say("skipped special file " + rel);
-        continue;
-      }
-      if (confined.empty()) {
-        if (!fs::is_directory(st)) Say("skipped " + rel + ": its name leads nowhere");
-        continue;
-      }
-      fs::path relPath(confined);
-      if (fs::is_directory(st)) {
-        if (!MakeInside(destPath, relPath, error)) ok = false;
-        else dirTimes.push_back({destPath / relPath, fs::last_write_time(path, ec)});
-        continue;
-      }
-      if (!MakeInside(destPath, relPath.parent_path(), error)) {
-        ok = false;
-        break;
-      }
-      fs::path target = destPath / relPath;
-      if (fs::is_directory(LinkStatus(target))) {
-        *error = "cannot write " + confined + ": a directory of that name exists";
-        ok = false;
-        break;
-      }
-      fs::rename(path, target, ec);
-      if (ec) {
-        *error = "cannot write " + target.string() + ": " + ec.message();
-        ok = false;
-      }
-    }
-    std::sort(dirTimes.begin(), dirTimes.end(), [](auto& a, auto& b) {
-      return std::distance(a.first.begin(), a.first.end()) > std::distance(b.first.begin(), b.first.end());
-    });
-    for (auto& [dir, when] : dirTimes) fs::last_write_time(dir, when, ec);
-  }
+  bool ok = engine(staging.string()) && MoveConfined(staging, out, error);
   fs::remove_all(staging, ec);
   return ok;
 }
@@ -375,21 +333,6 @@ void RemovePacked(const std::vector<PackSet>& sets) {
     }
   std::sort(dirs.begin(), dirs.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
   for (auto& d : dirs) fs::remove(d, ec);  // only when empty
-}
-
-std::string TempBeside(const std::string& path, const std::string& ext) {
-  fs::path p(path);
-  return (p.parent_path() / (".mvtmp-" + RandomTag() + ext)).string();
-}
-
-bool RenameInto(const std::string& from, const std::string& to, std::string* error) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (ec) {
-    *error = "cannot rename " + from + " to " + to + ": " + ec.message();
-    return false;
-  }
-  return true;
 }
 
 void RemoveQuietly(const std::string& path) {

@@ -40,11 +40,11 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 std::string FindProgram(const std::string& name);
 
 // Runs a host program found on PATH in directory `cwd` (its standard error joined to
-// standard output, or both to /dev/null when `quiet`; its standard input `stdinFd` when
-// one is given). Answers its exit code, -1 when it is missing or cannot start, -2 when a
+// standard output, or both to /dev/null when `quiet`; its standard input the file
+// `stdinPath` when one is given). Answers its exit code, -1 when it is missing or cannot start, -2 when a
 // signal ended it.
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
-               const std::string& cwd, int stdinFd = -1, bool quiet = false);
+               const std::string& cwd, const std::string& stdinPath = "", bool quiet = false);
 
 // Where an unpack command that takes the whole archive puts it: the first word after the
 // archive when it names a directory, else the current directory. False, said in one line,
@@ -78,10 +78,6 @@ std::vector<codecs::Member> Flatten(const std::vector<PackSet>& sets);
 // Removes what was packed: the files, then the directories left empty, deepest first.
 void RemovePacked(const std::vector<PackSet>& sets);
 
-// A temporary host path beside `path`, ending with `ext` (".zip"), invisible to DOS.
-std::string TempBeside(const std::string& path, const std::string& ext);
-// Renames `from` onto `to`, replacing it.
-bool RenameInto(const std::string& from, const std::string& to, std::string* error);
 void RemoveQuietly(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -1,7 +1,4 @@
 // PKZIP and PKUNZIP over Info-ZIP zip and unzip.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +6,7 @@
 #include <system_error>
 
 #include "dosbin/tool.h"
+#include "platform/host_file.h"
 
 namespace dosbin {
 
@@ -55,7 +53,7 @@ int PkzipMain(const CommandLine& line) {
     Say("pkzip: no such archive: " + line.words[0]);
     return 1;
   }
-  std::string temp = TempBeside(archive, ".zip");
+  std::string temp = dos::TempPathBeside(archive, ".zip");
   std::string error;
   std::vector<PackSet> sets;
   if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
@@ -85,18 +83,16 @@ int PkzipMain(const CommandLine& line) {
     if (rc != 0) return fail("zip failed (exit " + std::to_string(rc) + ")");
   }
   if (comment) {
-    std::string commentFile = TempBeside(archive, ".cmt");
+    std::string commentFile = dos::TempPathBeside(archive, ".cmt");
     if (!WriteComment(commentFile)) {
       RemoveQuietly(commentFile);
       return fail("cannot write the comment beside " + archive);
     }
-    int fd = open(commentFile.c_str(), O_RDONLY | O_CLOEXEC);
-    int rc = fd < 0 ? -1 : RunProgram("zip", {"-z", temp}, CurrentHostDir(), fd);
-    if (fd >= 0) close(fd);
+    int rc = RunProgram("zip", {"-z", temp}, CurrentHostDir(), commentFile);
     RemoveQuietly(commentFile);
     if (rc != 0) return fail("zip could not set the comment (exit " + std::to_string(rc) + ")");
   }
-  if (!RenameInto(temp, archive, &error)) return fail(error);
+  if (!dos::RenameOnto(temp, archive, &error)) return fail(error);
   if (move) RemovePacked(sets);
   return 0;
 }

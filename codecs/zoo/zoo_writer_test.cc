@@ -5,7 +5,6 @@
 #include "codecs/zoo/zoo_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/crc.h"
 #include "codecs/test_support.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 namespace {
@@ -348,9 +349,9 @@ TEST_P(ZooWriterTest, ReadersGetEveryMemberBack) {
     std::string contents;
     ASSERT_TRUE(ReadWholeFile(path, &contents, &error)) << error;
     EXPECT_TRUE(contents == e.contents) << "unar: contents of " << e.name;
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mtime, DosToLocal(e.dos)) << "unar: date of " << e.name;
+    time_t mtime = 0;
+    ASSERT_TRUE(dos::GetModificationTime(path, &mtime));
+    EXPECT_EQ(mtime, DosToLocal(e.dos)) << "unar: date of " << e.name;
   }
 
   const auto listed = RunProgram({"lsar", "-j", archive});
