@@ -83,6 +83,15 @@ std::string RealText() {
   return Prose(35000, 99);
 }
 
+uint16_t ReferenceCrc16(const std::string& data) {
+  unsigned crc = 0;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return static_cast<uint16_t>(crc);
+}
+
 std::string FileContents(const std::string& path) {
   std::string data, error;
   return ReadWholeFile(path, &data, &error) ? data : std::string();

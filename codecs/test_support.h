@@ -49,6 +49,10 @@ std::string Prose(size_t size, uint64_t seed = 0);
 // A real text: the GPL 3 from /usr/share/common-licenses, or prose where there is none.
 std::string RealText();
 
+// CRC-16/ARC (reflected, polynomial 0xA001, start 0) computed bit by bit, apart from the
+// table of codecs/crc.cc: what the writers' tests check stored CRCs against.
+uint16_t ReferenceCrc16(const std::string& data);
+
 // The whole file, or "" when it cannot be read.
 std::string FileContents(const std::string& path);
 

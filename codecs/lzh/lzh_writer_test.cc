@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "codecs/crc.h"
 #include "codecs/test_support.h"
 #include "platform/host_file.h"
 
@@ -254,8 +253,7 @@ TEST(LzhWriterBytesTest, LevelOneHeaderWithPathExtension) {
   EXPECT_EQ(u(20), 1);
   EXPECT_EQ(u(21), 5);
   EXPECT_EQ(bytes.substr(22, 5), "A.TXT");
-  const uint16_t crc = Crc16(reinterpret_cast<const uint8_t*>("AB"), 2);
-  EXPECT_EQ(u(27) | u(28) << 8, crc);
+  EXPECT_EQ(u(27) | u(28) << 8, 0x61B0);  // CRC-16/ARC of "AB", worked out apart from our code
   EXPECT_EQ(u(29), 'M');
   EXPECT_EQ(u(30) | u(31) << 8, ext.size());
   EXPECT_EQ(bytes.substr(32, ext.size()), ext);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "codecs/crc.h"
 #include "codecs/test_support.h"
 #include "platform/host_file.h"
 
@@ -23,10 +22,18 @@ namespace {
 using testing::DosToLocal;
 using testing::Prose;
 using testing::RandomBytes;
+using testing::ReferenceCrc16;
 using testing::RealText;
 using testing::RunProgram;
 using testing::ScratchDir;
 namespace fs = std::filesystem;
+
+// The CRCs below are checked against this loop; it gives the published check value of
+// CRC-16/ARC.
+TEST(ZooWriterTest, ReferenceCrcIsCrc16Arc) {
+  EXPECT_EQ(ReferenceCrc16("123456789"), 0xBB3D);
+  EXPECT_EQ(ReferenceCrc16(""), 0);
+}
 
 // ---- A reader of the method 2 stream, written from the format description.
 
@@ -187,7 +194,7 @@ void ReadZoo(const std::string& a, std::vector<ReadEntry>* entries, std::string*
     std::string bytes = a.substr(at, 56 + varSize);
     const uint16_t storedCrc = static_cast<uint16_t>(Le16(bytes, 54));
     bytes[54] = bytes[55] = 0;
-    EXPECT_EQ(Crc16(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), storedCrc) << "entry at " << at;
+    EXPECT_EQ(ReferenceCrc16(bytes), storedCrc) << "entry at " << at;
     if (next == 0) {
       EXPECT_EQ(at + 56 + varSize, a.size()) << "the end of the chain is the end of the archive";
       break;
@@ -225,7 +232,7 @@ void ReadZoo(const std::string& a, std::vector<ReadEntry>* entries, std::string*
       }
     }
     EXPECT_EQ(e.contents.size(), size) << e.path;
-    EXPECT_EQ(Crc16(reinterpret_cast<const uint8_t*>(e.contents.data()), e.contents.size()), crc) << e.path;
+    EXPECT_EQ(ReferenceCrc16(e.contents), crc) << e.path;
     entries->push_back(e);
     at = next;
   }
