@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "codecs/lzh/lzh_header.h"
 #include "codecs/lzh/lzh_writer.h"
 #include "dosbin/tool.h"
 #include "platform/dos_path.h"
@@ -10,65 +11,14 @@ namespace fs = std::filesystem;
 
 namespace dosbin {
 
-namespace {
-
-unsigned Le16(const std::string& d, size_t at) {
-  return static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8;
-}
-uint32_t Le32(const std::string& d, size_t at) { return Le16(d, at) | static_cast<uint32_t>(Le16(d, at + 2)) << 16; }
-
-// Level 1 and 2 extended headers: type byte, data, size of the next one; 1 holds the
-// file name, 2 the directory (parts separated by FF).
-void ReadExtended(const std::string& d, size_t at, unsigned size, std::string* name, std::string* dir) {
-  while (size >= 3 && at + size <= d.size()) {
-    unsigned char type = static_cast<unsigned char>(d[at]);
-    std::string payload = d.substr(at + 1, size - 3);
-    if (type == 1) *name = payload;
-    if (type == 2) *dir = payload;
-    unsigned next = Le16(d, at + size - 2);
-    at += size;
-    size = next;
-  }
-}
-
-}  // namespace
-
 // The stored names of an LZH archive (headers of levels 0 to 2), '/' between parts.
 bool ReadLzhNames(const std::string& path, std::vector<std::string>* names) {
   std::string d, error;
-  if (!codecs::ReadWholeFile(path, &d, &error)) return false;
-  size_t pos = 0;
-  while (pos + 24 < d.size() && d[pos] != 0) {
-    unsigned level = static_cast<unsigned char>(d[pos + 20]);
-    uint32_t packed = Le32(d, pos + 7);
-    std::string name, dir;
-    size_t next;
-    if (level == 0 || level == 1) {
-      unsigned headerSize = static_cast<unsigned char>(d[pos]);
-      unsigned nameLength = static_cast<unsigned char>(d[pos + 21]);
-      if (pos + 22 + nameLength > d.size() || pos + headerSize + 2 > d.size()) return false;
-      name = d.substr(pos + 22, nameLength);
-      if (level == 1) ReadExtended(d, pos + headerSize + 2, Le16(d, pos + headerSize), &name, &dir);
-      next = pos + headerSize + 2 + packed;
-    } else if (level == 2) {
-      ReadExtended(d, pos + 26, Le16(d, pos + 24), &name, &dir);
-      next = pos + Le16(d, pos) + packed;
-    } else {
-      return false;
-    }
-    std::string full = dir;
-    for (auto& c : full)
-      if (c == '\xFF' || c == '\\') c = '/';
-    if (!full.empty() && full.back() != '/') full += '/';
-    full += name;
-    for (auto& c : full)
-      if (c == '\\') c = '/';
-    while (!full.empty() && full.back() == '/') full.pop_back();
-    if (!full.empty()) names->push_back(full);
-    if (next <= pos) return false;
-    pos = next;
-  }
-  return true;
+  std::vector<codecs::LzhHeader> headers;
+  bool ok = codecs::ReadWholeFile(path, &d, &error) && codecs::ReadLzhHeaders(d, &headers, &error);
+  for (auto& h : headers)
+    if (!h.path.empty()) names->push_back(h.path);
+  return ok;
 }
 
 // lhasa shows a name without small letters from an MS-DOS archive in small letters:
