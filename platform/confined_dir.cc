@@ -110,41 +110,19 @@ int ConfinedDir::OpenDirectories(const std::string& relativePath, bool all, std:
 }
 
 bool ConfinedDir::WriteFile(const std::string& relativePath, const std::string& data, time_t mtime,
-                               std::string* error) {
+                            std::string* error) {
   std::string leaf;
   int dir = OpenDirectories(relativePath, false, &leaf, error);
   if (dir < 0) return false;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = TempPathBeside(leaf, "");  // a bare name: beside leaf in dir
-    fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  bool ok;
+  {
+    PendingHostFile out;
+    out.SetModificationTime(mtime);
+    ok = out.OpenAt(dir, leaf, rootPath_ + "/" + relativePath, error) &&
+         out.Write(data.data(), data.size(), error) && out.Commit(error);
   }
-  auto fail = [&](const std::string& what) {
-    *error = what + " " + rootPath_ + "/" + relativePath + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    unlinkat(dir, temp.c_str(), 0);
-    close(dir);
-    return false;
-  };
-  if (fd < 0) return fail("cannot create a temporary file for");
-  for (size_t done = 0; done < data.size();) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    done += static_cast<size_t>(n);
-  }
-  if (!SetTime(fd, mtime)) return fail("cannot set the date of");
-  if (close(fd) != 0) {
-    fd = -1;
-    return fail("cannot write");
-  }
-  fd = -1;
-  // rename replaces a link of that name, never what it points to; a directory stays.
-  if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return fail("cannot create");
   close(dir);
-  return true;
+  return ok;
 }
 
 bool ConfinedDir::MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error) {

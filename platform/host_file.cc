@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/dir_listing.h"
+
 namespace dos {
 
 namespace {
@@ -33,13 +35,18 @@ std::string DirectoryOf(const std::string& path) {
 
 PendingHostFile::~PendingHostFile() { Discard(); }
 
+std::string PendingHostFile::HostPathOf(const std::string& name) const {
+  return dirFd_ == AT_FDCWD ? name : DirectoryOf(shownPath_) + name;
+}
+
 void PendingHostFile::Discard() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
   if (!tempPath_.empty()) {
-    ::unlink(tempPath_.c_str());
+    ::unlinkat(dirFd_, tempPath_.c_str(), 0);
+    ForgetDirectoryOf(HostPathOf(tempPath_));
     tempPath_.clear();
   }
 }
@@ -52,22 +59,30 @@ bool PendingHostFile::Fail(const std::string& what, std::string* error) {
 }
 
 bool PendingHostFile::Open(const std::string& finalPath, std::string* error) {
+  return OpenAt(AT_FDCWD, finalPath, finalPath, error);
+}
+
+bool PendingHostFile::OpenAt(int dirFd, const std::string& leaf, const std::string& shownPath,
+                             std::string* error) {
   Discard();
-  finalPath_ = finalPath;
+  dirFd_ = dirFd;
+  finalPath_ = leaf;
+  shownPath_ = shownPath;
   written_ = 0;
   errno_ = 0;
   buffer_.clear();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = TempPathBeside(finalPath, "");
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::string candidate = TempPathBeside(leaf, "");
+    int fd = ::openat(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
       tempPath_ = candidate;
+      ForgetDirectoryOf(HostPathOf(tempPath_));
       return true;
     }
-    if (errno != EEXIST) return Fail("cannot create a temporary file beside " + finalPath, error);
+    if (errno != EEXIST) break;
   }
-  return Fail("cannot create a temporary file beside " + finalPath, error);
+  return Fail("cannot create a temporary file beside " + shownPath, error);
 }
 
 bool PendingHostFile::Drain(std::string* error) {
@@ -75,7 +90,7 @@ bool PendingHostFile::Drain(std::string* error) {
   while (done < buffer_.size()) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Fail("cannot write " + tempPath_, error);
+    if (n <= 0) return Fail("cannot write " + shownPath_, error);
     done += static_cast<size_t>(n);
   }
   buffer_.clear();
@@ -101,14 +116,16 @@ bool PendingHostFile::Commit(std::string* error) {
   if (!Drain(error)) return false;
   if (mtime_ >= 0) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {mtime_, 0}};
-    if (::futimens(fd_, times) != 0) return Fail("cannot set the date of " + tempPath_, error);
+    if (::futimens(fd_, times) != 0) return Fail("cannot set the date of " + shownPath_, error);
   }
-  if (::fsync(fd_) != 0) return Fail("cannot flush " + tempPath_, error);
+  if (::fsync(fd_) != 0) return Fail("cannot flush " + shownPath_, error);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) return Fail("cannot close " + tempPath_, error);
-  if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
-    return Fail("cannot rename " + tempPath_ + " to " + finalPath_, error);
+  if (::close(fd) != 0) return Fail("cannot write " + shownPath_, error);
+  // rename replaces a link of that name, never what it points to; a directory stays.
+  if (::renameat(dirFd_, tempPath_.c_str(), dirFd_, finalPath_.c_str()) != 0)
+    return Fail("cannot rename a temporary file onto " + shownPath_, error);
+  ForgetDirectoryOf(HostPathOf(finalPath_));
   tempPath_.clear();
   return true;
 }
@@ -123,9 +140,11 @@ std::string TempPathBeside(const std::string& path, const std::string& ext) {
 }
 
 bool RenameOnto(const std::string& from, const std::string& to, std::string* error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  *error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
-  return false;
+  bool ok = ::rename(from.c_str(), to.c_str()) == 0;
+  if (!ok) *error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
+  ForgetDirectoryOf(from);
+  ForgetDirectoryOf(to);
+  return ok;
 }
 
 std::string MakeTempDirectory(const std::string& prefix) {

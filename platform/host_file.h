@@ -10,9 +10,10 @@
 
 namespace dos {
 
-// An output file in the making. The DOS copy command writes its target the same way:
-// Open(targetHost) for CreateTemporary, Write for every source, Commit for the rename
-// (ErrorNumber() gives the errno of a failure for ErrorFromErrno).
+// An output file in the making. The DOS copy command can write its target the same way:
+// Open(targetHost) in place of CreateTemporary, Write for every source, Commit in place
+// of RenameHost; ErrorNumber() gives the errno of a failure for dos::ErrorFromErrno.
+// Every creation, removal and rename tells the DOS view (ForgetDirectoryOf).
 class PendingHostFile {
  public:
   PendingHostFile() = default;
@@ -21,6 +22,10 @@ class PendingHostFile {
   ~PendingHostFile();  // removes the temporary file unless committed
 
   bool Open(const std::string& finalPath, std::string* error);
+  // The same for the name `leaf` in a directory the caller opened (ConfinedDir, which
+  // opened it without following a link); dirFd stays the caller's and must outlive the file.
+  // `shownPath` names the file in messages.
+  bool OpenAt(int dirFd, const std::string& leaf, const std::string& shownPath, std::string* error);
   bool Write(const void* data, size_t size, std::string* error);
   uint64_t Size() const { return written_; }
   // The modification time the file gets (-1, the default: the moment of writing).
@@ -34,8 +39,12 @@ class PendingHostFile {
   bool Drain(std::string* error);
   void Discard();
 
-  std::string finalPath_;
-  std::string tempPath_;
+  std::string HostPathOf(const std::string& name) const;
+
+  int dirFd_ = -1;         // AT_FDCWD when opened by path
+  std::string finalPath_;  // relative to dirFd_
+  std::string tempPath_;   // relative to dirFd_
+  std::string shownPath_;
   int fd_ = -1;
   int errno_ = 0;
   time_t mtime_ = -1;
