@@ -22,7 +22,9 @@ TEST(HuffmanTest, FibonacciFrequenciesStayWithinSixteenBits) {
       EXPECT_GE(lengths[i], 1) << "n " << n << " symbol " << i;
       EXPECT_LE(lengths[i], 16) << "n " << n << " symbol " << i;
       if (lengths[i] >= 1 && lengths[i] <= 16) kraft += uint64_t{1} << (16 - lengths[i]);
-      if (i > 0) EXPECT_LE(lengths[i], lengths[i - 1]) << "a commoner symbol got a longer code";
+      if (i > 0) {
+        EXPECT_LE(lengths[i], lengths[i - 1]) << "a commoner symbol got a longer code";
+      }
     }
     EXPECT_EQ(kraft, uint64_t{1} << 16) << "n " << n;
   }

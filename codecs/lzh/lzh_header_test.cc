@@ -80,7 +80,9 @@ TEST(LzhHeaderTest, ReadsEveryLevel) {
     EXPECT_EQ(h.originalSize, e.original) << i;
     EXPECT_EQ(h.crc, e.crc) << i;
     EXPECT_EQ(h.stamp, e.stamp) << i;
-    if (h.level < 2) EXPECT_EQ(h.attributes, e.attributes) << i;
+    if (h.level < 2) {
+      EXPECT_EQ(h.attributes, e.attributes) << i;
+    }
     EXPECT_EQ(archive.substr(h.dataOffset, h.packedSize), e.data) << i;
   }
 }
