@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "codecs/crc.h"
 #include "codecs/member.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// What every archive format of ours shares: the record of one member, checksums,
-// little-endian fields, DOS dates, whole-file reading, and the rule that keeps a stored
-// name inside its destination.
+// What every archive format of ours shares: the record of one member, DOS dates and
+// whole-file reading. Fields and checksums: codecs/little_endian.h, codecs/crc.h; new
+// files and confined output: platform/host_file.h, platform/confined_dir.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +19,6 @@ struct Member {
   bool isDirectory = false;
 };
 
-uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc = 0);  // polynomial 0xA001
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);  // zlib's
-
-// Appends the low 16 or all 32 bits of v, or its low `bytes` bytes, least significant
-// byte first; reads such a number back.
-void PutLe16(std::string& s, uint32_t v);
-void PutLe32(std::string& s, uint32_t v);
-void PutLe(std::string& s, uint32_t v, int bytes);
-uint32_t GetLe(const uint8_t* p, int bytes);
-uint32_t GetLe(const std::string& s, size_t at, int bytes);
-
 // The packed DOS date (high word) and time (low word) of a calendar date and time;
 // DOS keeps the seconds to two.
 uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second);
@@ -39,13 +28,5 @@ std::tm DosFields(uint32_t dosDateTime);
 
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
 bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
-// Writes data to a temporary file beside path and renames it into place only once it is
-// complete, so path holds either its old contents or all of the new ones.
-bool ReplaceFileAtomically(const std::string& path, const std::string& data, std::string* error);
-
-// The stored name as a relative path that stays inside the destination: drive letters,
-// leading separators, "." and ".." parts are dropped, '\' counts as a separator.
-// Empty when nothing usable is left.
-std::string ConfinedPath(const std::string& storedName);
 
 }  // namespace codecs

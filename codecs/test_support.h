@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/member.h"
+#include "platform/host_process.h"
 
 namespace codecs::testing {
 
@@ -31,11 +32,7 @@ class ScratchDir {
   std::string path_;
 };
 
-struct ProgramResult {
-  int exitCode = -1;   // -1 when the program could not be started or did not exit normally
-  std::string output;  // standard output
-  std::string errors;  // standard error
-};
+using ProgramResult = dos::CapturedRun;
 
 // Runs argv[0] (looked up in PATH) with the given arguments, standard input from
 // /dev/null, in directory `workDir` (empty: the current one), and waits for it.
@@ -51,6 +48,10 @@ std::string RandomBytes(size_t size, uint64_t seed);
 std::string Prose(size_t size, uint64_t seed = 0);
 // A real text: the GPL 3 from /usr/share/common-licenses, or prose where there is none.
 std::string RealText();
+
+// CRC-16/ARC (reflected, polynomial 0xA001, start 0) computed bit by bit, apart from the
+// table of codecs/crc.cc: what the writers' tests check stored CRCs against.
+uint16_t ReferenceCrc16(const std::string& data);
 
 // The whole file, or "" when it cannot be read.
 std::string FileContents(const std::string& path);

@@ -1,90 +1,28 @@
 // PKPAK, PKUNPAK and PAK: unpacking a plain archive with ARC's own unpacker, any other
 // with unar (nomarch when unar is missing); packing with our own ARC and PAK writers,
 // which hold no directories.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
-#include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_writer.h"
 #include "codecs/arc/pak_writer.h"
-#include "dosbin/tool.h"
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/pack_with_writer.h"
+#include "dosbin/programs.h"
+#include "dosbin/unpack.h"
 #include "platform/dos_path.h"
-#include "platform/dos_time.h"
-
-namespace fs = std::filesystem;
 
 namespace dosbin {
 
 namespace {
 
-// Everything arc left in the staging directory removed, for unar to start afresh.
-void ClearStaging(const std::string& staging) {
-  std::error_code ec;
-  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
-    fs::remove_all(it->path(), ec);
-}
-
-// True when the staging directory holds each member as listed, a plain file of its size
-// under its name, and nothing else; the members then get the dates of their headers.
-bool RestoredAsListed(const std::string& staging, const std::vector<codecs::ArcEntry>& entries) {
-  std::error_code ec;
-  size_t found = 0;
-  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) ++found;
-  if (ec || found != entries.size()) return false;
-  for (auto& entry : entries) {
-    fs::path member = fs::path(staging) / entry.storedName;
-    if (!fs::is_regular_file(fs::symlink_status(member, ec)) || fs::file_size(member, ec) != entry.originalSize)
-      return false;
-    timespec times[2] = {{0, UTIME_OMIT}, {dos::HostFromPacked(entry.dosDateTime), 0}};
-    if (utimensat(AT_FDCWD, member.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  }
-  return true;
-}
-
-// ARC's own unpacker (arc 5.21) takes a millisecond or two where unar takes some 45 (its
-// runtime is slow to start), but it refuses or misreads what is not plain ARC, and reads
-// some dates as UTC. So it is given only a plain archive, its dates are set again from
-// the headers, and whatever it does not restore as listed goes to unar as before.
-bool ArcInto(const std::string& archive, const std::string& staging) {
-  std::ifstream in(archive, std::ios::binary);
-  std::vector<codecs::ArcEntry> entries;
-  if (!in || !codecs::ReadArcDirectory(in, &entries) || entries.empty() ||
-      !codecs::IsPlainArc(entries) || FindProgram("arc").empty())
-    return false;
-  int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);  // arc never waits for an answer
-  bool restored = RunProgram("arc", {"xo", archive}, staging, nothing, true) == 0 &&
-                  RestoredAsListed(staging, entries);
-  if (nothing >= 0) close(nothing);
-  if (!restored) ClearStaging(staging);
-  return restored;
-}
-
-int UnpackArc(const std::string& tool, const std::string& archiveWord, std::vector<std::string> rest) {
-  std::string archive = ArchiveHost(archiveWord, tool == "pak" ? ".PAK" : ".ARC");
-  if (!IsRegularFile(archive)) {
-    Say(tool + ": no such archive: " + archiveWord);
-    return 1;
-  }
-  std::string dest;
-  if (!WholeArchiveDestination(tool, rest, &dest)) return 1;
-  std::string error;
-  bool ok = UnpackConfined(dest, [&](const std::string& staging) {
-    if (ArcInto(archive, staging)) return true;
-    if (!FindProgram("unar").empty()) return UnarInto(archive, staging, &error);
-    return NomarchInto(archive, staging, &error);
-  }, &error);
-  if (!ok) {
-    Say(tool + ": " + error);
-    return 1;
-  }
-  return 0;
+int UnpackArc(const std::string& tool, const std::string& archiveWord, const std::vector<std::string>& rest) {
+  std::vector<std::string> words{archiveWord};
+  words.insert(words.end(), rest.begin(), rest.end());
+  return UnpackMain(UnpackEngineFor(tool), words, 0);
 }
 
 int ListArc(const std::string& archive) {

@@ -4,8 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dosbin/tool.h"
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/pack_set.h"
+#include "dosbin/programs.h"
+#include "dosbin/unpack.h"
 #include "platform/dos_path.h"
+#include "platform/host_file.h"
 
 namespace dosbin {
 
@@ -46,7 +51,7 @@ int Pack(const CommandLine& line, bool move) {
     Say("arj: " + line.words[1] + " is not a file");
     return 1;
   }
-  std::string temp = TempBeside(archive, ".arj");
+  std::string temp = dos::TempPathBeside(archive, ".arj");
   std::string error;
   std::vector<PackSet> sets;
   if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
@@ -110,41 +115,8 @@ int Pack(const CommandLine& line, bool move) {
       if (rc != 0) return fail("arj failed (exit " + std::to_string(rc) + ")");
     }
   }
-  if (!RenameInto(temp, archive, &error)) return fail(error);
+  if (!dos::RenameOnto(temp, archive, &error)) return fail(error);
   if (move) RemovePacked(sets);
-  return 0;
-}
-
-int Unpack(const CommandLine& line) {
-  if (line.words.size() < 2) {
-    Say("usage: arj e|x archive[.ARJ] [destdir\\] [member...]");
-    return 1;
-  }
-  std::string archive = ArchiveHost(line.words[1], ".ARJ");
-  if (!IsRegularFile(archive)) {
-    Say("arj: no such archive: " + line.words[1]);
-    return 1;
-  }
-  size_t next = 2;
-  std::string dest = CurrentHostDir();
-  if (line.words.size() > 2 && LooksLikeDirectory(line.words[2])) {
-    dest = HostPath(line.words[2]);
-    next = 3;
-  }
-  std::vector<std::string> members(line.words.begin() + static_cast<long>(next), line.words.end());
-  std::string error;
-  bool ok = UnpackConfined(dest, [&](const std::string& staging) {
-    std::vector<std::string> args{"x", "-y", "-i", "-a1", archive, staging + "/"};
-    args.insert(args.end(), members.begin(), members.end());
-    int rc = RunProgram("arj", args, staging);
-    if (rc == 0) return true;
-    error = "arj failed (exit " + std::to_string(rc) + ")";
-    return false;
-  }, &error);
-  if (!ok) {
-    Say("arj: " + error);
-    return 1;
-  }
   return 0;
 }
 
@@ -158,7 +130,7 @@ int ArjMain(const CommandLine& line) {
     return 1;
   }
   std::string command = dos::UpperCase(line.words[0]);
-  if (command == "E" || command == "X") return Unpack(line);
+  if (command == "E" || command == "X") return UnpackMain(UnpackEngineFor("arj"), line.words, 1);
   if (command == "A" || command == "U" || command == "F") return Pack(line, false);
   if (command == "M") return Pack(line, true);
   if ((command == "L" || command == "V" || command == "T") && line.words.size() >= 2) {

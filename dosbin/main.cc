@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "dosbin/tool.h"
+#include "dosbin/command_line.h"
+#include "dosbin/host_program.h"
+#include "dosbin/programs.h"
 #include "platform/dos_error.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dosbin/tool.h"
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/programs.h"
 #include "platform/dos_env.h"
 #include "platform/dos_path.h"
 

@@ -6,8 +6,13 @@
 
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
-#include "dosbin/tool.h"
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/pack_set.h"
+#include "dosbin/programs.h"
+#include "dosbin/unpack.h"
 #include "platform/dos_path.h"
+#include "platform/host_file.h"
 
 namespace dosbin {
 
@@ -39,7 +44,7 @@ int Pack(const CommandLine& line, bool move) {
       return 1;
     }
     // The old members come out into a private directory beside the archive.
-    scratch = TempBeside(archive, ".dir");
+    scratch = dos::TempPathBeside(archive, ".dir");
     std::error_code ec;
     std::filesystem::create_directory(scratch, ec);
     std::vector<codecs::Member> old;
@@ -80,15 +85,13 @@ int SqzMain(const CommandLine& line) {
   // U removes what it packed as M does: the delete pass that follows it in a conversion
   // takes files only, and subdirectories left behind would end up in the next archive.
   if (command == "U" || command == "M") return Pack(line, true);
-  std::string archive = ArchiveHost(line.words[1], ".SQZ");
-  if (!IsRegularFile(archive)) {
-    Say("sqz: no such archive: " + line.words[1]);
-    return 1;
-  }
-  std::string error;
+  const UnpackEngine& engine = UnpackEngineFor("sqz");
+  UnpackJob job;
+  if (!FindArchive(engine, line.words[1], &job.archive)) return 1;
   if (command == "L" || command == "V" || command == "T") {
     std::vector<codecs::SqzEntry> entries;
-    if (!codecs::ListSqzArchive(archive, &entries, &error)) {
+    std::string error;
+    if (!codecs::ListSqzArchive(job.archive, &entries, &error)) {
       Say("sqz: " + error);
       return 1;
     }
@@ -99,18 +102,8 @@ int SqzMain(const CommandLine& line) {
     Say("sqz: command " + line.words[0] + " is not supported here");
     return 1;
   }
-  std::vector<std::string> rest(line.words.begin() + 2, line.words.end());
-  std::string dest;
-  if (!WholeArchiveDestination("sqz", rest, &dest)) return 1;
-  bool ok = UnpackConfined(dest, [&](const std::string& staging) {
-    std::vector<codecs::Member> extracted;
-    return codecs::ExtractSqzArchive(archive, staging, &extracted, &error);
-  }, &error);
-  if (!ok) {
-    Say("sqz: " + error);
-    return 1;
-  }
-  return 0;
+  if (!TakeDestination(engine, {line.words.begin() + 2, line.words.end()}, &job)) return 1;
+  return UnpackArchive(engine, job);
 }
 
 }  // namespace dosbin

@@ -1,14 +1,16 @@
 // PKZIP and PKUNZIP over Info-ZIP zip and unzip.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <system_error>
 
-#include "dosbin/tool.h"
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/pack_set.h"
+#include "dosbin/programs.h"
+#include "dosbin/unpack.h"
+#include "platform/host_file.h"
 
 namespace dosbin {
 
@@ -55,7 +57,7 @@ int PkzipMain(const CommandLine& line) {
     Say("pkzip: no such archive: " + line.words[0]);
     return 1;
   }
-  std::string temp = TempBeside(archive, ".zip");
+  std::string temp = dos::TempPathBeside(archive, ".zip");
   std::string error;
   std::vector<PackSet> sets;
   if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
@@ -85,62 +87,35 @@ int PkzipMain(const CommandLine& line) {
     if (rc != 0) return fail("zip failed (exit " + std::to_string(rc) + ")");
   }
   if (comment) {
-    std::string commentFile = TempBeside(archive, ".cmt");
+    std::string commentFile = dos::TempPathBeside(archive, ".cmt");
     if (!WriteComment(commentFile)) {
       RemoveQuietly(commentFile);
       return fail("cannot write the comment beside " + archive);
     }
-    int fd = open(commentFile.c_str(), O_RDONLY | O_CLOEXEC);
-    int rc = fd < 0 ? -1 : RunProgram("zip", {"-z", temp}, CurrentHostDir(), fd);
-    if (fd >= 0) close(fd);
+    int rc = RunProgram("zip", {"-z", temp}, CurrentHostDir(), commentFile);
     RemoveQuietly(commentFile);
     if (rc != 0) return fail("zip could not set the comment (exit " + std::to_string(rc) + ")");
   }
-  if (!RenameInto(temp, archive, &error)) return fail(error);
+  if (!dos::RenameOnto(temp, archive, &error)) return fail(error);
   if (move) RemovePacked(sets);
   return 0;
 }
 
 // pkunzip [-o] [-d] [-v|-t] archive[.ZIP] [destdir\] [member...]
 int PkunzipMain(const CommandLine& line) {
-  if (line.words.empty()) {
-    Say("usage: pkunzip [-o] [-v|-t] archive[.ZIP] [destdir\\] [member...]");
-    return 1;
-  }
-  std::string archive = ArchiveHost(line.words[0], ".ZIP");
-  if (!IsRegularFile(archive)) {
-    Say("pkunzip: no such archive: " + line.words[0]);
-    return 1;
-  }
-  size_t next = 1;
-  std::string dest = CurrentHostDir();
-  if (line.words.size() > 1 && LooksLikeDirectory(line.words[1])) {
-    dest = HostPath(line.words[1]);
-    next = 2;
-  }
-  std::vector<std::string> members(line.words.begin() + static_cast<long>(next), line.words.end());
+  if (line.words.empty()) return UnpackMain(UnpackEngineFor("pkunzip"), line.words, 0);  // its usage
+  const UnpackEngine& engine = UnpackEngineFor("pkunzip");
+  UnpackJob job;
+  if (!FindArchive(engine, line.words[0], &job.archive)) return 1;
+  TakeDestination(engine, {line.words.begin() + 1, line.words.end()}, &job);
   auto listOrTest = [&](const std::string& how) {
-    std::vector<std::string> args{how, archive};
-    args.insert(args.end(), members.begin(), members.end());
+    std::vector<std::string> args{how, job.archive};
+    args.insert(args.end(), job.members.begin(), job.members.end());
     return RunProgram("unzip", args, CurrentHostDir()) == 0 ? 0 : 1;
   };
   if (line.Has("-v") || line.Has("/v")) return listOrTest("-v");
   if (line.Has("-t") || line.Has("/t")) return listOrTest("-t");
-  std::string error;
-  bool ok = UnpackConfined(dest, [&](const std::string& staging) {
-    std::vector<std::string> args{"-o", archive};
-    args.insert(args.end(), members.begin(), members.end());
-    args.insert(args.end(), {"-d", staging});
-    int rc = RunProgram("unzip", args, staging);
-    if (rc == 0 || rc == 1) return true;  // 1: warnings only, every member done
-    error = "unzip failed (exit " + std::to_string(rc) + ")";
-    return false;
-  }, &error);
-  if (!ok) {
-    Say("pkunzip: " + error);
-    return 1;
-  }
-  return 0;
+  return UnpackArchive(engine, job);
 }
 
 }  // namespace dosbin

@@ -3,7 +3,11 @@
 #include <iterator>
 
 #include "codecs/zoo/zoo_writer.h"
-#include "dosbin/tool.h"
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/pack_with_writer.h"
+#include "dosbin/programs.h"
+#include "dosbin/unpack.h"
 
 namespace dosbin {
 
@@ -28,26 +32,17 @@ int ZooMain(const CommandLine& line) {
                           [&](const std::string& path, const std::vector<codecs::Member>& members,
                               std::string* error) { return codecs::WriteZooArchive(path, members, comment, error); });
   }
-  std::string archive = ArchiveHost(line.words[1], ".ZOO");
-  if (!IsRegularFile(archive)) {
-    Say("zoo: no such archive: " + line.words[1]);
-    return 1;
-  }
-  if (verb == 'l' || verb == 'v') return RunProgram("lsar", {"-l", archive}, CurrentHostDir()) == 0 ? 0 : 1;
-  if (verb == 't') return RunProgram("lsar", {"-t", archive}, CurrentHostDir()) == 0 ? 0 : 1;
+  const UnpackEngine& engine = UnpackEngineFor("zoo");
+  UnpackJob job;
+  if (!FindArchive(engine, line.words[1], &job.archive)) return 1;
+  if (verb == 'l' || verb == 'v') return RunProgram("lsar", {"-l", job.archive}, CurrentHostDir()) == 0 ? 0 : 1;
+  if (verb == 't') return RunProgram("lsar", {"-t", job.archive}, CurrentHostDir()) == 0 ? 0 : 1;
   if (verb != 'x' && verb != 'e') {
     Say("zoo: command " + command + " is not supported here");
     return 1;
   }
-  std::string dest;
-  if (!WholeArchiveDestination("zoo", rest, &dest)) return 1;
-  std::string error;
-  if (!UnpackConfined(dest, [&](const std::string& staging) { return UnarInto(archive, staging, &error); },
-                      &error)) {
-    Say("zoo: " + error);
-    return 1;
-  }
-  return 0;
+  if (!TakeDestination(engine, rest, &job)) return 1;
+  return UnpackArchive(engine, job);
 }
 
 }  // namespace dosbin

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
 #include "codecs/member.h"
 
 namespace e2e {

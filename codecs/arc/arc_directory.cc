@@ -4,6 +4,7 @@
 #include <set>
 
 #include "codecs/arc/arc_name.h"
+#include "codecs/little_endian.h"
 #include "codecs/member.h"
 
 namespace codecs {

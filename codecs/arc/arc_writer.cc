@@ -5,6 +5,9 @@
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_member_encoder.h"
 #include "codecs/arc/arc_name.h"
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 
@@ -64,7 +67,7 @@ bool WriteArcArchive(const std::string& path, const std::vector<Member>& members
                      const ArcWriteOptions& options, std::string* error) {
   std::string archive;
   if (!BuildArcArchive(members, options, &archive, error)) return false;
-  return ReplaceFileAtomically(path, archive, error);
+  return dos::WriteHostFileWhole(path, archive, error);
 }
 
 bool WriteArcArchive(const std::string& path, const std::vector<Member>& members,

@@ -1,12 +1,12 @@
 #include "codecs/arc/independent_readers.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
 
 #include "codecs/member.h"
 #include "codecs/test_support.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 
@@ -36,10 +36,10 @@ std::string Printed(const ProgramResult& r) { return r.output + r.errors; }
 // The file dir/name must hold member's bytes and carry its date.
 std::string CheckExtracted(const std::string& reader, const std::string& dir, const ExpectedMember& m) {
   std::string path = dir + "/" + m.storedName;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return reader + ": " + m.storedName + " was not extracted";
+  time_t mtime = 0;
+  if (!dos::GetModificationTime(path, &mtime)) return reader + ": " + m.storedName + " was not extracted";
   if (FileContents(path) != m.data) return reader + ": " + m.storedName + " differs";
-  if (st.st_mtime != UtcSeconds(m.dosDateTime))
+  if (mtime != UtcSeconds(m.dosDateTime))
     return reader + ": " + m.storedName + " has the wrong date";
   return "";
 }

@@ -6,6 +6,8 @@
 
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_writer.h"
+#include "codecs/little_endian.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 
@@ -38,7 +40,7 @@ bool WritePakArchive(const std::string& path, const std::vector<Member>& members
   }
   std::string archive;
   if (!BuildArcArchive(members, ArcWriteOptions{}, &archive, error)) return false;
-  return ReplaceFileAtomically(path, archive + PakTrailer(banner), error);
+  return dos::WriteHostFileWhole(path, archive + PakTrailer(banner), error);
 }
 
 bool SetPakBanner(const std::string& path, const std::string& banner, std::string* error) {
@@ -75,7 +77,7 @@ bool SetPakBanner(const std::string& path, const std::string& banner, std::strin
     *error = "banner too long for a PAK archive";
     return false;
   }
-  return ReplaceFileAtomically(path, s.substr(0, end) + kept + PakTrailer(banner), error);
+  return dos::WriteHostFileWhole(path, s.substr(0, end) + kept + PakTrailer(banner), error);
 }
 
 }  // namespace codecs

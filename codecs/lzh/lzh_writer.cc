@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
 #include "codecs/lzh/lh5_encoder.h"
-#include "codecs/lzh/pending_file.h"
 #include "codecs/lzh/stored_name.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 
@@ -73,7 +75,7 @@ bool BuildHeader(const Member& member, const StoredName& name, const char* metho
   return true;
 }
 
-bool WriteMember(PendingFile& out, const Member& member, bool packAlways, std::string* error) {
+bool WriteMember(dos::PendingHostFile& out, const Member& member, bool packAlways, std::string* error) {
   StoredName name;
   if (!SplitStoredName(member.name, &name, error)) return false;
   std::string header;
@@ -115,7 +117,7 @@ bool WriteLzhArchive(const std::string& archivePath, const std::vector<Member>& 
   // area later takes the archive as converted and leaves it alone. A file outside every
   // directory is taken when there is one, so no directory is met after what it holds.
   const size_t first = FirstMember(members);
-  PendingFile out;
+  dos::PendingHostFile out;
   if (!out.Open(archivePath, error)) return false;
   if (first < members.size() && !WriteMember(out, members[first], true, error)) return false;
   for (size_t i = 0; i < members.size(); ++i) {

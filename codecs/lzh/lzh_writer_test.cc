@@ -3,7 +3,6 @@
 #include "codecs/lzh/lzh_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "codecs/test_support.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 namespace {
@@ -127,20 +127,20 @@ void ExpectExtracted(const std::string& root, const std::vector<Entry>& entries,
   size_t files = 0;
   for (const Entry& e : entries) {
     const std::string path = root + "/" + (lhasaNames ? AsLhasaNames(e.name) : e.name);
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0) << reader << ": missing " << path;
+    time_t mtime = 0;
+    ASSERT_TRUE(dos::GetModificationTime(path, &mtime)) << reader << ": missing " << path;
     if (e.directory) {
-      EXPECT_TRUE(S_ISDIR(st.st_mode)) << reader << ": " << path;
-      EXPECT_EQ(st.st_mtime, DosToLocal(e.dos)) << reader << ": date of " << path;
+      EXPECT_TRUE(std::filesystem::is_directory(path)) << reader << ": " << path;
+      EXPECT_EQ(mtime, DosToLocal(e.dos)) << reader << ": date of " << path;
       continue;
     }
     ++files;
-    ASSERT_TRUE(S_ISREG(st.st_mode)) << reader << ": " << path;
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << reader << ": " << path;
     std::string contents, error;
     ASSERT_TRUE(ReadWholeFile(path, &contents, &error)) << error;
     EXPECT_TRUE(contents == e.contents) << reader << ": contents of " << path << " differ (size "
                                         << contents.size() << ", expected " << e.contents.size() << ")";
-    EXPECT_EQ(st.st_mtime, DosToLocal(e.dos)) << reader << ": date of " << path;
+    EXPECT_EQ(mtime, DosToLocal(e.dos)) << reader << ": date of " << path;
   }
   size_t found = 0;
   for (const auto& item : fs::recursive_directory_iterator(root)) found += item.is_regular_file();
@@ -253,8 +253,7 @@ TEST(LzhWriterBytesTest, LevelOneHeaderWithPathExtension) {
   EXPECT_EQ(u(20), 1);
   EXPECT_EQ(u(21), 5);
   EXPECT_EQ(bytes.substr(22, 5), "A.TXT");
-  const uint16_t crc = Crc16(reinterpret_cast<const uint8_t*>("AB"), 2);
-  EXPECT_EQ(u(27) | u(28) << 8, crc);
+  EXPECT_EQ(u(27) | u(28) << 8, 0x61B0);  // CRC-16/ARC of "AB", worked out apart from our code
   EXPECT_EQ(u(29), 'M');
   EXPECT_EQ(u(30) | u(31) << 8, ext.size());
   EXPECT_EQ(bytes.substr(32, ext.size()), ext);

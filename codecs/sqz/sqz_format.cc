@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "codecs/little_endian.h"
+
 namespace codecs {
 
 namespace {

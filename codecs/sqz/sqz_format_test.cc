@@ -1,3 +1,4 @@
+#include "codecs/crc.h"
 #include "codecs/sqz/sqz_format.h"
 
 #include <gtest/gtest.h>

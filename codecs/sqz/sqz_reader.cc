@@ -1,6 +1,8 @@
 #include "codecs/sqz/sqz_reader.h"
 
-#include "codecs/sqz/confined_output.h"
+#include "codecs/crc.h"
+#include "platform/confined_dir.h"
+
 
 namespace codecs {
 
@@ -57,12 +59,12 @@ bool ExtractSqzArchive(const std::string& path, const std::string& destDir,
     *error = path + ": " + *error;
     return false;
   }
-  ConfinedOutput out;
+  dos::ConfinedDir out;
   if (!out.Open(destDir, error)) return false;
   std::vector<Member> directories;
   for (const SqzEntry& e : entries) {
     Member m = e.member;
-    m.name = ConfinedPath(e.member.name);
+    m.name = dos::ConfinedPath(e.member.name);
     if (m.name.empty()) {
       *error = path + ": member \"" + e.member.name + "\" has no usable name";
       return false;

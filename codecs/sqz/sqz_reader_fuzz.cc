@@ -1,32 +1,24 @@
 // libFuzzer target: any bytes given to the SQZ reader must give an answer, never a crash, a
 // hang or a file outside the destination. Built with -DMORVEL_FUZZ=ON and clang.
-#include <ftw.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "codecs/sqz/sqz_reader.h"
+#include "platform/host_file.h"
 
 namespace {
 
 const std::string& WorkDir() {
   static const std::string dir = [] {
-    char name[] = "/tmp/sqz-fuzz-XXXXXX";
-    if (mkdtemp(name) == nullptr) abort();
-    return std::string(name);
+    std::string made = dos::MakeTempDirectory("sqz-fuzz-");
+    if (made.empty()) abort();
+    return made;
   }();
   return dir;
-}
-
-void RemoveBelow(const std::string& dir) {
-  nftw(dir.c_str(),
-       [](const char* p, const struct stat*, int, struct FTW* f) { return f->level > 0 ? remove(p) : 0; }, 16,
-       FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace
@@ -46,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& work = WorkDir();
   std::string archive = work + "/in.sqz", dest = work + "/dest";
   std::ofstream(archive, std::ios::binary) << bytes;
-  mkdir(dest.c_str(), 0755);
+  std::filesystem::create_directory(dest);
   std::vector<codecs::Member> extracted;
   codecs::ExtractSqzArchive(archive, dest, &extracted, &error);
   for (const codecs::Member& m : extracted) {
@@ -61,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       part.clear();
     }
   }
-  RemoveBelow(dest);
-  rmdir(dest.c_str());
-  unlink(archive.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dest, ec);
+  std::filesystem::remove(archive, ec);
   // Nothing may be left beside the destination.
-  if (rmdir(work.c_str()) != 0) abort();
-  mkdir(work.c_str(), 0700);
+  if (!std::filesystem::remove(work, ec)) abort();
+  std::filesystem::create_directory(work, ec);
   return 0;
 }

@@ -1,9 +1,10 @@
 #include "codecs/sqz/sqz_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
+
+#include "codecs/crc.h"
 #include "codecs/sqz/sqz_writer.h"
 #include "codecs/test_support.h"
 
@@ -60,9 +61,9 @@ TEST_F(SqzReaderTest, KeepsEveryNameInsideTheDestination) {
 
 TEST_F(SqzReaderTest, NeverWritesThroughALink) {
   std::string outside = dir_.Sub("outside");
-  ASSERT_EQ(symlink(outside.c_str(), (dest_ + "/LINKDIR").c_str()), 0);
+  std::filesystem::create_symlink(outside, dest_ + "/LINKDIR");
   std::string victim = dir_.Write("victim.txt", "untouched");
-  ASSERT_EQ(symlink(victim.c_str(), (dest_ + "/LINK.TXT").c_str()), 0);
+  std::filesystem::create_symlink(victim, dest_ + "/LINK.TXT");
 
   EXPECT_NE(Extract(ArchiveOf({"LINKDIR\\X.TXT"})).find("is a link or not a directory"), std::string::npos);
   EXPECT_EQ(ListDir(outside, Depth::kAll), std::vector<std::string>{});
@@ -70,9 +71,7 @@ TEST_F(SqzReaderTest, NeverWritesThroughALink) {
   // A member named as a link replaces the link itself, never what it points to.
   EXPECT_EQ(Extract(ArchiveOf({"LINK.TXT"})), "");
   EXPECT_EQ(FileContents(victim), "untouched");
-  struct stat st;
-  ASSERT_EQ(lstat((dest_ + "/LINK.TXT").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dest_ + "/LINK.TXT")));
   EXPECT_EQ(FileContents(dest_ + "/LINK.TXT"), "data of LINK.TXT");
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +7,7 @@
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
 #include "codecs/test_support.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 namespace {
@@ -44,9 +44,9 @@ class SqzRoundTripTest : public ::testing::Test {
       if (m.isDirectory) continue;
       std::string path = dest.path() + "/" + m.name;
       EXPECT_EQ(FileContents(path), files.at(m.name)) << m.name;
-      struct stat st;
-      ASSERT_EQ(stat(path.c_str(), &st), 0) << m.name;
-      EXPECT_EQ(st.st_mtime, HostTimeFromDos(m.dosDateTime)) << m.name;
+      time_t mtime = 0;
+      ASSERT_TRUE(dos::GetModificationTime(path, &mtime)) << m.name;
+      EXPECT_EQ(mtime, HostTimeFromDos(m.dosDateTime)) << m.name;
       for (size_t slash = m.name.find('/'); slash != std::string::npos; slash = m.name.find('/', slash + 1))
         expectedTree.push_back(m.name.substr(0, slash + 1));
       expectedTree.push_back(m.name);

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <set>
 
+#include "codecs/crc.h"
 #include "codecs/sqz/sqz_format.h"
+#include "platform/confined_dir.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 
@@ -40,7 +43,7 @@ bool BuildSqzArchive(const std::vector<Member>& members, std::string* archive, s
   std::set<std::string> names;
   for (const Member& m : members) {
     std::string name = Normalized(m.name);
-    if (name.empty() || ConfinedPath(name) != name)
+    if (name.empty() || dos::ConfinedPath(name) != name)
       return fail(m, "not a relative path that stays inside the archive");
     if (m.isDirectory) {
       auto below = files.lower_bound(Folded(name) + "/");
@@ -72,7 +75,7 @@ bool BuildSqzArchive(const std::vector<Member>& members, std::string* archive, s
 bool WriteSqzArchive(const std::string& path, const std::vector<Member>& members, std::string* error) {
   std::string archive;
   if (!BuildSqzArchive(members, &archive, error)) return false;
-  return ReplaceFileAtomically(path, archive, error);
+  return dos::WriteHostFileWhole(path, archive, error);
 }
 
 }  // namespace codecs

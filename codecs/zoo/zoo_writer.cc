@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
 #include "codecs/lzh/lh5_encoder.h"
-#include "codecs/lzh/pending_file.h"
 #include "codecs/lzh/stored_name.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 
@@ -156,7 +158,7 @@ bool CheckDirectories(const std::vector<Member>& members, std::string* error) {
   return true;
 }
 
-bool WriteFileMember(PendingFile& out, const Member& member, std::string* error) {
+bool WriteFileMember(dos::PendingHostFile& out, const Member& member, std::string* error) {
   StoredName name;
   if (!SplitStoredName(member.name, &name, error)) return false;
   EntryFields f;
@@ -225,7 +227,7 @@ bool WriteZooArchive(const std::string& archivePath, const std::vector<Member>& 
   }
   if (!CheckDirectories(members, error)) return false;
 
-  PendingFile out;
+  dos::PendingHostFile out;
   if (!out.Open(archivePath, error)) return false;
   const uint32_t firstEntry = static_cast<uint32_t>(kArchiveHeaderSize + comment.size());
   const std::string header = BuildArchiveHeader(firstEntry, static_cast<uint32_t>(comment.size()));

@@ -5,7 +5,6 @@
 #include "codecs/zoo/zoo_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "codecs/test_support.h"
+#include "platform/host_file.h"
 
 namespace codecs {
 namespace {
@@ -22,10 +22,18 @@ namespace {
 using testing::DosToLocal;
 using testing::Prose;
 using testing::RandomBytes;
+using testing::ReferenceCrc16;
 using testing::RealText;
 using testing::RunProgram;
 using testing::ScratchDir;
 namespace fs = std::filesystem;
+
+// The CRCs below are checked against this loop; it gives the published check value of
+// CRC-16/ARC.
+TEST(ZooWriterTest, ReferenceCrcIsCrc16Arc) {
+  EXPECT_EQ(ReferenceCrc16("123456789"), 0xBB3D);
+  EXPECT_EQ(ReferenceCrc16(""), 0);
+}
 
 // ---- A reader of the method 2 stream, written from the format description.
 
@@ -186,7 +194,7 @@ void ReadZoo(const std::string& a, std::vector<ReadEntry>* entries, std::string*
     std::string bytes = a.substr(at, 56 + varSize);
     const uint16_t storedCrc = static_cast<uint16_t>(Le16(bytes, 54));
     bytes[54] = bytes[55] = 0;
-    EXPECT_EQ(Crc16(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), storedCrc) << "entry at " << at;
+    EXPECT_EQ(ReferenceCrc16(bytes), storedCrc) << "entry at " << at;
     if (next == 0) {
       EXPECT_EQ(at + 56 + varSize, a.size()) << "the end of the chain is the end of the archive";
       break;
@@ -224,7 +232,7 @@ void ReadZoo(const std::string& a, std::vector<ReadEntry>* entries, std::string*
       }
     }
     EXPECT_EQ(e.contents.size(), size) << e.path;
-    EXPECT_EQ(Crc16(reinterpret_cast<const uint8_t*>(e.contents.data()), e.contents.size()), crc) << e.path;
+    EXPECT_EQ(ReferenceCrc16(e.contents), crc) << e.path;
     entries->push_back(e);
     at = next;
   }
@@ -348,9 +356,9 @@ TEST_P(ZooWriterTest, ReadersGetEveryMemberBack) {
     std::string contents;
     ASSERT_TRUE(ReadWholeFile(path, &contents, &error)) << error;
     EXPECT_TRUE(contents == e.contents) << "unar: contents of " << e.name;
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mtime, DosToLocal(e.dos)) << "unar: date of " << e.name;
+    time_t mtime = 0;
+    ASSERT_TRUE(dos::GetModificationTime(path, &mtime));
+    EXPECT_EQ(mtime, DosToLocal(e.dos)) << "unar: date of " << e.name;
   }
 
   const auto listed = RunProgram({"lsar", "-j", archive});

@@ -1,4 +1,4 @@
-#include "codecs/sqz/confined_output.h"
+#include "platform/confined_dir.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-namespace codecs {
+#include "platform/host_file.h"
+
+namespace dos {
 
 namespace {
 
@@ -35,11 +37,30 @@ bool SetTime(int fd, time_t mtime) {
 
 }  // namespace
 
-ConfinedOutput::~ConfinedOutput() {
+std::string ConfinedPath(const std::string& storedName) {
+  std::string name = storedName;
+  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+  std::string result, part;
+  auto flush = [&] {
+    if (!part.empty() && part != "." && part != "..") {
+      if (!result.empty()) result += '/';
+      result += part;
+    }
+    part.clear();
+  };
+  for (char c : name) {
+    if (c == '/' || c == '\\') flush();
+    else part += c;
+  }
+  flush();
+  return result;
+}
+
+ConfinedDir::~ConfinedDir() {
   if (root_ >= 0) close(root_);
 }
 
-bool ConfinedOutput::Open(const std::string& destDir, std::string* error) {
+bool ConfinedDir::Open(const std::string& destDir, std::string* error) {
   root_ = open(destDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_ < 0) {
     *error = "cannot open the destination " + destDir + ": " + std::strerror(errno);
@@ -49,7 +70,7 @@ bool ConfinedOutput::Open(const std::string& destDir, std::string* error) {
   return true;
 }
 
-int ConfinedOutput::OpenDirectories(const std::string& relativePath, bool all, std::string* leaf,
+int ConfinedDir::OpenDirectories(const std::string& relativePath, bool all, std::string* leaf,
                                     std::string* error) {
   std::vector<std::string> parts = Parts(relativePath);
   for (const std::string& part : parts) {
@@ -88,45 +109,23 @@ int ConfinedOutput::OpenDirectories(const std::string& relativePath, bool all, s
   return fd;
 }
 
-bool ConfinedOutput::WriteFile(const std::string& relativePath, const std::string& data, time_t mtime,
-                               std::string* error) {
+bool ConfinedDir::WriteFile(const std::string& relativePath, const std::string& data, time_t mtime,
+                            std::string* error) {
   std::string leaf;
   int dir = OpenDirectories(relativePath, false, &leaf, error);
   if (dir < 0) return false;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = ".sqz-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  bool ok;
+  {
+    PendingHostFile out;
+    out.SetModificationTime(mtime);
+    ok = out.OpenAt(dir, leaf, rootPath_ + "/" + relativePath, error) &&
+         out.Write(data.data(), data.size(), error) && out.Commit(error);
   }
-  auto fail = [&](const std::string& what) {
-    *error = what + " " + rootPath_ + "/" + relativePath + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    unlinkat(dir, temp.c_str(), 0);
-    close(dir);
-    return false;
-  };
-  if (fd < 0) return fail("cannot create a temporary file for");
-  for (size_t done = 0; done < data.size();) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    done += static_cast<size_t>(n);
-  }
-  if (!SetTime(fd, mtime)) return fail("cannot set the date of");
-  if (close(fd) != 0) {
-    fd = -1;
-    return fail("cannot write");
-  }
-  fd = -1;
-  // rename replaces a link of that name, never what it points to; a directory stays.
-  if (renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) return fail("cannot create");
   close(dir);
-  return true;
+  return ok;
 }
 
-bool ConfinedOutput::MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error) {
+bool ConfinedDir::MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error) {
   std::string unused;
   int dir = OpenDirectories(relativePath, true, &unused, error);
   if (dir < 0) return false;
@@ -136,4 +135,14 @@ bool ConfinedOutput::MakeDirectory(const std::string& relativePath, time_t mtime
   return ok;
 }
 
-}  // namespace codecs
+bool ConfinedDir::MoveIn(const std::string& relativePath, const std::string& from, std::string* error) {
+  std::string leaf;
+  int dir = OpenDirectories(relativePath, false, &leaf, error);
+  if (dir < 0) return false;
+  bool ok = renameat(AT_FDCWD, from.c_str(), dir, leaf.c_str()) == 0;
+  if (!ok) *error = "cannot create " + rootPath_ + "/" + relativePath + ": " + std::strerror(errno);
+  close(dir);
+  return ok;
+}
+
+}  // namespace dos

@@ -1,0 +1,87 @@
+#include "codecs/lzh/lzh_header.h"
+
+#include "codecs/little_endian.h"
+
+namespace codecs {
+
+namespace {
+
+// Level 1 and 2 extended headers from `at`: type byte, data, size of the next one;
+// type 1 holds the file name, 2 the directory (parts separated by FF). Answers where the
+// chain ends.
+size_t ReadExtended(const std::string& d, size_t at, unsigned size, std::string* name, std::string* dir) {
+  while (size >= 3 && at + size <= d.size()) {
+    unsigned char type = static_cast<unsigned char>(d[at]);
+    std::string payload = d.substr(at + 1, size - 3);
+    if (type == 1) *name = payload;
+    if (type == 2) *dir = payload;
+    unsigned next = GetLe(d, at + size - 2, 2);
+    at += size;
+    size = next;
+  }
+  return at;
+}
+
+std::string JoinedPath(std::string dir, const std::string& name) {
+  for (auto& c : dir)
+    if (c == '\xFF' || c == '\\') c = '/';
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::string full = dir + name;
+  for (auto& c : full)
+    if (c == '\\') c = '/';
+  while (!full.empty() && full.back() == '/') full.pop_back();
+  return full;
+}
+
+}  // namespace
+
+bool ReadLzhHeaders(const std::string& d, std::vector<LzhHeader>* headers, std::string* error) {
+  size_t pos = 0;
+  while (pos + 24 < d.size() && d[pos] != 0) {
+    LzhHeader h;
+    h.level = static_cast<unsigned char>(d[pos + 20]);
+    h.method = d.substr(pos + 2, 5);
+    h.packedSize = GetLe(d, pos + 7, 4);
+    h.originalSize = GetLe(d, pos + 11, 4);
+    h.stamp = GetLe(d, pos + 15, 4);
+    std::string name, dir;
+    size_t next;
+    if (h.level == 0 || h.level == 1) {
+      unsigned headerSize = static_cast<unsigned char>(d[pos]);
+      unsigned nameLength = static_cast<unsigned char>(d[pos + 21]);
+      if (pos + 22 + nameLength > d.size() || pos + headerSize + 2 > d.size()) {
+        *error = "LZH header truncated at offset " + std::to_string(pos);
+        return false;
+      }
+      h.attributes = static_cast<uint8_t>(d[pos + 19]);
+      name = d.substr(pos + 22, nameLength);
+      if (pos + 24 + nameLength <= d.size()) h.crc = static_cast<uint16_t>(GetLe(d, pos + 22 + nameLength, 2));
+      h.dataOffset = pos + headerSize + 2;
+      if (h.level == 1) {
+        size_t end = ReadExtended(d, h.dataOffset, GetLe(d, pos + headerSize, 2), &name, &dir);
+        size_t extended = end - h.dataOffset;
+        h.dataOffset = end;
+        h.packedSize = h.packedSize >= extended ? static_cast<uint32_t>(h.packedSize - extended) : 0;
+      }
+      next = pos + headerSize + 2 + GetLe(d, pos + 7, 4);
+    } else if (h.level == 2) {
+      h.crc = static_cast<uint16_t>(GetLe(d, pos + 21, 2));
+      ReadExtended(d, pos + 26, GetLe(d, pos + 24, 2), &name, &dir);
+      h.dataOffset = pos + GetLe(d, pos, 2);
+      next = h.dataOffset + h.packedSize;
+    } else {
+      *error = "LZH header of level " + std::to_string(h.level) + " at offset " + std::to_string(pos);
+      return false;
+    }
+    h.path = JoinedPath(dir, name);
+    headers->push_back(h);
+    if (next <= pos) {
+      *error = "LZH header at offset " + std::to_string(pos) + " leads nowhere";
+      return false;
+    }
+    pos = next;
+  }
+  return true;
+}
+
+}  // namespace codecs

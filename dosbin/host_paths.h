@@ -1,0 +1,28 @@
+// Names on the command line as host paths, and what the host holds under them (a link is
+// never followed).
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace dosbin {
+
+// The host path that a DOS path (or a host path holding '/') names.
+std::string HostPath(const std::string& dosPath);
+
+// `name` with `ext` (".ZIP") added when its last component has no extension.
+std::string WithDefaultExtension(const std::string& name, const std::string& ext);
+
+// The host path of an archive named on the command line: as written when that exists,
+// else with the format's extension added when the name has none.
+std::string ArchiveHost(const std::string& word, const std::string& ext);
+// A word that names a destination directory: it ends with '\' or '/', or is one.
+bool LooksLikeDirectory(const std::string& word);
+
+std::filesystem::file_status LinkStatus(const std::filesystem::path& path);
+void RemoveQuietly(const std::string& path);
+bool IsRegularFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool Exists(const std::string& path);
+std::string CurrentHostDir();
+
+}  // namespace dosbin

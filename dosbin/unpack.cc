@@ -1,0 +1,63 @@
+#include "dosbin/unpack.h"
+
+#include <algorithm>
+
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/unpack_confined.h"
+
+namespace dosbin {
+
+bool RunHostEngine(const HostProgramEngine& engine, const UnpackJob& job, const std::string& staging,
+                   std::string* error) {
+  int rc = RunProgram(engine.program, engine.args(job, staging), staging);
+  if (engine.after) engine.after(job, staging);
+  if (std::find(engine.accepted.begin(), engine.accepted.end(), rc) != engine.accepted.end()) return true;
+  *error = engine.program + " failed (exit " + std::to_string(rc) + ")";
+  return false;
+}
+
+bool FindArchive(const UnpackEngine& engine, const std::string& word, std::string* archive) {
+  *archive = ArchiveHost(word, engine.ext);
+  if (IsRegularFile(*archive)) return true;
+  Say(engine.tool + ": no such archive: " + word);
+  return false;
+}
+
+bool TakeDestination(const UnpackEngine& engine, std::vector<std::string> words, UnpackJob* job) {
+  job->dest = CurrentHostDir();
+  if (!words.empty() && LooksLikeDirectory(words.front())) {
+    job->dest = HostPath(words.front());
+    words.erase(words.begin());
+  }
+  if (engine.names == MemberNames::kPassedOn || words.empty()) {
+    job->members = words;
+    return true;
+  }
+  Say(engine.tool + ": extracting single members is not supported here");
+  return false;
+}
+
+int UnpackArchive(const UnpackEngine& engine, const UnpackJob& job) {
+  std::string error;
+  bool ok = UnpackConfined(job.dest, [&](const std::string& staging) {
+    if (engine.inProcess) return engine.inProcess(job, staging, &error);
+    return RunHostEngine(engine.host, job, staging, &error);
+  }, &error);
+  if (ok) return 0;
+  Say(engine.tool + ": " + error);
+  return 1;
+}
+
+int UnpackMain(const UnpackEngine& engine, const std::vector<std::string>& words, size_t archiveAt) {
+  if (words.size() <= archiveAt) {
+    Say(engine.usage);
+    return 1;
+  }
+  UnpackJob job;
+  if (!FindArchive(engine, words[archiveAt], &job.archive)) return 1;
+  if (!TakeDestination(engine, {words.begin() + static_cast<long>(archiveAt) + 1, words.end()}, &job)) return 1;
+  return UnpackArchive(engine, job);
+}
+
+}  // namespace dosbin

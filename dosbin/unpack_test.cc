@@ -1,0 +1,75 @@
+#include "dosbin/unpack.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace dosbin {
+namespace {
+
+// An in-process engine in the flow: what it leaves in the staging directory lands in the
+// destination under confined names only; a link it makes is dropped; the staging
+// directory goes.
+TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
+  TestDir dir;
+  dir.Write("IN.ARC", "archive bytes");
+  fs::create_directory(dir.path + "/OUT");
+  fs::create_directory(dir.path + "/ELSEWHERE");
+  std::string seen;
+  UnpackEngine engine;
+  engine.tool = "test";
+  engine.ext = ".ARC";
+  engine.inProcess = [&](const UnpackJob& job, const std::string& staging, std::string*) {
+    seen = job.archive;
+    fs::create_directories(staging + "/SUB");
+    std::ofstream(staging + "/SUB/A.TXT") << "a";
+    fs::create_symlink(dir.path + "/ELSEWHERE", staging + "/LINK");
+    return true;
+  };
+  UnpackJob job;
+  ASSERT_TRUE(FindArchive(engine, dir.path + "/IN", &job.archive));
+  ASSERT_TRUE(TakeDestination(engine, {dir.path + "/OUT/"}, &job));
+  EXPECT_EQ(UnpackArchive(engine, job), 0);
+  EXPECT_EQ(seen, dir.path + "/IN.ARC");
+  EXPECT_EQ(dir.Read("OUT/SUB/A.TXT"), "a");
+  // SUB and SUB/A.TXT: no link, no staging directory.
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.path + "/OUT"), fs::recursive_directory_iterator()), 2);
+}
+
+TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
+  TestDir dir;
+  UnpackEngine engine;
+  engine.tool = "test";
+  engine.inProcess = [](const UnpackJob&, const std::string&, std::string* error) {
+    *error = "cannot read it";
+    return false;
+  };
+  UnpackJob job{dir.path + "/X", dir.path, {}};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(UnpackArchive(engine, job), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "test: cannot read it\n");
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST(UnpackTest, MemberNamesArePassedOnOrRefused) {
+  TestDir dir;
+  UnpackEngine engine;
+  engine.tool = "test";
+  engine.names = MemberNames::kPassedOn;
+  UnpackJob job;
+  ASSERT_TRUE(TakeDestination(engine, {"A.TXT", "B.TXT"}, &job));
+  EXPECT_EQ(job.members, (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  engine.names = MemberNames::kRefused;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(TakeDestination(engine, {"A.TXT"}, &job));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "test: extracting single members is not supported here\n");
+}
+
+}  // namespace
+}  // namespace dosbin

@@ -1,0 +1,43 @@
+// Member paths kept inside a destination directory. ConfinedPath makes a stored name
+// relative (drive letters, leading separators, "." and ".." parts dropped); ConfinedDir
+// then creates files and directories below the destination without ever following a
+// symbolic link or leaving it: every part of a path is opened with O_NOFOLLOW from the
+// destination down, and a file is written beside its final name, then renamed over it
+// (which replaces a link of that name, never what it points to).
+#pragma once
+#include <ctime>
+#include <string>
+
+namespace dos {
+
+// The stored name as a relative path that stays inside the destination: drive letters,
+// leading separators, "." and ".." parts are dropped, '\' counts as a separator.
+// Empty when nothing usable is left.
+std::string ConfinedPath(const std::string& storedName);
+
+class ConfinedDir {
+ public:
+  ConfinedDir() = default;
+  ~ConfinedDir();
+  ConfinedDir(const ConfinedDir&) = delete;
+  ConfinedDir& operator=(const ConfinedDir&) = delete;
+
+  bool Open(const std::string& destDir, std::string* error);
+
+  // relativePath as ConfinedPath gives it: no empty, "." or ".." parts; missing
+  // directories on the way are made. mtime -1: leave it.
+  bool WriteFile(const std::string& relativePath, const std::string& data, time_t mtime, std::string* error);
+  bool MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error);
+  // Renames the host file `from` (on the same file system) to relativePath.
+  bool MoveIn(const std::string& relativePath, const std::string& from, std::string* error);
+
+ private:
+  // Opens (creating when missing) the directories of the path, all its parts or all but the
+  // last, which goes to *leaf; returns the descriptor of the deepest, or -1.
+  int OpenDirectories(const std::string& relativePath, bool all, std::string* leaf, std::string* error);
+
+  int root_ = -1;
+  std::string rootPath_;
+};
+
+}  // namespace dos

@@ -1,0 +1,116 @@
+#include "platform/confined_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/host_file.h"
+#include "platform/test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ConfinedPathTest, DropsWhatWouldLeaveTheDestination) {
+  struct Case {
+    const char* stored;
+    const char* confined;
+  } cases[] = {
+      {"../x", "x"},          {"/x", "x"},          {"C:\\x", "x"},           {"C:x", "x"},
+      {"a/../../b", "a/b"},   {"\\\\srv\\x", "srv/x"}, {"./a/./b", "a/b"},     {"a\\b/c", "a/b/c"},
+      {"..", ""},             {"C:\\", ""},         {"/", ""},               {"name", "name"},
+  };
+  for (auto& c : cases) EXPECT_EQ(dos::ConfinedPath(c.stored), c.confined) << c.stored;
+}
+
+class ConfinedDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dest = dir.path + "/dest";
+    outside = dir.path + "/outside";
+    fs::create_directory(dest);
+    fs::create_directory(outside);
+    std::string error;
+    ASSERT_TRUE(out.Open(dest, &error)) << error;
+  }
+  bool OutsideIsEmpty() const { return fs::is_empty(outside); }
+
+  TestDir dir;
+  std::string dest, outside;
+  dos::ConfinedDir out;
+};
+
+TEST_F(ConfinedDirTest, WritesBelowTheDestinationMakingItsDirectories) {
+  std::string error;
+  ASSERT_TRUE(out.WriteFile("A/B/C.TXT", "abc", 600000000, &error)) << error;
+  EXPECT_EQ(dir.Read("dest/A/B/C.TXT"), "abc");
+  time_t mtime = 0;
+  ASSERT_TRUE(dos::GetModificationTime(dest + "/A/B/C.TXT", &mtime));
+  EXPECT_EQ(mtime, 600000000);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dest + "/A/B"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConfinedDirTest, RefusesPartsThatLeaveOrLeadNowhere) {
+  for (const char* path : {"../x", "a/../../x", "/x", "a//b", ".", "a/."}) {
+    std::string error;
+    EXPECT_FALSE(out.WriteFile(path, "x", -1, &error)) << path;
+    EXPECT_NE(error.find("does not stay inside"), std::string::npos) << path << ": " << error;
+  }
+  EXPECT_TRUE(OutsideIsEmpty());
+  EXPECT_TRUE(fs::is_empty(dest));
+}
+
+TEST_F(ConfinedDirTest, NeverWritesThroughALinkedDirectory) {
+  fs::create_directory_symlink(outside, dest + "/LINKDIR");
+  fs::create_directory(dest + "/REAL");
+  fs::create_directory_symlink(outside, dest + "/REAL/INNER");
+  struct Case {
+    const char* path;
+    bool directory;
+  } cases[] = {
+      {"LINKDIR/X.TXT", false},  // a link planted in the destination as the first part
+      {"REAL/INNER/X.TXT", false},  // a link as an intermediate directory
+      {"REAL/INNER/SUB", true},
+      {"LINKDIR", true},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    bool ok = c.directory ? out.MakeDirectory(c.path, -1, &error) : out.WriteFile(c.path, "x", -1, &error);
+    EXPECT_FALSE(ok) << c.path;
+    EXPECT_NE(error.find("is a link or not a directory"), std::string::npos) << c.path << ": " << error;
+  }
+  std::string from = dir.path + "/MOVED";
+  dir.Write("MOVED", "moved");
+  std::string error;
+  EXPECT_FALSE(out.MoveIn("LINKDIR/MOVED", from, &error));
+  EXPECT_TRUE(fs::exists(from));
+  EXPECT_TRUE(OutsideIsEmpty());
+}
+
+TEST_F(ConfinedDirTest, AFileNamedAsALinkReplacesTheLinkNotItsTarget) {
+  dir.Write("outside/VICTIM", "untouched");
+  fs::create_symlink(outside + "/VICTIM", dest + "/LINK.TXT");
+  std::string error;
+  ASSERT_TRUE(out.WriteFile("LINK.TXT", "new", -1, &error)) << error;
+  EXPECT_EQ(dir.Read("outside/VICTIM"), "untouched");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dest + "/LINK.TXT")));
+  EXPECT_EQ(dir.Read("dest/LINK.TXT"), "new");
+
+  fs::create_symlink(outside + "/VICTIM", dest + "/LINK2.TXT");
+  dir.Write("MOVED", "moved");
+  ASSERT_TRUE(out.MoveIn("LINK2.TXT", dir.path + "/MOVED", &error)) << error;
+  EXPECT_EQ(dir.Read("outside/VICTIM"), "untouched");
+  EXPECT_EQ(dir.Read("dest/LINK2.TXT"), "moved");
+}
+
+TEST_F(ConfinedDirTest, AFailedWriteLeavesNoTemporary) {
+  fs::create_directory(dest + "/BUSY");
+  dir.Write("dest/BUSY/KEEP", "kept");
+  std::string error;
+  EXPECT_FALSE(out.WriteFile("BUSY", "x", -1, &error));  // a directory of that name stays
+  EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 1);
+  EXPECT_EQ(dir.Read("dest/BUSY/KEEP"), "kept");
+}
+
+}  // namespace

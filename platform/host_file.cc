@@ -1,0 +1,168 @@
+#include "platform/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "platform/dir_listing.h"
+
+namespace dos {
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+std::string RandomTag() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string tag;
+  for (int i = 0; i < 10; ++i) tag += digits[generator() % 36];
+  return tag;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+PendingHostFile::~PendingHostFile() { Discard(); }
+
+std::string PendingHostFile::HostPathOf(const std::string& name) const {
+  return dirFd_ == AT_FDCWD ? name : DirectoryOf(shownPath_) + name;
+}
+
+void PendingHostFile::Discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!tempPath_.empty()) {
+    ::unlinkat(dirFd_, tempPath_.c_str(), 0);
+    ForgetDirectoryOf(HostPathOf(tempPath_));
+    tempPath_.clear();
+  }
+}
+
+bool PendingHostFile::Fail(const std::string& what, std::string* error) {
+  errno_ = errno;
+  *error = what + ": " + std::strerror(errno_);
+  Discard();
+  return false;
+}
+
+bool PendingHostFile::Open(const std::string& finalPath, std::string* error) {
+  return OpenAt(AT_FDCWD, finalPath, finalPath, error);
+}
+
+bool PendingHostFile::OpenAt(int dirFd, const std::string& leaf, const std::string& shownPath,
+                             std::string* error) {
+  Discard();
+  dirFd_ = dirFd;
+  finalPath_ = leaf;
+  shownPath_ = shownPath;
+  written_ = 0;
+  errno_ = 0;
+  buffer_.clear();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = TempPathBeside(leaf, "");
+    int fd = ::openat(dirFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      tempPath_ = candidate;
+      ForgetDirectoryOf(HostPathOf(tempPath_));
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return Fail("cannot create a temporary file beside " + shownPath, error);
+}
+
+bool PendingHostFile::Drain(std::string* error) {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail("cannot write " + shownPath_, error);
+    done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool PendingHostFile::Write(const void* data, size_t size, std::string* error) {
+  if (fd_ < 0) {
+    *error = "write to an output file that is not open";
+    return false;
+  }
+  buffer_.append(static_cast<const char*>(data), size);
+  written_ += size;
+  if (buffer_.size() >= kBufferSize) return Drain(error);
+  return true;
+}
+
+bool PendingHostFile::Commit(std::string* error) {
+  if (fd_ < 0) {
+    *error = "commit of an output file that is not open";
+    return false;
+  }
+  if (!Drain(error)) return false;
+  if (mtime_ >= 0) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {mtime_, 0}};
+    if (::futimens(fd_, times) != 0) return Fail("cannot set the date of " + shownPath_, error);
+  }
+  if (::fsync(fd_) != 0) return Fail("cannot flush " + shownPath_, error);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fail("cannot write " + shownPath_, error);
+  // rename replaces a link of that name, never what it points to; a directory stays.
+  if (::renameat(dirFd_, tempPath_.c_str(), dirFd_, finalPath_.c_str()) != 0)
+    return Fail("cannot rename a temporary file onto " + shownPath_, error);
+  ForgetDirectoryOf(HostPathOf(finalPath_));
+  tempPath_.clear();
+  return true;
+}
+
+bool WriteHostFileWhole(const std::string& path, const std::string& data, std::string* error) {
+  PendingHostFile file;
+  return file.Open(path, error) && file.Write(data.data(), data.size(), error) && file.Commit(error);
+}
+
+std::string TempPathBeside(const std::string& path, const std::string& ext) {
+  return DirectoryOf(path) + ".mvtmp-" + RandomTag() + ext;
+}
+
+bool RenameOnto(const std::string& from, const std::string& to, std::string* error) {
+  bool ok = ::rename(from.c_str(), to.c_str()) == 0;
+  if (!ok) *error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
+  ForgetDirectoryOf(from);
+  ForgetDirectoryOf(to);
+  return ok;
+}
+
+std::string MakeTempDirectory(const std::string& prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  return ::mkdtemp(pattern.data()) ? pattern : "";
+}
+
+bool GetModificationTime(const std::string& path, time_t* mtime) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  *mtime = st.st_mtime;
+  return true;
+}
+
+bool SetModificationTime(const std::string& path, time_t mtime) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace dos
