@@ -1,5 +1,7 @@
 #include "codecs/zip/zip_directory.h"
 
+#include "codecs/little_endian.h"
+
 namespace codecs {
 
 namespace {
@@ -123,3 +125,6 @@ bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, 
 }
 
 }  // namespace codecs
+
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
 #include "codecs/test_support.h"
 #include "codecs/zip/zip_test_archive.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
 #include "codecs/member.h"
 #include "codecs/zip/unreduce.h"
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
 #include "codecs/test_support.h"
 #include "codecs/zip/reduce_test_encoder.h"
 #include "codecs/zip/unreduce.h"

@@ -1,5 +1,7 @@
 #include "codecs/zip/zip_test_archive.h"
 
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
 #include "codecs/member.h"
 
 namespace codecs::testing {
