@@ -126,4 +126,9 @@ std::vector<std::string> ListDir(const std::string& dir, Depth depth) {
   return ec ? std::vector<std::string>{} : Listing(dir, it);
 }
 
+std::string SamplesDir(const std::string& format) {
+  std::string root = MORVEL_SAMPLES_DIR;
+  return root.empty() ? "" : root + "/" + format;
+}
+
 }  // namespace codecs::testing

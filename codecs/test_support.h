@@ -56,6 +56,12 @@ uint16_t ReferenceCrc16(const std::string& data);
 // The whole file, or "" when it cannot be read.
 std::string FileContents(const std::string& path);
 
+// Real archives of the era that come from other projects' test sets are kept out of the
+// repository (each format's SAMPLES.md says where each comes from); cmake
+// -DMORVEL_SAMPLES=<dir> names the directory that holds them, one subdirectory a format.
+// Empty when none was named: tests over them skip.
+std::string SamplesDir(const std::string& format);
+
 enum class Depth { kTop, kAll };
 // The entries below dir as paths relative to it, sorted, a directory's with '/' at the
 // end: only dir's own entries (kTop) or everything below it (kAll). Links are listed,

@@ -1,5 +1,7 @@
 #include "codecs/arc/rle90.h"
 
+#include <algorithm>
+
 namespace codecs {
 
 namespace {
@@ -35,6 +37,27 @@ std::string Rle90Pack(const uint8_t* data, size_t size) {
     }
   }
   return out;
+}
+
+bool Rle90Unpacker::Put(uint8_t byte, size_t limit, std::string* out) {
+  if (!escaped_ && byte == kDle) {
+    escaped_ = true;
+    return true;
+  }
+  size_t room = limit - std::min(limit, out->size());
+  if (!escaped_) {
+    last_ = byte;
+    if (room > 0) out->push_back(static_cast<char>(byte));
+    return true;
+  }
+  escaped_ = false;
+  if (byte == 0) {
+    if (room > 0) out->push_back(static_cast<char>(kDle));
+    return true;
+  }
+  if (last_ < 0) return false;
+  out->append(std::min<size_t>(byte - 1u, room), static_cast<char>(last_));
+  return true;
 }
 
 }  // namespace codecs

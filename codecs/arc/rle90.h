@@ -1,6 +1,6 @@
-// ARC's run-length packing ("packed", and the first stage of "crunched"): a run of three
-// or more equal bytes becomes the byte, 0x90 and the run length; a literal 0x90 becomes
-// 0x90 0x00.
+// ARC's run-length packing ("packed", and the first stage of "crunched" and "crushed"): a
+// run of three or more equal bytes becomes the byte, 0x90 and the run length; a literal
+// 0x90 becomes 0x90 0x00.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,5 +9,18 @@
 namespace codecs {
 
 std::string Rle90Pack(const uint8_t* data, size_t size);
+
+// Undoes the packing a byte at a time, as a later stage hands the bytes over, writing at
+// most `limit` bytes to *out. As in ARC, 90 00 writes 0x90 but leaves the byte to repeat as
+// it was, and 90 n writes that byte n - 1 more times.
+class Rle90Unpacker {
+ public:
+  // False when a run comes before any byte to repeat.
+  bool Put(uint8_t byte, size_t limit, std::string* out);
+
+ private:
+  int last_ = -1;  // the byte a run repeats; -1 before the first
+  bool escaped_ = false;
+};
 
 }  // namespace codecs

@@ -1,6 +1,7 @@
 #include "codecs/sqz/sqz_reader.h"
 
 #include "codecs/crc.h"
+#include "codecs/sqz/sqz_decoder.h"
 #include "platform/confined_dir.h"
 
 
@@ -9,19 +10,26 @@ namespace codecs {
 namespace {
 
 // The member's original bytes, or false when its method is not one this reader knows or
-// its data does not match its sizes and CRC.
+// its data does not decode to its sizes and CRC.
 bool MemberData(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
   const std::string who = "member \"" + e.member.name + "\": ";
-  if (e.method != kSqzStored) {
+  if (e.method > kSqzLastPacked) {
     *error = who + "compression method " + std::to_string(e.method) +
-             " is not supported (this reader extracts stored members, method 0)";
+             " is not supported (this reader extracts methods 0 to 4)";
     return false;
   }
-  if (e.compressedSize != e.originalSize) {
+  if (e.method != kSqzStored) {
+    const uint8_t* packed = reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset;
+    if (!DecodeSqzMember(packed, e.compressedSize, e.method, e.originalSize, data, error)) {
+      *error = who + *error;
+      return false;
+    }
+  } else if (e.compressedSize != e.originalSize) {
     *error = who + "damaged: a stored member whose sizes differ";
     return false;
+  } else {
+    *data = bytes.substr(e.dataOffset, e.compressedSize);
   }
-  *data = bytes.substr(e.dataOffset, e.compressedSize);
   if (Crc32(reinterpret_cast<const uint8_t*>(data->data()), data->size()) != e.crc32) {
     *error = who + "CRC-32 mismatch, the data is damaged";
     return false;

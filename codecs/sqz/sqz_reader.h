@@ -1,5 +1,6 @@
-// Reads Squeeze It (SQZ 1.08) archives: lists them, tests them, extracts stored members;
-// see FORMAT.md. Members in other methods are refused with a text naming method and member.
+// Reads Squeeze It (SQZ 1.08) archives: lists them, tests them, extracts members stored
+// (method 0) or packed (methods 1 to 4); see FORMAT.md. Members in other methods are
+// refused with a text naming method and member.
 #pragma once
 #include <string>
 #include <vector>

@@ -82,8 +82,11 @@ TEST_F(SqzReaderTest, RefusesMethodsItDoesNotKnowBeforeWritingAnything) {
     archive[header] = static_cast<char>(method);
     archive[header - 1] = static_cast<char>(archive[header - 1] + method);  // keep the header sum right
     std::string error = Extract(archive);
-    EXPECT_NE(error.find("member \"PACKED.TXT\": compression method " + std::to_string(method) + " is not supported"),
-              std::string::npos) << error;
+    // Methods 1 to 4 are decoded, and plain text is no packed data; the others are unknown.
+    std::string expected = method <= 4 ? "member \"PACKED.TXT\": "
+                                        : "member \"PACKED.TXT\": compression method " + std::to_string(method) +
+                                              " is not supported";
+    EXPECT_NE(error.find(expected), std::string::npos) << error;
     EXPECT_EQ(ListDir(dest_, Depth::kAll), std::vector<std::string>{});
   }
 }

@@ -25,7 +25,7 @@ std::string Hex32(uint32_t value) {
   return text;
 }
 
-std::string Sample(const std::string& name) { return testing::FileContents(ZIP_SAMPLES_DIR "/" + name); }
+std::string Sample(const std::string& name) { return testing::FileContents(testing::SamplesDir("zip") + "/" + name); }
 
 std::vector<ZipEntry> Entries(const std::string& archive) {
   std::vector<ZipEntry> entries;
@@ -38,7 +38,7 @@ std::vector<ZipEntry> Entries(const std::string& archive) {
 // SAMPLES.md): every reduced and stored member expands to its size and CRC-32, and the
 // shrunk one is refused by name.
 TEST(ZipMember, RealReducedArchives) {
-  if (std::string(ZIP_SAMPLES_DIR).empty()) GTEST_SKIP() << "no -DMORVEL_ZIP_SAMPLES directory (SAMPLES.md)";
+  if (testing::SamplesDir("zip").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)";
   struct Case {
     const char* file;
     size_t members;

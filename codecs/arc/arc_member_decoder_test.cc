@@ -1,0 +1,178 @@
+#include "codecs/arc/arc_member_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
+#include "codecs/test_support.h"
+
+namespace codecs {
+namespace {
+
+// Archives made by PAK 2.51, one per method; see SAMPLES.md.
+struct FirstMember {
+  int method = 0;
+  std::string packed;
+  uint32_t originalSize = 0;
+  uint16_t crc16 = 0;
+};
+
+#define SKIP_WITHOUT_SAMPLES() \
+  if (testing::SamplesDir("arc").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
+
+FirstMember ReadFirstMember(const std::string& name) {
+  std::string archive = testing::FileContents(testing::SamplesDir("arc") + "/" + name);
+  FirstMember m;
+  if (archive.size() < 29 || archive[0] != 0x1A) return m;
+  m.method = static_cast<uint8_t>(archive[1]);
+  m.packed = archive.substr(29, GetLe(archive, 15, 4));
+  m.crc16 = static_cast<uint16_t>(GetLe(archive, 23, 2));
+  m.originalSize = GetLe(archive, 25, 4);
+  return m;
+}
+
+// The decoded bytes, or the error; the CRC given is that of the bytes expected.
+std::string Decode(int method, const std::string& packed, size_t size, const std::string& want) {
+  std::string out, error;
+  uint16_t crc = Crc16(reinterpret_cast<const uint8_t*>(want.data()), want.size());
+  bool good = DecodeArcMember(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), method, size, crc,
+                              &out, &error);
+  return good ? out : "error: " + error;
+}
+
+TEST(ArcMemberDecoder, DecodesWhatPakWroteWithAGoodCrc) {
+  SKIP_WITHOUT_SAMPLES();
+  std::string first;
+  for (const char* name : {"license_crushed.pak", "license_distilled.pak"}) {
+    FirstMember m = ReadFirstMember(name);
+    ASSERT_FALSE(m.packed.empty()) << name;
+    std::string out, error;
+    ASSERT_TRUE(DecodeArcMember(reinterpret_cast<const uint8_t*>(m.packed.data()), m.packed.size(), m.method,
+                                m.originalSize, m.crc16, &out, &error))
+        << name << ": " << error;
+    EXPECT_EQ(out.size(), m.originalSize);
+    EXPECT_EQ(out.find("Apache License"), 33u);
+    if (first.empty()) first = out;
+    EXPECT_EQ(out, first);
+  }
+  EXPECT_EQ(ReadFirstMember("license_crushed.pak").method, kPakCrushed);
+  EXPECT_EQ(ReadFirstMember("license_distilled.pak").method, kPakDistilled);
+}
+
+TEST(ArcMemberDecoder, RefusesOtherMethodsAndABadCrc) {
+  SKIP_WITHOUT_SAMPLES();
+  FirstMember m = ReadFirstMember("license_distilled.pak");
+  std::string out, error;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(m.packed.data());
+  EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), m.method, m.originalSize, m.crc16 ^ 1, &out, &error));
+  EXPECT_EQ(error, "CRC-16 mismatch, the data is damaged");
+  EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), 8, m.originalSize, m.crc16, &out, &error));
+  EXPECT_EQ(error, "compression method 8 is not decoded here (only PAK's 10 and 11)");
+}
+
+// Bits least significant first, as both methods read them.
+class Bits {
+ public:
+  Bits& Put(uint32_t value, int n) {
+    for (int i = 0; i < n; ++i, ++used_) {
+      if (used_ % 8 == 0) bytes_.push_back('\0');
+      if ((value >> i) & 1) bytes_.back() = static_cast<char>(bytes_.back() | 1 << (used_ % 8));
+    }
+    return *this;
+  }
+  Bits& Byte(uint8_t b) { return Put(0, 1).Put(b, 8); }  // crushed, with the prefix bit
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  size_t used_ = 0;
+};
+
+struct StreamCase {
+  const char* what;
+  std::string packed;
+  size_t size;
+  std::string want;  // the bytes, or "error: " and the text
+};
+
+TEST(ArcMemberDecoder, CrushedHandBuiltStreams) {
+  const StreamCase kCases[] = {
+      {"empty member", "", 0, ""},
+      {"one byte", Bits().Byte('A').bytes(), 1, "A"},
+      {"a string made of two bytes", Bits().Byte('A').Byte('B').Put(1, 1).Put(1, 1).bytes(), 4, "ABAB"},
+      {"the string being made (KwKwK)", Bits().Byte('A').Put(1, 1).Put(1, 1).bytes(), 3, "AAA"},
+      {"a run after the LZW", Bits().Byte('x').Byte(0x90).Byte(5).bytes(), 5, "xxxxx"},
+      {"an escaped 0x90 does not become the byte to repeat",
+       Bits().Byte('x').Byte(0x90).Byte(0).Byte(0x90).Byte(3).bytes(), 4, "x\x90xx"},
+      {"the end code before the size", Bits().Byte('A').Put(1, 1).Put(0, 1).bytes(), 2,
+       "error: the compressed data ends before the member's size"},
+      {"a code not yet in the table", Bits().Put(1, 1).Put(1, 1).bytes(), 1,
+       "error: damaged compressed data (a code not yet in the table)"},
+      {"a run before any byte", Bits().Byte(0x90).Byte(5).bytes(), 4,
+       "error: damaged compressed data (a run before any byte)"},
+      {"cut short", Bits().Byte('A').bytes().substr(0, 1), 1, "error: the compressed data ends early"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Decode(kPakCrushed, c.packed, c.size, c.want), c.want) << c.what;
+}
+
+// A distilled header and tree: 'A' is 0, the end symbol 10, a copy of 3 bytes 11.
+Bits DistilledTree(uint32_t count = 4) {
+  Bits b;
+  b.Put(count, 16).Put(10, 8);
+  return b.Put(256 + count, 10).Put(257 + count, 10).Put('A' + count, 10).Put(0, 10);
+}
+
+TEST(ArcMemberDecoder, DistilledHandBuiltStreams) {
+  const StreamCase kCases[] = {
+      {"empty member", "", 0, ""},
+      {"one byte", DistilledTree().Put(0, 1).bytes(), 1, "A"},
+      // At output position 1 a distance has no low bits: symbol 0 (000) is distance 1.
+      {"a copy", DistilledTree().Put(0, 1).Put(3, 2).Put(0, 3).bytes(), 4, "AAAA"},
+      // From position 4 on, one low bit follows the distance symbol (here 1: distance 2),
+      // then a last 'A'.
+      {"a copy with a low bit",
+       DistilledTree().Put(0, 1).Put(3, 2).Put(0, 3).Put(3, 2).Put(0, 3).Put(1, 1).Put(0, 1).bytes(), 8, "AAAAAAAA"},
+      {"a copy from before the start reads spaces", DistilledTree().Put(3, 2).Put(0, 3).bytes(), 3, "   "},
+      {"the end symbol before the size", DistilledTree().Put(0, 1).Put(1, 2).bytes(), 2,
+       "error: the compressed data ends before the member's size"},
+      {"cut short", DistilledTree().bytes().substr(0, 5), 1, "error: the compressed data ends early"},
+      {"no header", "\x04", 1, "error: the compressed data ends early"},
+      {"a tree of one node", Bits().Put(1, 16).Put(10, 8).Put(0, 10).bytes(), 1,
+       "error: damaged compressed data (a tree of 1 nodes)"},
+      {"a tree too large", Bits().Put(0x275, 16).Put(10, 8).bytes(), 1,
+       "error: damaged compressed data (a tree of 629 nodes)"},
+      {"nodes of no bits", Bits().Put(4, 16).Put(0, 8).bytes(), 1,
+       "error: damaged compressed data (tree nodes of 0 bits)"},
+      {"a branch naming the last node", Bits().Put(4, 16).Put(10, 8).Put(3, 10).Put(3, 10).Put(3, 10).Put(3, 10).bytes(), 1,
+       "error: damaged compressed data (a broken tree)"},
+      {"a tree that loops", Bits().Put(4, 16).Put(10, 8).Put(0, 10).Put(0, 10).Put(0, 10).Put(0, 10).bytes(), 1,
+       "error: damaged compressed data (a broken tree)"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Decode(kPakDistilled, c.packed, c.size, c.want), c.want) << c.what;
+}
+
+TEST(ArcMemberDecoder, SurvivesCutsAndBitFlipsOfRealMembers) {
+  SKIP_WITHOUT_SAMPLES();
+  for (const char* name : {"license_crushed.pak", "license_distilled.pak"}) {
+    FirstMember m = ReadFirstMember(name);
+    for (size_t cut = 0; cut < m.packed.size(); cut += 11) {
+      std::string out, error;
+      EXPECT_FALSE(DecodeArcMember(reinterpret_cast<const uint8_t*>(m.packed.data()), cut, m.method, m.originalSize,
+                                   m.crc16, &out, &error))
+          << name << " cut at " << cut;
+      EXPECT_LE(out.size(), m.originalSize);
+    }
+    for (size_t at = 0; at < m.packed.size(); at += 7) {
+      std::string damaged = m.packed, out, error;
+      damaged[at] ^= static_cast<char>(1 << (at % 8));
+      if (!DecodeArcMember(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), m.method,
+                           m.originalSize, m.crc16, &out, &error)) {
+        EXPECT_FALSE(error.empty());
+      }
+      EXPECT_LE(out.size(), m.originalSize);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace codecs
