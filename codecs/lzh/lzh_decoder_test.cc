@@ -143,6 +143,7 @@ TEST(LzhDecoder, HandBuiltLh5Streams) {
       {"unknown method", "-lh9-", Bytes("abc"), 3, false, "unknown LZH method -lh9-"},
       {"directory entry", "-lhd-", {}, 0, false, "unknown LZH method"},
   };
+  EXPECT_FALSE(IsKnownLzhMethod("-lhd-"));
   for (const Case& c : cases) {
     const Decoded d = Decode(c.method, c.packed, c.originalSize);
     ASSERT_EQ(d.ok, c.ok) << c.what << ": " << d.error;
@@ -208,6 +209,7 @@ TEST(LzhDecoder, NoiseNeverCrashes) {
       const std::string noise = testing::RandomBytes(seed * 3, seed);
       Decode(method, Bytes(noise), seed * 11);
     }
+    EXPECT_TRUE(IsKnownLzhMethod(method));
     EXPECT_TRUE(Decode(method, {}, 0).ok) << method;
     EXPECT_FALSE(Decode(method, {}, 1).ok) << method;
   }

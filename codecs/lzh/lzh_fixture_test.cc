@@ -26,10 +26,15 @@ struct RawMember {
   uint16_t crc = 0;
 };
 
+bool Fail(std::string* error, const std::string& why) {
+  *error = why;
+  return false;
+}
+
 bool WalkHeaders(const std::string& a, std::vector<RawMember>* members, std::string* error) {
   size_t pos = 0;
   while (pos < a.size() && a[pos] != '\0') {
-    if (pos + 24 > a.size()) return (*error = "header cut short", false);
+    if (pos + 24 > a.size()) return Fail(error, "header cut short");
     RawMember m;
     m.method = a.substr(pos + 2, 5);
     uint64_t packed = GetLe(a, pos + 7, 4);
@@ -54,9 +59,9 @@ bool WalkHeaders(const std::string& a, std::vector<RawMember>* members, std::str
       m.crc = static_cast<uint16_t>(GetLe(a, pos + 21, 2));
       data = pos + GetLe(a, pos, 2);
     } else {
-      return (*error = "header level " + std::to_string(level), false);
+      return Fail(error, "header level " + std::to_string(level));
     }
-    if (data > a.size()) return (*error = "header runs past the end", false);
+    if (data > a.size()) return Fail(error, "header runs past the end");
     m.packed = a.substr(data, static_cast<size_t>(std::min<uint64_t>(packed, a.size() - data)));
     members->push_back(m);
     pos = data + static_cast<size_t>(packed);
