@@ -1,0 +1,58 @@
+#include "codecs/lzh/prefix_code.h"
+
+namespace codecs {
+
+bool PrefixCode::Build(const uint8_t* lengths, int n) {
+  single_ = -1;
+  for (uint16_t& c : count_) c = 0;
+  for (int i = 0; i < n; ++i) {
+    if (lengths[i] > kMaxBits) return false;
+    ++count_[lengths[i]];
+  }
+  count_[0] = 0;
+  // Each length may take at most what the shorter codes leave free.
+  int64_t free = 1;
+  for (int len = 1; len <= kMaxBits; ++len) {
+    free = free * 2 - count_[len];
+    if (free < 0) return false;
+  }
+  symbols_.clear();
+  for (int len = 1; len <= kMaxBits; ++len) {
+    for (int i = 0; i < n; ++i) {
+      if (lengths[i] == len) symbols_.push_back(static_cast<uint16_t>(i));
+    }
+  }
+  return true;
+}
+
+PrefixCode PrefixCode::FromRuns(std::initializer_list<std::pair<int, int>> runs) {
+  std::vector<uint8_t> lengths;
+  for (const auto& [length, count] : runs) lengths.insert(lengths.end(), count, static_cast<uint8_t>(length));
+  PrefixCode code;
+  code.Build(lengths.data(), static_cast<int>(lengths.size()));
+  return code;
+}
+
+void PrefixCode::BuildSingle(int symbol) {
+  single_ = symbol;
+  symbols_.clear();
+}
+
+int PrefixCode::Decode(BitReader& in) const {
+  if (single_ >= 0) return single_;
+  const uint32_t bits = in.Peek(kMaxBits);
+  uint32_t first = 0;  // first code of the current length
+  uint32_t index = 0;  // position of that code's symbol in symbols_
+  for (int len = 1; len <= kMaxBits; ++len) {
+    const uint32_t code = bits >> (kMaxBits - len);
+    if (code - first < count_[len]) {
+      in.Skip(len);
+      return symbols_[index + (code - first)];
+    }
+    index += count_[len];
+    first = (first + count_[len]) << 1;
+  }
+  return -1;
+}
+
+}  // namespace codecs

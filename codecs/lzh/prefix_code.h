@@ -1,0 +1,36 @@
+// A canonical prefix code rebuilt from its code lengths, as the static-Huffman
+// LHA methods store their tables (shorter codes first, codes of one length in
+// symbol order, the first code all zeros), and read back bit by bit.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "codecs/lzh/bit_reader.h"
+
+namespace codecs {
+
+class PrefixCode {
+ public:
+  static constexpr int kMaxBits = 16;
+
+  // lengths[0..n): 0 for an unused symbol, else 1..kMaxBits. False when the
+  // lengths ask for more codes than fit (an incomplete code is allowed: its
+  // unused bit patterns fail in Decode).
+  bool Build(const uint8_t* lengths, int n);
+  // A fixed code given as runs of (length, symbols of that length) from symbol 0 up.
+  static PrefixCode FromRuns(std::initializer_list<std::pair<int, int>> runs);
+  // Every input decodes to `symbol`, taking no bits.
+  void BuildSingle(int symbol);
+
+  // The next symbol, or -1 for a bit pattern that is no code.
+  int Decode(BitReader& in) const;
+
+ private:
+  int single_ = -1;
+  uint16_t count_[kMaxBits + 1] = {};
+  std::vector<uint16_t> symbols_;  // ordered by length, then symbol
+};
+
+}  // namespace codecs

@@ -1,0 +1,154 @@
+#include "codecs/zoo/zoo_reader.h"
+
+#include "codecs/lzh/lzh_decoder.h"
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
+#include "codecs/member.h"
+#include "codecs/zoo/zoo_lzw.h"
+#include "platform/confined_dir.h"
+
+namespace codecs {
+
+namespace {
+
+constexpr uint32_t kTag = 0xFDC4A7DC;
+constexpr size_t kMinHeaderSize = 34;  // zoo 1.x; zoo 2.x adds comment and version fields
+constexpr size_t kTagAt = 20;
+constexpr size_t kType1EntrySize = 51;
+constexpr size_t kType2EntrySize = 56;  // before its variable part
+constexpr size_t kShortNameSize = 13;
+
+// One directory entry as the archive holds it.
+struct Entry {
+  uint8_t type = 0;
+  uint8_t method = 0;
+  uint32_t next = 0;
+  uint32_t dataAt = 0;
+  uint32_t dosDateTime = 0;
+  uint16_t crc = 0;
+  uint32_t originalSize = 0;
+  uint32_t storedSize = 0;
+  bool deleted = false;
+  std::string shortName, longName, directory;
+};
+
+// Up to the first NUL.
+std::string CString(const std::string& bytes, size_t at, size_t size) {
+  const std::string s = bytes.substr(at, size);
+  return s.substr(0, s.find('\0'));
+}
+
+// The variable part of a type-2 entry: the lengths of the long name and the
+// directory name (each counting its NUL), then the two names; a part the
+// variable length does not cover is absent.
+void ReadVariablePart(const std::string& bytes, size_t at, size_t size, Entry* e) {
+  const size_t nameLength = size >= 1 ? static_cast<uint8_t>(bytes[at]) : 0;
+  const size_t dirLength = size >= 2 ? static_cast<uint8_t>(bytes[at + 1]) : 0;
+  if (nameLength != 0 && 2 + nameLength <= size) e->longName = CString(bytes, at + 2, nameLength);
+  if (dirLength != 0 && 2 + nameLength + dirLength <= size) e->directory = CString(bytes, at + 2 + nameLength, dirLength);
+}
+
+bool ReadEntry(const std::string& bytes, size_t at, Entry* e, std::string* error) {
+  if (at > bytes.size() || bytes.size() - at < kType1EntrySize || GetLe(bytes, at, 4) != kTag) {
+    *error = "zoo directory entry at offset " + std::to_string(at) + " is missing or damaged";
+    return false;
+  }
+  e->type = static_cast<uint8_t>(bytes[at + 4]);
+  e->method = static_cast<uint8_t>(bytes[at + 5]);
+  e->next = GetLe(bytes, at + 6, 4);
+  e->dataAt = GetLe(bytes, at + 10, 4);
+  e->dosDateTime = GetLe(bytes, at + 14, 2) << 16 | GetLe(bytes, at + 16, 2);
+  e->crc = static_cast<uint16_t>(GetLe(bytes, at + 18, 2));
+  e->originalSize = GetLe(bytes, at + 20, 4);
+  e->storedSize = GetLe(bytes, at + 24, 4);
+  e->deleted = bytes[at + 30] != 0;
+  e->shortName = CString(bytes, at + 38, kShortNameSize);
+  if (e->type == 2 && e->next != 0) {
+    if (bytes.size() - at < kType2EntrySize) {
+      *error = "zoo directory entry at offset " + std::to_string(at) + " is cut short";
+      return false;
+    }
+    const size_t variable = GetLe(bytes, at + 51, 2);
+    if (bytes.size() - at - kType2EntrySize < variable) {
+      *error = "zoo directory entry at offset " + std::to_string(at) + " is cut short";
+      return false;
+    }
+    ReadVariablePart(bytes, at + kType2EntrySize, variable, e);
+  }
+  return true;
+}
+
+bool ReadData(const std::string& bytes, const Entry& e, const std::string& path, std::string* data,
+              std::string* error) {
+  if (e.dataAt > bytes.size() || bytes.size() - e.dataAt < e.storedSize) {
+    *error = "data of \"" + path + "\" runs past the end of the archive";
+    return false;
+  }
+  const auto* packed = reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataAt;
+  std::vector<uint8_t> out;
+  bool ok = false;
+  if (e.method == 0) {
+    ok = e.storedSize == e.originalSize;
+    if (ok) out.assign(packed, packed + e.storedSize);
+    if (!ok) *error = "stored size differs from the original size";
+  } else if (e.method == 1) {
+    ok = DecodeZooLzw(packed, e.storedSize, e.originalSize, &out, error);
+  } else if (e.method == 2) {
+    ok = DecodeLzhData("-lh5-", packed, e.storedSize, e.originalSize, &out, error);
+  } else {
+    *error = "unknown method " + std::to_string(e.method);
+  }
+  if (ok && Crc16(out.data(), out.size()) != e.crc) {
+    ok = false;
+    *error = "CRC error";
+  }
+  if (!ok) {
+    *error = "\"" + path + "\": " + *error;
+    return false;
+  }
+  data->assign(out.begin(), out.end());
+  return true;
+}
+
+}  // namespace
+
+bool ReadZooArchive(const std::string& bytes, std::vector<ZooMember>* members, std::string* error) {
+  members->clear();
+  if (bytes.size() < kMinHeaderSize || GetLe(bytes, kTagAt, 4) != kTag) {
+    *error = "not a zoo archive";
+    return false;
+  }
+  const uint32_t first = GetLe(bytes, 24, 4);
+  if (first + GetLe(bytes, 28, 4) != 0) {
+    *error = "zoo archive header is damaged (start offset fails its check)";
+    return false;
+  }
+  // The chain only moves forward, so it ends.
+  for (size_t at = first;;) {
+    Entry e;
+    if (!ReadEntry(bytes, at, &e, error)) return false;
+    if (e.next == 0) return true;
+    if (e.next <= at) {
+      *error = "zoo directory chain turns back at offset " + std::to_string(at);
+      return false;
+    }
+    at = e.next;
+    if (e.deleted) continue;
+    ZooMember m;
+    m.directory = e.directory;
+    m.name = e.longName.empty() ? e.shortName : e.longName;
+    m.dosDateTime = e.dosDateTime;
+    m.originalSize = e.originalSize;
+    m.method = e.method;
+    const std::string path = m.directory.empty() ? m.name : m.directory + "/" + m.name;
+    if (!ReadData(bytes, e, path, &m.data, error)) return false;
+    members->push_back(std::move(m));
+  }
+}
+
+std::string ZooConfinedPath(const std::string& directory, const std::string& name) {
+  if (dos::ConfinedPath(name).empty()) return "";
+  return dos::ConfinedPath(directory + "/" + name);
+}
+
+}  // namespace codecs
