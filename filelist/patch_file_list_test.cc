@@ -71,7 +71,7 @@ TEST_F(PatchFileListTest, LinesEndCrLfAndNothingAfterCtrlZ) {
 }
 
 TEST_F(PatchFileListTest, LongLinesComeThroughWhole) {
-  std::string before(300, '-'), after(400, '+');
+  std::string before(300, '='), after(400, '+');
   dir.Write("Files.BBS", before + "DATA.ZIP" + after + "\r\nDATA.ZIP\r\n");
   Add("DATA.ZIP", "DATA.LZH");
   PatchFileList();

@@ -164,6 +164,18 @@ TEST_F(ConfigTest, FileListRewrittenUnderTheNewNames) {
   EXPECT_NE(r.output.find("TOOLS.ARC remplaced by TOOLS.LZH   1 times\n"), std::string::npos);
 }
 
+TEST_F(ConfigTest, FileListNamesMatchOnlyAsWholeNames) {
+  for (auto name : {"N.ZIP", "DATA.ZIP"}) e2e::MakeArchive('Z', area.Path(std::string("files/") + name), e2e::SampleTree(false));
+  area.Write("lists/FILES.BBS", "BROKEN.ZIP   Broken\r\nBADDATA.ZIP  Bad, see DATA.ZIP\r\n"
+                                "N.ZIP        The N\r\nDATA.ZIP     Data\r\n");
+  Config("P " + Dos("lists/FILES.BBS") + "\r\n");
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(area.Read("lists/FILES.BBS"), "BROKEN.ZIP   Broken\r\nBADDATA.ZIP  Bad, see DATA.LZH\r\n"
+                                          "N.LZH        The N\r\nDATA.LZH     Data\r\n");
+  EXPECT_NE(r.output.find("N.ZIP remplaced by N.LZH   1 times\n"), std::string::npos) << r.output;
+}
+
 TEST_F(ConfigTest, SingleArchiveNamedInEveryForm) {
   Tree tree = e2e::SampleTree(false);
   fs::create_directories(area.Path("files/sub"));
