@@ -164,6 +164,29 @@ TEST_F(ConfigTest, FileListRewrittenUnderTheNewNames) {
   EXPECT_NE(r.output.find("TOOLS.ARC remplaced by TOOLS.LZH   1 times\n"), std::string::npos);
 }
 
+TEST_F(ConfigTest, FileListLinesAfterACtrlZComeThroughAsRead) {
+  Config("P " + Dos("lists/FILES.BBS") + "\r\n");
+  struct Case {
+    std::string after;  // what follows "DATA.ZIP  Data\r\n" in the list
+    std::string kept;   // and in the rewritten list
+  } cases[] = {
+      {"\x1a", ""},
+      {"\x1aTOOLS.ZIP  Tools\r\ndata.zip again\n", "\x1aTOOLS.ZIP  Tools\r\ndata.zip again\n"},
+      {"\x1a\x1a\x1a", "\x1a\x1a\x1a"},
+      {"more data.zip\x1a" + std::string(3000, 'x') + "\x1a", "more DATA.LZH\r\n\x1a" + std::string(3000, 'x') + "\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after.substr(0, 30));
+    e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
+    area.Write("lists/FILES.BBS", "DATA.ZIP  Data\r\n" + c.after);
+    e2e::Result r = Morvel();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(area.Read("lists/FILES.BBS"), "DATA.LZH  Data\r\n" + c.kept);
+    fs::remove(area.Path("files/DATA.ZIP"));
+    fs::remove(area.Path("files/DATA.LZH"));
+  }
+}
+
 TEST_F(ConfigTest, FileListNamesMatchOnlyAsWholeNames) {
   for (auto name : {"N.ZIP", "DATA.ZIP"}) e2e::MakeArchive('Z', area.Path(std::string("files/") + name), e2e::SampleTree(false));
   area.Write("lists/FILES.BBS", "BROKEN.ZIP   Broken\r\nBADDATA.ZIP  Bad, see DATA.ZIP\r\n"
