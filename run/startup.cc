@@ -93,7 +93,7 @@ void StartUp() {
   S.ScanParams = dos::GetEnv("scanpar");
   S.TargetKind = 'L';
   if (S.ScanParams.size() < 2) S.ScanParams = "/A /NOMEM /NOPAUSE /FR /BELL";
-  if (FileExists(S.HomeDir + "MORVEL.MVX")) {
+  if (ConfigurationFound()) {
     S.ConfigPresent = true;
     ReadConfiguration();
   } else {

@@ -67,6 +67,18 @@ TEST_F(ConfigTest, PanelRowsOfEachKey) {
   EXPECT_NE(Log().find(Dos("files/FILES.BBS") + " not found\r\n"), std::string::npos) << Log();
 }
 
+TEST_F(ConfigTest, AReadOnlyConfigurationIsRead) {
+  Config("t zip\r\nP " + Dos("lists/FILES.BBS") + "\r\n");
+  chmod(area.Path("bin/MORVEL.MVX").c_str(), 0444);
+  e2e::MakeArchive('A', area.Path("files/TOOLS.ARC"), e2e::SampleTree(false));
+  area.Write("lists/FILES.BBS", "TOOLS.ARC  Tools\r\n");
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find(" Converting into : ZIP"), std::string::npos) << r.output;
+  EXPECT_TRUE(area.Exists("files/TOOLS.ZIP"));
+  EXPECT_EQ(area.Read("lists/FILES.BBS"), "TOOLS.ZIP  Tools\r\n");
+}
+
 TEST_F(ConfigTest, QuietVirusMessagesAndLinuxLineEnds) {
   Config("Q\nT  a\nK  \n");
   e2e::Result r = Morvel();
