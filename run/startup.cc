@@ -141,8 +141,27 @@ void ShowUsage() {
   dos::Halt(1);
 }
 
+namespace {
+
+bool AsksForHelp() {
+  std::string p1 = dos::HostParamStr(1);
+  for (const char* ask : {"?", "/?", "-?", "-h", "--help"})
+    if (p1 == ask) return true;
+  return false;
+}
+
+// Before anything is made: a mistyped name is the operator's, not an archiver's fault.
+void CheckSingleArchive() {
+  if (!SingleArchiveMissing()) return;
+  screen::WriteLn("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.");
+  dos::Halt(2);
+}
+
+}  // namespace
+
 int RunMorvel() {
-  if (dos::ParamStr(1) == "?") ShowUsage();
+  if (AsksForHelp()) ShowUsage();
+  CheckSingleArchive();
   StartUp();
   DrawPanel();
   int count = dos::ParamCount();

@@ -32,13 +32,38 @@ TEST(Startup, UsageBoxToTheByte) {
       Box("Parameter 3: s or S if sound wanted. Default : NO sound") +
       Box("or make a file named MORVEL.MVX (see documentation)") + "\u2514" + Line75() +
       "\u2518\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
-  for (auto args : {std::vector<std::string>{"?"}, std::vector<std::string>{"?", "Z", "S"}}) {
+  for (auto args : {std::vector<std::string>{"?"}, std::vector<std::string>{"?", "Z", "S"},
+                    std::vector<std::string>{"/?"}, std::vector<std::string>{"-?"},
+                    std::vector<std::string>{"-h"}, std::vector<std::string>{"--help", "Z"}}) {
     args.insert(args.begin(), e2e::Morvel());
     e2e::Result r = RunProgram(args, area.path);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output, expected);
+    EXPECT_EQ(r.exitCode, 1) << args[1];
+    EXPECT_EQ(r.output, expected) << args[1];
   }
   EXPECT_TRUE(area.List().empty());  // nothing created, not even the work directory
+}
+
+TEST(Startup, AnArchiveNamedThatIsNotThereStopsBeforeAnythingIsWritten) {
+  Area area;
+  std::filesystem::create_directories(area.Path("SUB"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // as the line names it
+  } cases[] = {
+      {{"NOPE.ZIP"}, "NOPE.ZIP"},
+      {{"nope.zip", "Z", "S"}, "nope.zip"},
+      {{"SUB\\NOPE.ZIP", "A"}, "SUB\\NOPE.ZIP"},
+      {{area.Path("SUB/NOPE.ZIP")}, e2e::DosPath(area.Path("SUB")) + "\\NOPE.ZIP"},
+      {{"SUB"}, "SUB"},  // a directory is no archive
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> argv = c.args;
+    argv.insert(argv.begin(), e2e::Morvel());
+    e2e::Result r = RunProgram(argv, area.path);
+    EXPECT_EQ(r.exitCode, 2) << c.named;
+    EXPECT_EQ(r.output, "Morvel: there is no file " + c.named + " to convert; nothing was done.\n");
+  }
+  EXPECT_EQ(area.List(), std::vector<std::string>{"SUB/"});  // no MORVEL.log, no TEMPMVX
 }
 
 TEST(Startup, IdleRunLogsAndCleansUp) {
