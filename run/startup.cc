@@ -2,6 +2,7 @@
 
 #include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -157,11 +158,21 @@ void CheckSingleArchive() {
   dos::Halt(2);
 }
 
+// A second run would share the work directory and the batch files of the first.
+void HoldArea() {
+  std::string area = dos::CurrentDir();
+  if (dos::HoldDirectory(area)) return;
+  screen::WriteLn("Morvel: another run is working in " + area + "; this one stops and "
+                  "touches nothing.");
+  dos::Halt(kAreaBusyExit);
+}
+
 }  // namespace
 
 int RunMorvel() {
   if (AsksForHelp()) ShowUsage();
   CheckSingleArchive();
+  HoldArea();
   StartUp();
   DrawPanel();
   int count = dos::ParamCount();

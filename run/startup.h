@@ -3,6 +3,9 @@
 
 namespace morvel {
 
+// The exit code of a run that found another run working in its directory.
+constexpr int kAreaBusyExit = 10;
+
 // The whole run; answers the exit code (early ends leave through dos::ProgramExit).
 int RunMorvel();
 void StartUp();

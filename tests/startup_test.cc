@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/archives.h"
 #include "tests/e2e.h"
 
 namespace {
@@ -130,6 +131,44 @@ TEST(Startup, LeftOverWorkDirectory) {
   r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
   EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
   EXPECT_NE(r.output.find("Treating DATA.ZIP"), std::string::npos);  // an empty one is used
+}
+
+TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
+  Area area;
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  for (auto dir : {"files", "other"}) std::filesystem::create_directories(area.Path(dir));
+  e2e::MakeArchive('Z', area.Path("files/A.ZIP"), e2e::SampleTree(false));
+  e2e::MakeArchive('Z', area.Path("other/B.ZIP"), e2e::SampleTree(false, 2));
+  std::map<std::string, std::string> env = {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+                                            {"COMSPEC", e2e::BuildDir() + "/second_run_cmd"},
+                                            {"MORVEL_SECOND_RUN", e2e::Morvel()},
+                                            {"MORVEL_SECOND_DIRS", area.Path("files") + ":" + area.Path("other")},
+                                            {"MORVEL_SECOND_LOG", area.Path("second.log")},
+                                            {"MORVEL_SECOND_NEXT", e2e::BuildDir() + "/doscmd"}};
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path("files"), env);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(area.Exists("files/A.LZH"));
+  EXPECT_TRUE(area.Exists("other/B.LZH"));
+  std::string second = area.Read("second.log");
+  std::string refused = "Morvel: another run is working in " + e2e::DosPath(area.Path("files")) +
+                        "; this one stops and touches nothing.\nexit 10\n";
+  EXPECT_EQ(second.rfind(refused, 0), 0u) << second;
+  EXPECT_NE(second.find(" Thank you for using Morvel V.1.93  \nexit 0\n"), std::string::npos) << second;
+  std::string log = area.Read("files/MORVEL.log");
+  EXPECT_EQ(log.find("Morvel  V", 10), std::string::npos) << log;  // one run's entry only
+
+  // A run that is killed lets go of the area with its end.
+  env["COMSPEC"] = e2e::BuildDir() + "/kill_cmd";
+  env.insert({{"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"},
+              {"MORVEL_KILL_COUNTER", area.Path("calls")},
+              {"MORVEL_KILL_AT", "1"},
+              {"MORVEL_KILL_HOW", "before"}});
+  std::filesystem::remove(area.Path("files/A.LZH"));
+  EXPECT_EQ(RunProgram({e2e::Morvel()}, area.Path("files"), env).exitCode, 128 + 9);
+  env.erase("COMSPEC");
+  r = RunProgram({e2e::Morvel()}, area.Path("files"), env);
+  EXPECT_EQ(r.output.find("another run"), std::string::npos) << r.output;
+  EXPECT_TRUE(area.Exists("files/A.LZH")) << r.output;
 }
 
 TEST(Startup, DirectoryTooDeepForDos) {
