@@ -1,5 +1,8 @@
 #include "run/startup.h"
 
+#include <string>
+#include <vector>
+
 #include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
 #include "platform/dir_lock.h"
@@ -24,6 +27,9 @@
 namespace morvel {
 
 namespace {
+
+constexpr size_t kNamesShown = 8;
+constexpr size_t kRowWidth = 79;  // a row of 80 would wrap
 
 bool DirectoryIsEmpty(const std::string& dosDir) {
   dos::SearchRec search;
@@ -167,6 +173,34 @@ void HoldArea() {
   dos::Halt(kAreaBusyExit);
 }
 
+// Rows of at most 79 characters: the words after `lead`, as many on a row as fit.
+std::vector<std::string> WrappedRows(const std::string& lead, const std::vector<std::string>& words) {
+  std::vector<std::string> rows{lead};
+  for (const std::string& word : words) {
+    if (rows.back().size() + 1 + word.size() > kRowWidth && rows.back() != "  ") rows.push_back("  ");
+    rows.back() += (rows.back() == "  " ? "" : " ") + word;
+  }
+  return rows;
+}
+
+// The reason below the panel, where the final screen keeps it, and in the transcript.
+void ShowWorkDirLeft() {
+  std::vector<std::string> names = dos::HostEntryNames(S.TempDir);
+  if (names.size() > kNamesShown) {
+    size_t more = names.size() - kNamesShown;
+    names.resize(kNamesShown);
+    names.push_back("and " + std::to_string(more) + " more");
+  }
+  screen::GotoXY(1, S.PanelEndRow);
+  screen::TextColor(14);
+  screen::WriteLn(" Nothing was treated: an earlier run that stopped early left its work directory");
+  for (const std::string& row : WrappedRows(" " + S.TempDir + " holding", names)) screen::WriteLn(row);
+  screen::WriteLn(" After a virus alarm these are the unpacked files. Look at them, delete them");
+  screen::WriteLn(" and the directory, and run again.");
+  screen::TextColor(15);
+  S.PanelEndRow = screen::WhereY();
+}
+
 }  // namespace
 
 int RunMorvel() {
@@ -181,6 +215,7 @@ int RunMorvel() {
     ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
                "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
                "then delete them and the directory, and run again.");
+    ShowWorkDirLeft();
   } else if (count == 0) {
     CountFiles();
     WalkDirectory();
@@ -195,7 +230,7 @@ int RunMorvel() {
   if (!S.WorkDirBlocked) RemoveWorkDir();
   if (S.PatchOn) PatchFileList();
   SayFarewell();
-  return 0;
+  return S.WorkDirBlocked ? kWorkDirLeftExit : 0;
 }
 
 }  // namespace morvel

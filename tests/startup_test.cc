@@ -119,15 +119,29 @@ TEST(Startup, LeftOverWorkDirectory) {
   Area area;
   area.Write("DATA.ZIP", "PK\x03\x04 pretend archive, long enough for the signature tests");
   area.Write("TEMPMVX/INFECTED.COM", "left by a virus alarm");
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  area.Write("TEMPMVX/.mvx-stage-1/PART.TXT", "an unpack stopped half way");
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}});
+  EXPECT_EQ(r.exitCode, 11) << r.output;
   EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
   EXPECT_EQ(r.output.find("Treating"), std::string::npos);  // nothing treated
   EXPECT_EQ(area.Read("TEMPMVX/INFECTED.COM"), "left by a virus alarm");
   std::string log = area.Read("MORVEL.log");
   EXPECT_NE(log.find("TEMPMVX is not empty"), std::string::npos) << log;
+  // The reason, with what the directory holds, on the final screen and in the transcript.
+  std::string reason =
+      " Nothing was treated: an earlier run that stopped early left its work directory\n " +
+      e2e::DosPath(area.path) + "\\TEMPMVX holding .mvx-stage-1/ INFECTED.COM\n"
+      " After a virus alarm these are the unpacked files. Look at them, delete them\n"
+      " and the directory, and run again.\n";
+  EXPECT_NE(r.output.find(reason + " Thank you for using Morvel"), std::string::npos) << r.output;
+  std::string screen = area.Read("screen.txt");
+  size_t at = screen.find(" Nothing was treated");
+  ASSERT_NE(at, std::string::npos) << screen;
+  EXPECT_NE(screen.find("TEMPMVX holding .mvx-stage-1/ INFECTED.COM", at), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Thank you for using Morvel", at), std::string::npos) << screen;
 
-  std::filesystem::remove(area.Path("TEMPMVX/INFECTED.COM"));
+  std::filesystem::remove_all(area.Path("TEMPMVX"));
+  std::filesystem::create_directories(area.Path("TEMPMVX"));
   r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
   EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
   EXPECT_NE(r.output.find("Treating DATA.ZIP"), std::string::npos);  // an empty one is used

@@ -81,7 +81,7 @@ TEST_F(TerminalTest, CtrlCMidRunRestoresTheTerminalAndLeavesTheAreaAsAfterACrash
   EXPECT_FALSE(area.Exists("files/A.LZH"));
   ASSERT_TRUE(fs::exists(area.Path("files/TEMPMVX/README.TXT")));
   e2e::Result next = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
-  EXPECT_EQ(next.exitCode, 0);
+  EXPECT_EQ(next.exitCode, 11);
   EXPECT_NE(area.Read("files/MORVEL.log").find("TEMPMVX is not empty: left by an earlier run"), std::string::npos);
   EXPECT_FALSE(area.Exists("files/A.LZH"));
 }
