@@ -58,6 +58,57 @@ void MakeWorkDir() {
   if (!DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
 }
 
+bool AsksForHelp() {
+  std::string p1 = dos::HostParamStr(1);
+  for (const char* ask : {"?", "/?", "-?", "-h", "--help"})
+    if (p1 == ask) return true;
+  return false;
+}
+
+// Before anything is made: a mistyped name is the operator's, not an archiver's fault.
+void CheckSingleArchive() {
+  if (!SingleArchiveMissing()) return;
+  screen::WriteLn("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.");
+  dos::Halt(2);
+}
+
+// A second run would share the work directory and the batch files of the first.
+void HoldArea() {
+  std::string area = dos::CurrentDir();
+  if (dos::HoldDirectory(area)) return;
+  screen::WriteLn("Morvel: another run is working in " + area + "; this one stops and "
+                  "touches nothing.");
+  dos::Halt(kAreaBusyExit);
+}
+
+// Rows of at most 79 characters: the words after `lead`, as many on a row as fit.
+std::vector<std::string> WrappedRows(const std::string& lead, const std::vector<std::string>& words) {
+  std::vector<std::string> rows{lead};
+  for (const std::string& word : words) {
+    if (rows.back().size() + 1 + word.size() > kRowWidth && rows.back().size() > 1) rows.push_back(" ");
+    rows.back() += " " + word;
+  }
+  return rows;
+}
+
+// The reason below the panel, where the final screen keeps it, and in the transcript.
+void ShowWorkDirLeft() {
+  std::vector<std::string> names = dos::HostEntryNames(S.TempDir);
+  if (names.size() > kNamesShown) {
+    size_t more = names.size() - kNamesShown;
+    names.resize(kNamesShown);
+    names.push_back("and " + std::to_string(more) + " more");
+  }
+  screen::GotoXY(1, S.PanelEndRow);
+  screen::TextColor(14);
+  screen::WriteLn(" Nothing was treated: an earlier run that stopped early left its work directory");
+  for (const std::string& row : WrappedRows(" " + S.TempDir + " holding", names)) screen::WriteLn(row);
+  screen::WriteLn(" After a virus alarm these are the unpacked files. Look at them, delete them");
+  screen::WriteLn(" and the directory, and run again.");
+  screen::TextColor(15);
+  S.PanelEndRow = screen::WhereY();
+}
+
 }  // namespace
 
 void DefaultTexts() {
@@ -147,61 +198,6 @@ void ShowUsage() {
   CursorOn();
   dos::Halt(1);
 }
-
-namespace {
-
-bool AsksForHelp() {
-  std::string p1 = dos::HostParamStr(1);
-  for (const char* ask : {"?", "/?", "-?", "-h", "--help"})
-    if (p1 == ask) return true;
-  return false;
-}
-
-// Before anything is made: a mistyped name is the operator's, not an archiver's fault.
-void CheckSingleArchive() {
-  if (!SingleArchiveMissing()) return;
-  screen::WriteLn("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.");
-  dos::Halt(2);
-}
-
-// A second run would share the work directory and the batch files of the first.
-void HoldArea() {
-  std::string area = dos::CurrentDir();
-  if (dos::HoldDirectory(area)) return;
-  screen::WriteLn("Morvel: another run is working in " + area + "; this one stops and "
-                  "touches nothing.");
-  dos::Halt(kAreaBusyExit);
-}
-
-// Rows of at most 79 characters: the words after `lead`, as many on a row as fit.
-std::vector<std::string> WrappedRows(const std::string& lead, const std::vector<std::string>& words) {
-  std::vector<std::string> rows{lead};
-  for (const std::string& word : words) {
-    if (rows.back().size() + 1 + word.size() > kRowWidth && rows.back() != "  ") rows.push_back("  ");
-    rows.back() += (rows.back() == "  " ? "" : " ") + word;
-  }
-  return rows;
-}
-
-// The reason below the panel, where the final screen keeps it, and in the transcript.
-void ShowWorkDirLeft() {
-  std::vector<std::string> names = dos::HostEntryNames(S.TempDir);
-  if (names.size() > kNamesShown) {
-    size_t more = names.size() - kNamesShown;
-    names.resize(kNamesShown);
-    names.push_back("and " + std::to_string(more) + " more");
-  }
-  screen::GotoXY(1, S.PanelEndRow);
-  screen::TextColor(14);
-  screen::WriteLn(" Nothing was treated: an earlier run that stopped early left its work directory");
-  for (const std::string& row : WrappedRows(" " + S.TempDir + " holding", names)) screen::WriteLn(row);
-  screen::WriteLn(" After a virus alarm these are the unpacked files. Look at them, delete them");
-  screen::WriteLn(" and the directory, and run again.");
-  screen::TextColor(15);
-  S.PanelEndRow = screen::WhereY();
-}
-
-}  // namespace
 
 int RunMorvel() {
   if (AsksForHelp()) ShowUsage();
