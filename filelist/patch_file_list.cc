@@ -23,6 +23,9 @@
 //   was and no temporary file made. With no entry the list is not rewritten at all, so a
 //   read-only list is then no fault.
 // - When writing or renaming the temporary file fails, it is erased before the stop.
+// - What follows a Ctrl-Z inside the list (an editor's end mark, lines added after it by
+//   another tool) is no text to rename but is the board's too: it is written back from
+//   the Ctrl-Z on as read. A Ctrl-Z as the last byte only ends the text and is dropped.
 
 namespace morvel {
 
@@ -38,7 +41,8 @@ void AbandonTemp(dos::DosFile& file, const std::string& tempPath, int error) {
   CheckIo(error, tempPath);
 }
 
-void WriteTemp(const ListInMemory& list, const std::string& tempPath) {
+void WriteTemp(const ListInMemory& list, const std::string& afterText,
+               const std::string& tempPath) {
   dos::DosFile file;
   CheckIo(dos::Create(file, tempPath), tempPath);
   std::string block;
@@ -51,6 +55,7 @@ void WriteTemp(const ListInMemory& list, const std::string& tempPath) {
       block.clear();
     }
   }
+  block += afterText;
   if (!block.empty())
     if (int error = dos::Write(file, block)) AbandonTemp(file, tempPath, error);
   if (int error = dos::Close(file)) AbandonTemp(file, tempPath, error);
@@ -69,7 +74,7 @@ void PatchFileList() {
     return;
   }
   ListInMemory list;
-  std::string line;
+  std::string line, afterText;
   for (;;) {
     int error = 0;
     bool more = dos::NextLine(source, &line, &error);
@@ -80,6 +85,10 @@ void PatchFileList() {
     if (!more) break;
     list.Lines.push_back(line);
     ++LinesTotal;
+  }
+  if (int error = dos::RestAfterText(source, &afterText)) {
+    dos::CloseText(source);
+    CheckIo(error, path);
   }
   CheckIo(dos::CloseText(source), path);
 
@@ -103,7 +112,7 @@ void PatchFileList() {
     std::string dir, name, ext;
     dos::SplitPath(path, &dir, &name, &ext);
     const std::string tempPath = dir + kTempName;
-    WriteTemp(list, tempPath);
+    WriteTemp(list, afterText, tempPath);
     if (int error = dos::Rename(tempPath, path)) {
       dos::Erase(tempPath);
       CheckIo(error, path);

@@ -59,11 +59,15 @@ TEST_F(PatchFileListTest, WithNoEntryTheListIsCountedShownAndLeftAsItIs) {
   EXPECT_FALSE(Exists(dir.path + "/ARCPATCH.mvx"));
 }
 
-TEST_F(PatchFileListTest, LinesEndCrLfAndNothingAfterCtrlZ) {
-  dir.Write("Files.BBS", "DATA.ZIP first\n\r\n\nlast data.zip\x1a" "DATA.ZIP after the end\r\n");
+TEST_F(PatchFileListTest, LinesEndCrLfAndWhatFollowsACtrlZStaysAsRead) {
+  dir.Write("Files.BBS", "DATA.ZIP first\n\r\n\nlast data.zip\x1a" "DATA.ZIP after the end\n");
   Add("DATA.ZIP", "DATA.LZH");
   PatchFileList();
-  EXPECT_EQ(dir.Read("Files.BBS"), "DATA.LZH first\r\n\r\n\r\nlast DATA.LZH\r\n");
+  EXPECT_EQ(dir.Read("Files.BBS"),
+            "DATA.LZH first\r\n\r\n\r\nlast DATA.LZH\r\n\x1a" "DATA.ZIP after the end\n");
+  dir.Write("Files.BBS", "data.zip\r\n\x1a");
+  PatchFileList();
+  EXPECT_EQ(dir.Read("Files.BBS"), "DATA.LZH\r\n");
   dir.Write("Files.BBS", "no end data.zip");
   PatchFileList();
   EXPECT_EQ(dir.Read("Files.BBS"), "no end DATA.LZH\r\n");
@@ -71,7 +75,7 @@ TEST_F(PatchFileListTest, LinesEndCrLfAndNothingAfterCtrlZ) {
 }
 
 TEST_F(PatchFileListTest, LongLinesComeThroughWhole) {
-  std::string before(300, '-'), after(400, '+');
+  std::string before(300, '='), after(400, '+');
   dir.Write("Files.BBS", before + "DATA.ZIP" + after + "\r\nDATA.ZIP\r\n");
   Add("DATA.ZIP", "DATA.LZH");
   PatchFileList();

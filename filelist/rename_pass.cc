@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ground/helpers.h"
+#include "platform/dos_path.h"
 #include "report/screen_layout.h"
 
 // How a pass finds its lines.
@@ -22,6 +23,10 @@
 // A recorded line whose occurrence a pass in between has removed is simply found without
 // the name by the later pass. Lines are independent of each other, so visiting only the
 // recorded lines, in line order, gives the list and the counts of the full rewrite.
+//
+// The index records every occurrence of an old name, whole or not, and the pass takes the
+// first whole one: an occurrence that an earlier pass made whole, by changing a character
+// beside it, was recorded already.
 //
 // Old names are found by their folded text: a bit filter of the last characters of the
 // old names rejects almost every position of a line, at the others a hash of each name
@@ -67,6 +72,21 @@ uint64_t EndSlot(const unsigned char* end, size_t count) {
   for (size_t t = count; t > 0; --t)
     key |= static_cast<uint32_t>(Fold(*(end - t))) << (8 * (t - 1));
   return (key * 0x9E3779B1u) >> (32 - kEndFilterBits);
+}
+
+// The occurrence at `at` stands alone: no file-name character joins it on either side, so
+// "N.ZIP" is not taken out of "BROKEN.ZIP".
+bool WholeName(const std::string& line, size_t at, size_t size) {
+  bool before = at > 0 && dos::IsNameCharacter(static_cast<unsigned char>(line[at - 1]));
+  bool after = at + size < line.size() &&
+               dos::IsNameCharacter(static_cast<unsigned char>(line[at + size]));
+  return !before && !after;
+}
+
+size_t FindWholeName(const std::string& folded, const std::string& name) {
+  for (size_t at = folded.find(name); at != std::string::npos; at = folded.find(name, at + 1))
+    if (WholeName(folded, at, name.size())) return at;
+  return std::string::npos;
 }
 
 bool InBits(const std::vector<uint64_t>& bits, uint64_t slot) {
@@ -209,8 +229,8 @@ void RenamePass(ListInMemory& list, int entry, int32_t& LinesDone, int32_t Lines
     if (oldFolded.empty()) continue;
     std::string& line = list.Lines[lineIndex];
     folded = Folded(line);
-    size_t at = folded.find(oldFolded);
-    if (at == std::string::npos) continue;  // an earlier pass took it away
+    size_t at = FindWholeName(folded, oldFolded);
+    if (at == std::string::npos) continue;  // not whole, or an earlier pass took it away
     line.replace(at, oldFolded.size(), names.NewName);
     ++Replacements;
     FindOldNames(list, lineIndex, at, at + names.NewName.size(), entry);

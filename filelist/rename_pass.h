@@ -1,5 +1,6 @@
 // One rename pass over the board's file list: in every line the first occurrence of an
-// archive's old name becomes its new name.
+// archive's old name as a whole name (no file-name character right before or after it)
+// becomes its new name.
 //
 // The list is held in memory for the whole update (read once, written once by
 // PatchFileList). Each pass works on the list exactly as the passes before it left it,
@@ -39,8 +40,8 @@ struct ListInMemory {
 void IndexOldNames(ListInMemory& list);
 
 // The pass of entry `entry` (1 to the number of entries, in order): in each line the first
-// occurrence of its OldName, with a-z matched as A-Z on both sides, becomes NewName as
-// stored. Every line counts as read: LinesDone rises by the number of lines, and
+// whole-name occurrence of its OldName, with a-z matched as A-Z on both sides, becomes
+// NewName as stored. Every line counts as read: LinesDone rises by the number of lines, and
 // "Work progression ..." is shown on the status row whenever its percentage of
 // LinesTotal changes. Ends with the report "<old> remplaced by <new> <n> times".
 void RenamePass(ListInMemory& list, int entry, int32_t& LinesDone, int32_t LinesTotal);

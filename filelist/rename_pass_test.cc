@@ -7,6 +7,7 @@
 
 #include "ground/state.h"
 #include "platform/cp437.h"
+#include "platform/dos_path.h"
 #include "platform/screen.h"
 
 namespace morvel {
@@ -26,6 +27,17 @@ struct Reference {
   std::string transcript;
 };
 
+// Every occurrence tried from the left, the neighbours of each looked at.
+size_t FirstWhole(const std::string& line, const std::string& name) {
+  for (size_t at = 0; at + name.size() <= line.size(); ++at) {
+    if (line.compare(at, name.size(), name) != 0) continue;
+    bool joinedBefore = at > 0 && dos::IsNameCharacter(line[at - 1]);
+    bool joinedAfter = at + name.size() < line.size() && dos::IsNameCharacter(line[at + name.size()]);
+    if (!joinedBefore && !joinedAfter) return at;
+  }
+  return std::string::npos;
+}
+
 Reference ReferencePasses(std::vector<std::string> lines,
                           const std::vector<std::pair<std::string, std::string>>& entries) {
   Reference result;
@@ -37,7 +49,7 @@ Reference ReferencePasses(std::vector<std::string> lines,
     std::vector<std::string> written;
     for (const std::string& line : lines) {
       ++done;
-      size_t at = oldName.empty() ? std::string::npos : Fold(line).find(Fold(oldName));
+      size_t at = oldName.empty() ? std::string::npos : FirstWhole(Fold(line), Fold(oldName));
       if (at == std::string::npos) {
         written.push_back(line);
       } else {
@@ -116,9 +128,26 @@ TEST(RenamePass, OnlyTheFirstOccurrenceOfALineAndTheLineCountsOnce) {
   EXPECT_EQ(LastLine(screen::TranscriptForTest()), "DATA.ZIP remplaced by DATA.LZH   2 times");
 }
 
-TEST(RenamePass, TheNameMatchesAnywhereEvenInsideAnotherName) {
-  EXPECT_EQ(Patched({"DATA.ZIP and A.ZIP"}, {{"A.ZIP", "A.LZH"}}),
-            std::vector<std::string>{"DATA.LZH and A.ZIP"});
+TEST(RenamePass, TheOldNameMatchesOnlyAsAWholeName) {
+  struct Case {
+    std::string line, oldName, expected;
+  } cases[] = {
+      {"BROKEN.ZIP  broken", "N.ZIP", "BROKEN.ZIP  broken"},
+      {"BADDATA.ZIP bad", "DATA.ZIP", "BADDATA.ZIP bad"},
+      {"DATA.ZIPPED", "DATA.ZIP", "DATA.ZIPPED"},
+      {"DATA.ZIP.BAK", "DATA.ZIP", "DATA.ZIP.BAK"},
+      {"BAD_DATA.ZIP DATA.ZIP", "DATA.ZIP", "BAD_DATA.ZIP NEW.LZH"},  // the first whole one
+      {"\x82" "DATA.ZIP", "DATA.ZIP", "\x82" "DATA.ZIP"},  // e acute is a name character
+      {"DATA.ZIP", "DATA.ZIP", "NEW.LZH"},
+      {"C:\\FILES\\DATA.ZIP,", "DATA.ZIP", "C:\\FILES\\NEW.LZH,"},
+      {"(see DATA.ZIP)", "DATA.ZIP", "(see DATA.ZIP)"},  // '(' and ')' are name characters
+      {"[DATA.ZIP]", "DATA.ZIP", "[NEW.LZH]"},
+      {"\"data.zip\"", "DATA.ZIP", "\"NEW.LZH\""},
+      {"DATA.ZIP\tx", "DATA.ZIP", "NEW.LZH\tx"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Patched({c.line}, {{c.oldName, "NEW.LZH"}}), std::vector<std::string>{c.expected})
+        << c.line;
 }
 
 TEST(RenamePass, OnlyATooZAreFolded) {
@@ -153,7 +182,7 @@ TEST(RenamePass, ProgressCountsTheLinesOfAllPasses) {
 }
 
 TEST(RenamePass, LongLinesComeThroughWhole) {
-  std::string head(280, 'x'), tail(300, 'y');
+  std::string head = std::string(279, 'x') + " ", tail = " " + std::string(299, 'y');
   EXPECT_EQ(Patched({head + "data.zip" + tail}, {{"DATA.ZIP", "DATA.LZH"}}),
             std::vector<std::string>{head + "DATA.LZH" + tail});
   EXPECT_EQ(Patched({std::string(600, 'q')}, {{"DATA.ZIP", "DATA.LZH"}}),
@@ -169,18 +198,18 @@ TEST(RenamePass, EachPassSeesTheOnesBefore) {
             std::vector<std::string>{"C.ZIP B.ZIP"});
   EXPECT_EQ(Patched({"A.ZIP"}, {{"B.ZIP", "C.ZIP"}, {"A.ZIP", "B.ZIP"}}),
             std::vector<std::string>{"B.ZIP"});
-  EXPECT_EQ(Patched({"XA"}, {{"A", "AA"}, {"A", "AA"}, {"XAA", "Q"}}),
-            std::vector<std::string>{"QA"});
-  EXPECT_EQ(Patched({"PQ.ZIPRS"}, {{".ZIP", "Z"}, {"QZR", "!"}}),
-            std::vector<std::string>{"P!S"});
-  EXPECT_EQ(Patched({"ab.cd"}, {{".", ""}, {"BC", "-"}}), std::vector<std::string>{"a-d"});
+  EXPECT_EQ(Patched({"X A"}, {{"A", "A A"}, {"A", "A A"}, {"X A", "Q"}}),
+            std::vector<std::string>{"Q A A"});
+  EXPECT_EQ(Patched({"P [Q] S"}, {{"[Q]", "Q R"}, {"P Q", "!"}}),
+            std::vector<std::string>{"! R S"});
+  EXPECT_EQ(Patched({"ab [ ] cd"}, {{"[ ]", ""}, {"AB  CD", "-"}}), std::vector<std::string>{"-"});
   EXPECT_EQ(Patched({"data.lzh"}, {{"DATA.LZH", "DATA.LZH"}}),
             std::vector<std::string>{"DATA.LZH"});
 }
 
 TEST(RenamePass, AgreesWithTheRewriteOfTheWholeListPerEntry) {
   std::mt19937 random(1993);
-  const std::string alphabet = "aAbB.zZ\x82\x90{[";
+  const std::string alphabet = "aAbB.zZ\x82\x90{[ +";
   auto text = [&](int low, int high, const std::string& letters) {
     std::string out(std::uniform_int_distribution<int>(low, high)(random), ' ');
     for (char& c : out) c = letters[random() % letters.size()];

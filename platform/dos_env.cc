@@ -20,6 +20,16 @@ std::vector<std::string>& Params() {
   return params;
 }
 
+std::vector<std::string>& HostParams() {
+  static std::vector<std::string> params;
+  return params;
+}
+
+std::string Param(const std::vector<std::string>& params, int index) {
+  if (index < 0 || index >= static_cast<int>(params.size())) return "";
+  return params[index];
+}
+
 std::string AbsoluteDir(const std::string& dir) {
   char real[PATH_MAX];
   if (realpath(dir.c_str(), real)) return real;
@@ -42,6 +52,7 @@ std::string StartedFrom(const std::string& argv0) {
 void SetCommandLine(int argc, char** argv) {
   auto& params = Params();
   params.clear();
+  HostParams().assign(argv, argv + argc);
   std::string argv0 = argc > 0 ? argv[0] : "";
   std::string dir = StartedFrom(argv0);
   std::string name = argv0.substr(argv0.rfind('/') + 1);
@@ -55,15 +66,13 @@ void SetCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) params.push_back(ParamToDos(argv[i]));
 }
 
-void SetParamsForTest(const std::vector<std::string>& params) { Params() = params; }
+void SetParamsForTest(const std::vector<std::string>& params) { Params() = HostParams() = params; }
 
 int ParamCount() { return Params().empty() ? 0 : static_cast<int>(Params().size()) - 1; }
 
-std::string ParamStr(int index) {
-  auto& params = Params();
-  if (index < 0 || index >= static_cast<int>(params.size())) return "";
-  return params[index];
-}
+std::string ParamStr(int index) { return Param(Params(), index); }
+
+std::string HostParamStr(int index) { return Param(HostParams(), index); }
 
 std::string ExecutableDir() {
   char buffer[PATH_MAX];

@@ -10,6 +10,8 @@ namespace dos {
 void SetCommandLine(int argc, char** argv);
 int ParamCount();
 std::string ParamStr(int index);  // 0 is the program's own path; past the count: empty
+// The parameter as the host gave it, before any DOS form ("/?" stays "/?").
+std::string HostParamStr(int index);
 // Test seam: parameters as DOS would hand them over, parameter 0 included.
 void SetParamsForTest(const std::vector<std::string>& params);
 

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -157,6 +158,17 @@ bool DirectoryIsEmpty(const std::string& dosPath) {
   std::error_code error;
   std::filesystem::directory_iterator it(ResolveHost(dosPath), error);
   return error || it == std::filesystem::directory_iterator();
+}
+
+std::vector<std::string> HostEntryNames(const std::string& dosPath) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (auto& entry : std::filesystem::directory_iterator(ResolveHost(dosPath), error)) {
+    std::error_code ignored;
+    names.push_back(entry.path().filename().string() + (entry.is_directory(ignored) ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 int ClearDirectory(const std::string& dosPath) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -39,6 +40,9 @@ int MakeDir(const std::string& dosPath);
 int RemoveDir(const std::string& dosPath);
 // Host-level, whatever DOS can see: true when the directory holds no entry at all.
 bool DirectoryIsEmpty(const std::string& dosPath);
+// Host-level too: the names of all the directory's entries as the host has them (hidden
+// ones included), sorted, a directory's with a trailing '/'.
+std::vector<std::string> HostEntryNames(const std::string& dosPath);
 // Removes everything inside the directory, links never followed.
 int ClearDirectory(const std::string& dosPath);
 

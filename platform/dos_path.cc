@@ -260,8 +260,12 @@ int ChangeDir(const std::string& dosPath) {
   return 0;
 }
 
+bool IsNameCharacter(unsigned char c) {
+  static const std::string forbidden = "\"*+,/:;<=>?[\\]| ";
+  return c >= 0x20 && c != 0x7F && forbidden.find(static_cast<char>(c)) == std::string::npos;
+}
+
 bool IsValid83(const std::string& name) {
-  static const std::string forbidden = "\"*+,/:;<=>?[\\]| .";
   if (name.empty() || name == "." || name == "..") return false;
   size_t dot = name.find('.');
   size_t baseSize = dot == std::string::npos ? name.size() : dot;
@@ -271,8 +275,7 @@ bool IsValid83(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     if (i == dot) continue;  // the one dot between the name and the extension
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == 0x7F || forbidden.find(static_cast<char>(c)) != std::string::npos)
-      return false;
+    if (c == '.' || !IsNameCharacter(c)) return false;
   }
   return true;
 }

@@ -34,6 +34,8 @@ int ChangeDir(const std::string& dosPath);
 
 // A host file name that DOS can see: a valid 8.3 name once upper-cased.
 bool IsValid83(const std::string& name);
+// A byte that can stand in a DOS file name, the dot before the extension included.
+bool IsNameCharacter(unsigned char c);
 // DOS wildcard match of a file name against a pattern such as "*.*" or "A?C.Z*".
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 

@@ -35,6 +35,7 @@ bool NextLine(TextReader& reader, std::string* line, int* error) {
     if (reader.at >= reader.buffer.size() && !Fill(reader, error)) return any;
     if (reader.buffer[reader.at] == '\x1a') {
       reader.ended = true;
+      reader.rest.assign(reader.buffer, reader.at, std::string::npos);
       reader.buffer.clear();
       reader.at = 0;
       return any;
@@ -58,6 +59,20 @@ bool NextLine(TextReader& reader, std::string* line, int* error) {
     }
     return true;
   }
+}
+
+int RestAfterText(TextReader& reader, std::string* rest) {
+  rest->clear();
+  if (reader.rest.empty()) return 0;
+  char block[65536];
+  for (;;) {
+    size_t got = 0;
+    if (int error = Read(reader.file, block, sizeof block, &got)) return error;
+    if (got == 0) break;
+    reader.rest.append(block, got);
+  }
+  if (reader.rest.size() > 1) *rest = reader.rest;
+  return 0;
 }
 
 int CloseText(TextReader& reader) { return Close(reader.file); }

@@ -31,4 +31,31 @@ TEST(DosText, LineEndsOfDosAndLinuxAndTheEndOfText) {
   EXPECT_EQ(Lines(std::string(70000, 'x') + "\r\ny"), (V{std::string(70000, 'x'), "y"}));
 }
 
+TEST(DosText, WhatLiesAfterACtrlZThatIsNotTheLastByte) {
+  struct Case {
+    std::string data, rest;
+  } cases[] = {
+      {"a\r\nb\x1a" "c\r\nd", "\x1a" "c\r\nd"},
+      {"a\r\n\x1a\x1a", "\x1a\x1a"},
+      {"a\r\n" + std::string(70000, 'x') + "\x1a" + std::string(70000, 'y'),
+       "\x1a" + std::string(70000, 'y')},
+      {"a\r\n\x1a", ""},
+      {"a\r\nb", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    TestDir dir;
+    dir.Write("T.TXT", c.data);
+    dos::TextReader reader;
+    ASSERT_EQ(dos::OpenText(reader, "T.TXT"), 0);
+    std::string line, rest = "unset";
+    int error = 0;
+    while (dos::NextLine(reader, &line, &error)) {
+    }
+    EXPECT_EQ(dos::RestAfterText(reader, &rest), 0);
+    EXPECT_EQ(rest, c.rest) << c.data.substr(0, 20);
+    dos::CloseText(reader);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -148,16 +149,32 @@ void Reset() {
   s.drawnOnce = false;
 }
 
+// A terminal smaller than the screen would cut the frame and mix up the fields: it gets
+// the transcript, after one line that says why. A size the terminal does not tell is
+// taken as large enough.
+bool LargeEnough() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return true;
+  if (size.ws_col >= kColumns && size.ws_row >= kRows) return true;
+  std::printf("Morvel: this terminal is %d by %d, smaller than the %d by %d screen; a plain "
+              "transcript follows instead.\n",
+              size.ws_col, size.ws_row, kColumns, kRows);
+  return false;
+}
+
 }  // namespace
 
 void Init() {
   Reset();
   s.test = false;
-  s.live = isatty(STDOUT_FILENO);
+  s.live = isatty(STDOUT_FILENO) && LargeEnough();
   if (s.live) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnSignal);
   }
 }
+
+bool ShownLive() { return s.live; }
 
 void InitForTest() {
   Reset();

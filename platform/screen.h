@@ -1,8 +1,9 @@
 // The virtual 80 by 25 colour text screen that the program writes to.
 //
-// On a terminal it is shown live (ANSI colours, UTF-8, redraws throttled). Otherwise a
-// plain UTF-8 transcript is written instead: the lines that the drawing code hands to
-// `TranscriptLine`, and whatever ordinary output writes at the cursor, line by line.
+// On a terminal of at least 80 by 25 it is shown live (ANSI colours, UTF-8, redraws
+// throttled). Otherwise a plain UTF-8 transcript is written instead: the lines that the
+// drawing code hands to `TranscriptLine`, and whatever ordinary output writes at the
+// cursor, line by line.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,9 +13,11 @@ namespace screen {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
-// Decides live view or transcript from standard output; installs the handlers that
-// restore the terminal when the program is interrupted.
+// Decides live view or transcript from standard output (a terminal smaller than 80 by 25
+// gets the transcript, after a line that says so); installs the handlers that restore
+// the terminal when the program is interrupted.
 void Init();
+bool ShownLive();
 // Test seam: a clean screen that shows nothing and keeps the transcript in memory.
 void InitForTest();
 std::string TranscriptForTest();

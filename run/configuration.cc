@@ -2,6 +2,7 @@
 
 #include "ground/helpers.h"
 #include "ground/state.h"
+#include "platform/dos_file.h"
 #include "platform/dos_text.h"
 #include "report/error_text.h"
 
@@ -17,6 +18,8 @@ void AddToList(ConfigList& list, const std::string& value, bool markMissing) {
   if (markMissing && !FileExists(entry)) entry += kNotFoundMark;
   list.Add(entry);
 }
+
+std::string ConfigurationPath() { return S.HomeDir + "MORVEL.MVX"; }
 
 }  // namespace
 
@@ -77,8 +80,15 @@ void ApplyConfigurationLine(const std::string& line) {
   }
 }
 
+bool ConfigurationFound() {
+  dos::DosFile file;
+  if (dos::OpenRead(file, ConfigurationPath()) != 0) return false;
+  dos::Close(file);
+  return true;
+}
+
 void ReadConfiguration() {
-  std::string name = S.HomeDir + "MORVEL.MVX";
+  std::string name = ConfigurationPath();
   dos::TextReader reader;
   CheckIo(dos::OpenText(reader, name), name);
   Lists = ConfigLists{};

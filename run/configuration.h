@@ -4,6 +4,8 @@
 
 namespace morvel {
 
+// MORVEL.MVX is there to be read; the operator may keep it read-only.
+bool ConfigurationFound();
 void ReadConfiguration();
 // One line of the file, acted on by its key.
 void ApplyConfigurationLine(const std::string& line);

@@ -1,6 +1,4 @@
 // morvel: converts the archives of a bulletin board's file area into one format.
-#include <unistd.h>
-
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -11,7 +9,7 @@
 int main(int argc, char** argv) {
   dos::SetCommandLine(argc, argv);
   screen::Init();
-  speaker::Init(isatty(STDOUT_FILENO));
+  speaker::Init(screen::ShownLive());
   int code;
   try {
     code = morvel::RunMorvel();

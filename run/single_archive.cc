@@ -19,6 +19,15 @@ namespace {
 
 char FirstLetter(const std::string& text) { return text.empty() ? ' ' : UpperCase(text)[0]; }
 
+bool NamesKind(const std::string& param) { return param.size() == 1 && IsKindLetter(param[0]); }
+
+// The directory ("" for the current one) and the 8.3 name of the archive parameter 1 names.
+void SplitArchiveParam(const std::string& param, std::string* dir, std::string* name) {
+  std::string base, ext;
+  dos::SplitPath(param, dir, &base, &ext);
+  *name = base.substr(0, 8) + ext.substr(0, 4);
+}
+
 void IdentifySingle() {
   std::string path = S.ArchiveDir + S.CurrentArchive;
   if (IsSqzArchive(path)) S.CurrentKind = 'Q';
@@ -32,9 +41,19 @@ void IdentifySingle() {
 
 }  // namespace
 
+bool SingleArchiveMissing() {
+  Text<80> p1 = UpperCase(dos::ParamStr(1));
+  if (dos::ParamCount() < 1 || dos::ParamCount() > 5 || NamesKind(p1)) return false;
+  std::string dir, name;
+  SplitArchiveParam(p1, &dir, &name);
+  dos::SearchRec search;
+  return dos::FindFirst(dir + name, dos::kAttrAny, search) != 0 ||
+         (search.entry.attributes & (dos::kAttrDirectory | dos::kAttrVolume));
+}
+
 void ChooseMode() {
   Text<80> p1 = UpperCase(dos::ParamStr(1));
-  if (p1.size() == 1 && IsKindLetter(p1[0])) {
+  if (NamesKind(p1)) {
     S.TargetKind = p1[0];
     CountFiles();
     WalkDirectory();
@@ -48,10 +67,10 @@ void ChooseMode() {
     S.TargetKind = IsKindLetter(kind) ? kind : 'L';
     if (kind == 'S') S.SoundOn = true;
   }
-  std::string dir, name, ext;
-  dos::SplitPath(p1, &dir, &name, &ext);
+  std::string dir, name;
+  SplitArchiveParam(p1, &dir, &name);
   S.ArchiveDir = dir.empty() ? AddBackslash(S.MainDir) : dir.substr(0, 67);
-  S.CurrentArchive = name.substr(0, 8) + ext.substr(0, 4);
+  S.CurrentArchive = name;
   PrepareSingleArchive();
 }
 

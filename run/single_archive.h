@@ -5,6 +5,8 @@
 namespace morvel {
 
 void ChooseMode();
+// The parameters name one archive, and no file of that name is there.
+bool SingleArchiveMissing();
 void PrepareSingleArchive();
 
 }  // namespace morvel

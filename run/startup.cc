@@ -1,9 +1,13 @@
 #include "run/startup.h"
 
+#include <string>
+#include <vector>
+
 #include "drivers/unpack_commands.h"
 #include "filelist/patch_file_list.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -23,6 +27,9 @@
 namespace morvel {
 
 namespace {
+
+constexpr size_t kNamesShown = 8;
+constexpr size_t kRowWidth = 79;  // a row of 80 would wrap
 
 bool DirectoryIsEmpty(const std::string& dosDir) {
   dos::SearchRec search;
@@ -51,6 +58,57 @@ void MakeWorkDir() {
   if (!DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
 }
 
+bool AsksForHelp() {
+  std::string p1 = dos::HostParamStr(1);
+  for (const char* ask : {"?", "/?", "-?", "-h", "--help"})
+    if (p1 == ask) return true;
+  return false;
+}
+
+// Before anything is made: a mistyped name is the operator's, not an archiver's fault.
+void CheckSingleArchive() {
+  if (!SingleArchiveMissing()) return;
+  screen::WriteLn("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.");
+  dos::Halt(2);
+}
+
+// A second run would share the work directory and the batch files of the first.
+void HoldArea() {
+  std::string area = dos::CurrentDir();
+  if (dos::HoldDirectory(area)) return;
+  screen::WriteLn("Morvel: another run is working in " + area + "; this one stops and "
+                  "touches nothing.");
+  dos::Halt(kAreaBusyExit);
+}
+
+// Rows of at most 79 characters: the words after `lead`, as many on a row as fit.
+std::vector<std::string> WrappedRows(const std::string& lead, const std::vector<std::string>& words) {
+  std::vector<std::string> rows{lead};
+  for (const std::string& word : words) {
+    if (rows.back().size() + 1 + word.size() > kRowWidth && rows.back().size() > 1) rows.push_back(" ");
+    rows.back() += " " + word;
+  }
+  return rows;
+}
+
+// The reason below the panel, where the final screen keeps it, and in the transcript.
+void ShowWorkDirLeft() {
+  std::vector<std::string> names = dos::HostEntryNames(S.TempDir);
+  if (names.size() > kNamesShown) {
+    size_t more = names.size() - kNamesShown;
+    names.resize(kNamesShown);
+    names.push_back("and " + std::to_string(more) + " more");
+  }
+  screen::GotoXY(1, S.PanelEndRow);
+  screen::TextColor(14);
+  screen::WriteLn(" Nothing was treated: an earlier run that stopped early left its work directory");
+  for (const std::string& row : WrappedRows(" " + S.TempDir + " holding", names)) screen::WriteLn(row);
+  screen::WriteLn(" After a virus alarm these are the unpacked files. Look at them, delete them");
+  screen::WriteLn(" and the directory, and run again.");
+  screen::TextColor(15);
+  S.PanelEndRow = screen::WhereY();
+}
+
 }  // namespace
 
 void StartUp() {
@@ -74,7 +132,7 @@ void StartUp() {
   S.ScanParams = dos::GetEnv("scanpar");
   S.TargetKind = 'L';
   if (S.ScanParams.size() < 2) S.ScanParams = "/A /NOMEM /NOPAUSE /FR /BELL";
-  if (FileExists(S.HomeDir + "MORVEL.MVX")) {
+  if (ConfigurationFound()) {
     S.ConfigPresent = true;
     ReadConfiguration();
   } else {
@@ -123,7 +181,9 @@ void ShowUsage() {
 }
 
 int RunMorvel() {
-  if (dos::ParamStr(1) == "?") ShowUsage();
+  if (AsksForHelp()) ShowUsage();
+  CheckSingleArchive();
+  HoldArea();
   StartUp();
   DrawPanel();
   int count = dos::ParamCount();
@@ -132,6 +192,7 @@ int RunMorvel() {
     ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
                "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
                "then delete them and the directory, and run again.");
+    ShowWorkDirLeft();
   } else if (count == 0) {
     CountFiles();
     WalkDirectory();
@@ -146,7 +207,7 @@ int RunMorvel() {
   if (!S.WorkDirBlocked) RemoveWorkDir();
   if (S.PatchOn) PatchFileList();
   SayFarewell();
-  return 0;
+  return S.WorkDirBlocked ? kWorkDirLeftExit : 0;
 }
 
 }  // namespace morvel

@@ -38,10 +38,11 @@ void WriteScanBatch() {
   dos::Halt(666);
 }
 
-void ScanFailure() {
+// `status`: the scan's exit code, or the status of an interpreter that did not end by itself.
+void ScanFailure(uint16_t status) {
   screen::TextColor(12);
   speaker::Sound(50);
-  ProblemLog("Virus alarm: scan exit with code 2 : runtime error ");
+  ProblemLog("Virus alarm: scan exit with code " + std::to_string(status) + " : runtime error ");
   ProblemLog("Could not scan " + S.CurrentArchive);
   StatusLine("Virus alarm: could not scan " + S.CurrentArchive);
   screen::TextColor(15);
@@ -77,8 +78,8 @@ void ScanAndRepack() {
       screen::TextColor(15);
       break;
     case 1: VirusAlarm();
-    case 2: ScanFailure(); break;
-    default: break;
+    // Any other answer, a scanner killed by a signal among them, is no verdict either.
+    default: ScanFailure(status); break;
   }
   EraseOwnFile("arcscan.bat");
   RepackAndReplace();

@@ -67,6 +67,18 @@ TEST_F(ConfigTest, PanelRowsOfEachKey) {
   EXPECT_NE(Log().find(Dos("files/FILES.BBS") + " not found\r\n"), std::string::npos) << Log();
 }
 
+TEST_F(ConfigTest, AReadOnlyConfigurationIsRead) {
+  Config("t zip\r\nP " + Dos("lists/FILES.BBS") + "\r\n");
+  chmod(area.Path("bin/MORVEL.MVX").c_str(), 0444);
+  e2e::MakeArchive('A', area.Path("files/TOOLS.ARC"), e2e::SampleTree(false));
+  area.Write("lists/FILES.BBS", "TOOLS.ARC  Tools\r\n");
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find(" Converting into : ZIP"), std::string::npos) << r.output;
+  EXPECT_TRUE(area.Exists("files/TOOLS.ZIP"));
+  EXPECT_EQ(area.Read("lists/FILES.BBS"), "TOOLS.ZIP  Tools\r\n");
+}
+
 TEST_F(ConfigTest, QuietVirusMessagesAndLinuxLineEnds) {
   Config("Q\nT  a\nK  \n");
   e2e::Result r = Morvel();
@@ -162,6 +174,41 @@ TEST_F(ConfigTest, FileListRewrittenUnderTheNewNames) {
   EXPECT_FALSE(area.Exists("lists/ARCPATCH.mvx"));
   EXPECT_FALSE(area.Exists("files/ARCPATCH.mvx"));
   EXPECT_NE(r.output.find("TOOLS.ARC remplaced by TOOLS.LZH   1 times\n"), std::string::npos);
+}
+
+TEST_F(ConfigTest, FileListLinesAfterACtrlZComeThroughAsRead) {
+  Config("P " + Dos("lists/FILES.BBS") + "\r\n");
+  struct Case {
+    std::string after;  // what follows "DATA.ZIP  Data\r\n" in the list
+    std::string kept;   // and in the rewritten list
+  } cases[] = {
+      {"\x1a", ""},
+      {"\x1aTOOLS.ZIP  Tools\r\ndata.zip again\n", "\x1aTOOLS.ZIP  Tools\r\ndata.zip again\n"},
+      {"\x1a\x1a\x1a", "\x1a\x1a\x1a"},
+      {"more data.zip\x1a" + std::string(3000, 'x') + "\x1a", "more DATA.LZH\r\n\x1a" + std::string(3000, 'x') + "\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after.substr(0, 30));
+    e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
+    area.Write("lists/FILES.BBS", "DATA.ZIP  Data\r\n" + c.after);
+    e2e::Result r = Morvel();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(area.Read("lists/FILES.BBS"), "DATA.LZH  Data\r\n" + c.kept);
+    fs::remove(area.Path("files/DATA.ZIP"));
+    fs::remove(area.Path("files/DATA.LZH"));
+  }
+}
+
+TEST_F(ConfigTest, FileListNamesMatchOnlyAsWholeNames) {
+  for (auto name : {"N.ZIP", "DATA.ZIP"}) e2e::MakeArchive('Z', area.Path(std::string("files/") + name), e2e::SampleTree(false));
+  area.Write("lists/FILES.BBS", "BROKEN.ZIP   Broken\r\nBADDATA.ZIP  Bad, see DATA.ZIP\r\n"
+                                "N.ZIP        The N\r\nDATA.ZIP     Data\r\n");
+  Config("P " + Dos("lists/FILES.BBS") + "\r\n");
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(area.Read("lists/FILES.BBS"), "BROKEN.ZIP   Broken\r\nBADDATA.ZIP  Bad, see DATA.LZH\r\n"
+                                          "N.LZH        The N\r\nDATA.LZH     Data\r\n");
+  EXPECT_NE(r.output.find("N.ZIP remplaced by N.LZH   1 times\n"), std::string::npos) << r.output;
 }
 
 TEST_F(ConfigTest, SingleArchiveNamedInEveryForm) {

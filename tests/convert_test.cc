@@ -204,6 +204,32 @@ TEST_F(ConvertTest, ScannerFailureIsLoggedAndTheArchiveConverted) {
   EXPECT_TRUE(area.Exists("files/DATA.LZH"));
 }
 
+TEST_F(ConvertTest, ScannerAnswerNeitherCleanNorVirusIsAFailure) {
+  fs::create_directories(area.Path("bin"));
+  fs::create_symlink(e2e::BuildDir() + "/verdict", area.Path("bin/VERDICT.COM"));
+  env["scan"] = e2e::DosPath(area.Path("bin/VERDICT.COM"));
+  struct Case {
+    std::string verdict, code;
+  } cases[] = {{"3", "3"}, {"255", "255"}, {"signal 9", "137"}, {"signal 15", "143"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verdict);
+    e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
+    fs::remove(area.Path("files/MORVEL.log"));
+    env["MORVEL_VERDICT"] = c.verdict;
+    e2e::Result r = Morvel();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string log = Log();
+    EXPECT_NE(log.find("Virus alarm: scan exit with code " + c.code + " : runtime error \r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Could not scan DATA.ZIP\r\n"), std::string::npos);
+    EXPECT_NE(r.output.find("Virus alarm: could not scan DATA.ZIP\n"), std::string::npos);
+    EXPECT_EQ(r.output.find("No Virus Found"), std::string::npos) << r.output;
+    EXPECT_TRUE(area.Exists("files/DATA.LZH"));
+    fs::remove(area.Path("files/DATA.LZH"));
+  }
+}
+
 TEST_F(ConvertTest, InterpreterThatCannotStartStopsTheRun) {
   e2e::MakeArchive('K', area.Path("files/DATA.PAK"), e2e::SampleTree(false));
   for (std::string comspec : {"", "C:\\NOWHERE\\COMMAND.COM"}) {

@@ -144,7 +144,7 @@ TEST_F(CrashTest, KilledAtEveryCommandAgainAndAgain) {
         if (!refusalSeen) {
           // The next run treats nothing and tells the operator what to do.
           e2e::Result next = Run(0, "none");
-          EXPECT_EQ(next.exitCode, 0) << next.output;
+          EXPECT_EQ(next.exitCode, 11) << next.output;
           EXPECT_EQ(Calls(), 0) << "nothing is run";
           std::string log = area.Read("files/MORVEL.log");
           std::string text = e2e::DosPath(area.Path("files")) + "\\TEMPMVX is not empty: left by an "

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/archives.h"
 #include "tests/e2e.h"
 
 namespace {
@@ -32,13 +33,38 @@ TEST(Startup, UsageBoxToTheByte) {
       Box("Parameter 3: s or S if sound wanted. Default : NO sound") +
       Box("or make a file named MORVEL.MVX (see documentation)") + "\u2514" + Line75() +
       "\u2518\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
-  for (auto args : {std::vector<std::string>{"?"}, std::vector<std::string>{"?", "Z", "S"}}) {
+  for (auto args : {std::vector<std::string>{"?"}, std::vector<std::string>{"?", "Z", "S"},
+                    std::vector<std::string>{"/?"}, std::vector<std::string>{"-?"},
+                    std::vector<std::string>{"-h"}, std::vector<std::string>{"--help", "Z"}}) {
     args.insert(args.begin(), e2e::Morvel());
     e2e::Result r = RunProgram(args, area.path);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output, expected);
+    EXPECT_EQ(r.exitCode, 1) << args[1];
+    EXPECT_EQ(r.output, expected) << args[1];
   }
   EXPECT_TRUE(area.List().empty());  // nothing created, not even the work directory
+}
+
+TEST(Startup, AnArchiveNamedThatIsNotThereStopsBeforeAnythingIsWritten) {
+  Area area;
+  std::filesystem::create_directories(area.Path("SUB"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // as the line names it
+  } cases[] = {
+      {{"NOPE.ZIP"}, "NOPE.ZIP"},
+      {{"nope.zip", "Z", "S"}, "nope.zip"},
+      {{"SUB\\NOPE.ZIP", "A"}, "SUB\\NOPE.ZIP"},
+      {{area.Path("SUB/NOPE.ZIP")}, e2e::DosPath(area.Path("SUB")) + "\\NOPE.ZIP"},
+      {{"SUB"}, "SUB"},  // a directory is no archive
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> argv = c.args;
+    argv.insert(argv.begin(), e2e::Morvel());
+    e2e::Result r = RunProgram(argv, area.path);
+    EXPECT_EQ(r.exitCode, 2) << c.named;
+    EXPECT_EQ(r.output, "Morvel: there is no file " + c.named + " to convert; nothing was done.\n");
+  }
+  EXPECT_EQ(area.List(), std::vector<std::string>{"SUB/"});  // no MORVEL.log, no TEMPMVX
 }
 
 TEST(Startup, IdleRunLogsAndCleansUp) {
@@ -97,7 +123,7 @@ TEST(Startup, LeftOverWorkDirectory) {
     area.Write("TEMPMVX/" + leftOver, "left by a virus alarm");
     std::string before = area.Exists("MORVEL.log") ? area.Read("MORVEL.log") : "";
     e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 11) << r.output;
     EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
     EXPECT_EQ(r.output.find("Treating"), std::string::npos) << leftOver;  // nothing treated
     EXPECT_EQ(area.Read("TEMPMVX/" + leftOver), "left by a virus alarm");
@@ -106,9 +132,71 @@ TEST(Startup, LeftOverWorkDirectory) {
     std::filesystem::remove(area.Path("TEMPMVX/" + leftOver));
   }
 
-  e2e::Result r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
+  area.Write("TEMPMVX/INFECTED.COM", "left by a virus alarm");
+  area.Write("TEMPMVX/.mvx-stage-1/PART.TXT", "an unpack stopped half way");
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}});
+  EXPECT_EQ(r.exitCode, 11) << r.output;
+  EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
+  EXPECT_EQ(r.output.find("Treating"), std::string::npos);  // nothing treated
+  EXPECT_EQ(area.Read("TEMPMVX/INFECTED.COM"), "left by a virus alarm");
+  std::string log = area.Read("MORVEL.log");
+  EXPECT_NE(log.find("TEMPMVX is not empty"), std::string::npos) << log;
+  // The reason, with what the directory holds, on the final screen and in the transcript.
+  std::string reason =
+      " Nothing was treated: an earlier run that stopped early left its work directory\n " +
+      e2e::DosPath(area.path) + "\\TEMPMVX holding .mvx-stage-1/ INFECTED.COM\n"
+      " After a virus alarm these are the unpacked files. Look at them, delete them\n"
+      " and the directory, and run again.\n";
+  EXPECT_NE(r.output.find(reason + " Thank you for using Morvel"), std::string::npos) << r.output;
+  std::string screen = area.Read("screen.txt");
+  size_t at = screen.find(" Nothing was treated");
+  ASSERT_NE(at, std::string::npos) << screen;
+  EXPECT_NE(screen.find("TEMPMVX holding .mvx-stage-1/ INFECTED.COM", at), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Thank you for using Morvel", at), std::string::npos) << screen;
+
+  std::filesystem::remove_all(area.Path("TEMPMVX"));
+  std::filesystem::create_directories(area.Path("TEMPMVX"));
+  r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
   EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
   EXPECT_NE(r.output.find("Treating DATA.ZIP"), std::string::npos);  // an empty one is used
+}
+
+TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
+  Area area;
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  for (auto dir : {"files", "other"}) std::filesystem::create_directories(area.Path(dir));
+  e2e::MakeArchive('Z', area.Path("files/A.ZIP"), e2e::SampleTree(false));
+  e2e::MakeArchive('Z', area.Path("other/B.ZIP"), e2e::SampleTree(false, 2));
+  std::map<std::string, std::string> env = {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+                                            {"COMSPEC", e2e::BuildDir() + "/second_run_cmd"},
+                                            {"MORVEL_SECOND_RUN", e2e::Morvel()},
+                                            {"MORVEL_SECOND_DIRS", area.Path("files") + ":" + area.Path("other")},
+                                            {"MORVEL_SECOND_LOG", area.Path("second.log")},
+                                            {"MORVEL_SECOND_NEXT", e2e::BuildDir() + "/doscmd"}};
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path("files"), env);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(area.Exists("files/A.LZH"));
+  EXPECT_TRUE(area.Exists("other/B.LZH"));
+  std::string second = area.Read("second.log");
+  std::string refused = "Morvel: another run is working in " + e2e::DosPath(area.Path("files")) +
+                        "; this one stops and touches nothing.\nexit 10\n";
+  EXPECT_EQ(second.rfind(refused, 0), 0u) << second;
+  EXPECT_NE(second.find(" Thank you for using Morvel V.1.93  \nexit 0\n"), std::string::npos) << second;
+  std::string log = area.Read("files/MORVEL.log");
+  EXPECT_EQ(log.find("Morvel  V", 10), std::string::npos) << log;  // one run's entry only
+
+  // A run that is killed lets go of the area with its end.
+  env["COMSPEC"] = e2e::BuildDir() + "/kill_cmd";
+  env.insert({{"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"},
+              {"MORVEL_KILL_COUNTER", area.Path("calls")},
+              {"MORVEL_KILL_AT", "1"},
+              {"MORVEL_KILL_HOW", "before"}});
+  std::filesystem::remove(area.Path("files/A.LZH"));
+  EXPECT_EQ(RunProgram({e2e::Morvel()}, area.Path("files"), env).exitCode, 128 + 9);
+  env.erase("COMSPEC");
+  r = RunProgram({e2e::Morvel()}, area.Path("files"), env);
+  EXPECT_EQ(r.output.find("another run"), std::string::npos) << r.output;
+  EXPECT_TRUE(area.Exists("files/A.LZH")) << r.output;
 }
 
 TEST(Startup, DirectoryTooDeepForDos) {

@@ -1,6 +1,6 @@
-// Ctrl-C on the terminal in the middle of a run, in a tmux pane of the test's own server:
-// the terminal is given back as it was (cursor shown, attributes reset), and the file area
-// is as after a crash. Nothing is timed: the interpreter stand-in signals a tmux channel
+// Morvel on a real terminal, a tmux pane of the test's own server. Ctrl-C in the middle of
+// a run: the terminal is given back as it was (cursor shown, attributes reset), and the
+// file area is as after a crash. A pane smaller than 80 by 25 gets the transcript. Nothing is timed: the interpreter stand-in signals a tmux channel
 // once the run is under way and waits there, and tmux signals another when the pane ends.
 #include <gtest/gtest.h>
 
@@ -81,9 +81,42 @@ TEST_F(TerminalTest, CtrlCMidRunRestoresTheTerminalAndLeavesTheAreaAsAfterACrash
   EXPECT_FALSE(area.Exists("files/A.LZH"));
   ASSERT_TRUE(fs::exists(area.Path("files/TEMPMVX/README.TXT")));
   e2e::Result next = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
-  EXPECT_EQ(next.exitCode, 0);
+  EXPECT_EQ(next.exitCode, 11);
   EXPECT_NE(area.Read("files/MORVEL.log").find("TEMPMVX is not empty: left by an earlier run"), std::string::npos);
   EXPECT_FALSE(area.Exists("files/A.LZH"));
+}
+
+TEST_F(TerminalTest, ATerminalSmallerThanTheScreenGetsTheTranscript) {
+  fs::create_directories(area.Path("files"));
+  area.Write("tmux.conf", "set -s exit-empty off\n");  // one server for every case
+  env = {{"TMUX", e2e::kUnset}, {"MORVEL_AFTER_TMUX", socket}};
+  struct Case {
+    int columns, rows;
+    bool live;
+  } cases[] = {{60, 20, false}, {80, 24, false}, {79, 25, false}, {80, 25, true}, {100, 40, true}};
+  for (const Case& c : cases) {
+    std::string size = std::to_string(c.columns) + " by " + std::to_string(c.rows);
+    SCOPED_TRACE(size);
+    std::string session = "s" + std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    e2e::Result r = Tmux({"-f", area.Path("tmux.conf"), "new-session", "-d", "-s", session, "-x", std::to_string(c.columns),
+                          "-y", std::to_string(c.rows), "-c", area.Path("files"), e2e::BuildDir() + "/after_cmd",
+                          e2e::Morvel()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(Tmux({"wait-for", "ended"}).exitCode, 0);
+    std::string pane = Tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", session}).output;
+    Tmux({"wait-for", "-S", "release"});
+    EXPECT_NE(pane.find("AFTER MORVEL: exit 0"), std::string::npos) << pane;
+    std::string why = "Morvel: this terminal is " + size +
+                      ", smaller than the 80 by 25 screen; a plain transcript follows instead.\n";
+    if (c.live) {
+      EXPECT_EQ(pane.find("smaller than"), std::string::npos) << pane;
+      EXPECT_NE(pane.find(" \u2502 Morvel V. 1.93 "), std::string::npos) << pane;
+    } else {
+      EXPECT_EQ(pane.rfind(why + " \u250C\u2500", 0), 0u) << pane;
+      EXPECT_NE(pane.find("\n Converting into : LZH             Sound Option is : OFF\n"), std::string::npos) << pane;
+      EXPECT_NE(pane.find("\n Thank you for using Morvel V.1.93  \nAFTER MORVEL: exit 0\n"), std::string::npos) << pane;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // libFuzzer target: the indexed rename passes over any file list and any names give what
 // rewriting every line once per entry gives: in each line the first occurrence of the old
-// name, a-z matched as A-Z, becomes the new name.
+// name as a whole name, a-z matched as A-Z, becomes the new name.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filelist/rename_pass.h"
+#include "platform/dos_path.h"
 #include "platform/screen.h"
 
 namespace {
@@ -19,7 +20,9 @@ size_t FindFolded(const std::string& line, const std::string& name) {
   for (size_t at = 0; at + name.size() <= line.size(); ++at) {
     size_t k = 0;
     while (k < name.size() && Fold(line[at + k]) == Fold(name[k])) ++k;
-    if (k == name.size()) return at;
+    bool joined = (at > 0 && dos::IsNameCharacter(line[at - 1])) ||
+                  (at + k < line.size() && dos::IsNameCharacter(line[at + k]));
+    if (k == name.size() && !joined) return at;
   }
   return std::string::npos;
 }
