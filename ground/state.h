@@ -57,6 +57,8 @@ struct TableEntry {
   int32_t OldSize = 0;
   uint32_t OldTime = 0;
   int32_t NewSize = 0;
+  // Set once the new archive stands in the area: only such an entry is a gain or a loss.
+  bool Placed = false;
 };
 
 struct ConversionTable {

@@ -6,6 +6,7 @@
 #include "ground/state.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
+#include "platform/dos_exec.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
@@ -39,6 +40,19 @@ void CheckDirectoryDepth() {
                   "characters after the drive); give its parent a drive letter with "
                   "MORVEL_DRIVE_<L>.");
   dos::Halt(dos::kPathNotFound);
+}
+
+// Every archiver and the scanner run through the command interpreter: without one, every
+// archive would fail, so the run stops before the first.
+void CheckCommandInterpreter() {
+  if (dos::ProgramExists(S.ComSpec.substr(0, 79))) return;
+  std::string text = "Command interpreter not found: COMSPEC=" + S.ComSpec +
+                     " names no existing program; nothing was treated";
+  S.ArchiveDir = S.MainDir;
+  ProblemLog(text);
+  CursorOn();
+  screen::WriteLn(text);
+  dos::Halt(dos::kFileNotFound);
 }
 
 void MakeWorkDir() {
@@ -94,6 +108,7 @@ void StartUp() {
   S.CurrentArchive = "";
   S.ArchiveDir = "";
   S.CurrentKind = 'Z';
+  CheckCommandInterpreter();
   MakeWorkDir();
   S.TempDir = S.MainDir + "TEMPMVX";
 }
