@@ -38,7 +38,7 @@ std::string DateText() { return FormatDate(S.StartDate.day, S.StartDate.month, S
 std::string EntryOutcome(const TableEntry& e, bool* probableError) {
   if (e.OldSize > e.NewSize) {
     int64_t gained = static_cast<int64_t>(e.OldSize) - e.NewSize;
-    Table.GainedTotal += static_cast<int32_t>(gained);
+    Table.GainedTotal += gained;
     if (gained > kProbableErrorLimit) {
       *probableError = true;
       return "PROBABLE ERROR - Check";
@@ -47,7 +47,7 @@ std::string EntryOutcome(const TableEntry& e, bool* probableError) {
   }
   if (e.OldSize == e.NewSize) return " no change ";
   int64_t lost = static_cast<int64_t>(e.NewSize) - e.OldSize;
-  Table.LostTotal += static_cast<int32_t>(lost);
+  Table.LostTotal += lost;
   if (lost > kProbableErrorLimit) {
     *probableError = true;
     return "PROBABLE ERROR - Check";
@@ -103,11 +103,11 @@ void RunReport() {
   }
   if (!probableError && Table.GainedTotal > Table.LostTotal)
     Put(log, "===============> And the winner is  *** " +
-                 RightAligned(static_cast<int64_t>(Table.GainedTotal) - Table.LostTotal, 6) +
+                 RightAligned(Table.GainedTotal - Table.LostTotal, 6) +
                  " bytes ***\r\n");
   else if (!probableError && Table.LostTotal > Table.GainedTotal)
     Put(log, "===============> Yep, just lost another " +
-                 RightAligned(static_cast<int64_t>(Table.LostTotal) - Table.GainedTotal, 6) +
+                 RightAligned(Table.LostTotal - Table.GainedTotal, 6) +
                  " bytes on that hard disk !\r\n");
   dos::DateTime end = dos::Now();
   if (!S.ShortLog)

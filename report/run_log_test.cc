@@ -24,7 +24,7 @@ struct RunLogTest : testing::Test {
   }
   void TearDown() override { dos::SetClockForTest(nullptr); }
   void Add(const char* name, int32_t oldSize, int32_t newSize, bool placed = true) {
-    TableEntry& e = Table.Entries[++Table.EntryCount];
+    TableEntry& e = Table.Add();
     e.Status = 'X';
     e.OldName = name;
     e.OldSize = oldSize;

@@ -96,7 +96,7 @@ void StartUp() {
   }
   std::string p1 = UpperCase(dos::ParamStr(1));
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
-  for (int i = 1; i <= kTableCapacity; ++i) Table.Entries[i] = TableEntry{};
+  Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
