@@ -10,6 +10,7 @@
 #include "platform/dir_lock.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
+#include "platform/dos_exec.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
@@ -46,6 +47,19 @@ void CheckDirectoryDepth() {
                   "characters after the drive); give its parent a drive letter with "
                   "MORVEL_DRIVE_<L>.");
   dos::Halt(dos::kPathNotFound);
+}
+
+// Every archiver and the scanner run through the command interpreter: without one, every
+// archive would fail, so the run stops before the first.
+void CheckCommandInterpreter() {
+  if (dos::ProgramExists(S.ComSpec.substr(0, 79))) return;
+  std::string text = "Command interpreter not found: COMSPEC=" + S.ComSpec +
+                     " names no existing program; nothing was treated";
+  S.ArchiveDir = S.MainDir;
+  ProblemLog(text);
+  CursorOn();
+  screen::WriteLn(text);
+  dos::Halt(dos::kFileNotFound);
 }
 
 void MakeWorkDir() {
@@ -140,7 +154,7 @@ void StartUp() {
   }
   std::string p1 = UpperCase(dos::ParamStr(1));
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
-  for (int i = 1; i <= kTableCapacity; ++i) Table.Entries[i] = TableEntry{};
+  Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
@@ -152,6 +166,7 @@ void StartUp() {
   S.CurrentArchive = "";
   S.ArchiveDir = "";
   S.CurrentKind = 'Z';
+  CheckCommandInterpreter();
   MakeWorkDir();
   S.TempDir = S.MainDir + "TEMPMVX";
 }

@@ -82,6 +82,7 @@ void PlaceNewArchive() {
     --Table.EntryCount;
   } else {
     entry.NewSize = search.entry.size;
+    entry.Placed = true;
     if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
   }
   e = RunCommand("/C del " + newArchive + " > nul").ExitCode;
