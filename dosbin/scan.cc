@@ -1,7 +1,8 @@
-// SCAN over ClamAV's clamscan: 0 clean, 1 virus found, 2 failure.
+// SCAN over ClamAV, through its daemon or clamscan: 0 clean, 1 virus found, 2 failure.
 #include <filesystem>
 #include <system_error>
 
+#include "dosbin/clamd_client.h"
 #include "dosbin/tool.h"
 #include "platform/dos_env.h"
 #include "platform/dos_path.h"
@@ -16,7 +17,14 @@ int ScanMain(const CommandLine& line) {
     Say("scan: no path to scan");
     return 2;
   }
-  if (FindProgram("clamscan").empty()) {
+  clamd::Address daemon;
+  std::string error;
+  clamd::Route route = clamd::ChooseDaemon(&daemon, &error);
+  if (route == clamd::Route::Invalid) {
+    Say("scan: " + error);
+    return 2;
+  }
+  if (route == clamd::Route::Clamscan && FindProgram("clamscan").empty()) {
     Say("scan: clamscan is not installed");
     return 2;
   }
@@ -52,6 +60,13 @@ int ScanMain(const CommandLine& line) {
   if (targets.empty()) {
     Say("scan: nothing to scan");
     return 0;
+  }
+  if (route == clamd::Route::Daemon) {
+    if (!clamd::AwaitDaemon(daemon, &error)) {
+      Say("scan: " + error);
+      return 2;
+    }
+    return clamd::ScanPaths(daemon, targets, Say);
   }
   std::vector<std::string> args{"-r", "--stdout", "--follow-dir-symlinks=0", "--follow-file-symlinks=0"};
   bool found = false;

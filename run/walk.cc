@@ -10,6 +10,7 @@
 #include "run/helpers.h"
 #include "run/state.h"
 #include "scanning/scan_and_repack.h"
+#include "scanning/scan_daemon.h"
 
 namespace morvel {
 
@@ -87,6 +88,7 @@ void CountFiles() {
 }
 
 void WalkDirectory() {
+  StartScanDaemon(S.TotalFiles);
   S.ArchiveDir = AddBackslash(S.MainDir);
   int admitted = 0;
   dos::SearchRec search;
