@@ -45,6 +45,7 @@ void CloseAll(std::initializer_list<int> fds) {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (dup2(null, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0 || dup2(lock, 3) < 0) _exit(127);
   close_range(4, ~0U, 0);
+  if (chdir("/") != 0) _exit(127);  // it keeps no directory of the caller's busy
   execv(argv[0], argv);
   _exit(127);
 }

@@ -17,10 +17,10 @@ struct Daemon {
 // `prefix` and six random characters.
 bool MakePrivateDir(const std::string& prefix, std::string* dir, std::string* error);
 
-// Starts the program at the host path argv[0] with `argv`: standard input /dev/null,
-// standard output and error appended to `outputPath`, no other descriptor of this process
-// but a lock on `holdDir` that it keeps for as long as it lives; SIGKILL reaches it when
-// this process ends. False, with the reason, when it cannot be started.
+// Starts the program at the host path argv[0] with `argv` in the root directory: standard
+// input /dev/null, standard output and error appended to `outputPath`, no other descriptor
+// of this process but a lock on `holdDir` that it keeps for as long as it lives; SIGKILL
+// reaches it when this process ends. False, with the reason, when it cannot be started.
 bool StartDaemon(const std::vector<std::string>& argv, const std::string& holdDir,
                  const std::string& outputPath, Daemon* daemon, std::string* error);
 

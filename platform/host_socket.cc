@@ -68,7 +68,8 @@ bool Socket::ConnectLocal(const std::string& path, std::string* error) {
   Close();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
+  static_assert(kMaxSocketPath < sizeof address.sun_path);
+  if (path.size() > kMaxSocketPath) {
     *error = path + ": too long for a socket path";
     return false;
   }

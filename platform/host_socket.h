@@ -10,6 +10,8 @@ namespace host {
 
 // A send that the other end does not take in for this long fails.
 constexpr int kSendTimeoutSeconds = 300;
+// The longest path a UNIX socket can have.
+constexpr size_t kMaxSocketPath = 107;
 
 // A regular file opened for reading, never through a link; closed when dropped.
 class InputFile {

@@ -10,6 +10,7 @@
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
 #include "platform/host_daemon.h"
+#include "platform/host_socket.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +68,7 @@ bool Start(const std::string& program) {
   if (!host::MakePrivateDir("morvel-clamd-", &Own.dir, &error)) return false;
   std::string socket = Own.dir + "/" + clamd::kSocketName;
   std::string config = Own.dir + "/" + clamd::kConfigName;
-  return DatabaseDirectory(Own.dir, &databaseDir) && WriteConfig(config, socket, databaseDir) &&
+  return socket.size() <= host::kMaxSocketPath && DatabaseDirectory(Own.dir, &databaseDir) && WriteConfig(config, socket, databaseDir) &&
          host::StartDaemon({program, "-c", config}, Own.dir, Own.dir + "/" + clamd::kLogName, &Own.daemon,
                            &error);
 }
