@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -116,6 +117,10 @@ bool Socket::ConnectTcp(const std::string& hostName, const std::string& port, st
     return false;
   }
   LimitSendWait(fd_);
+  // A request goes out in several small writes; waiting to merge them (Nagle) would
+  // meet the peer's delayed acknowledgement and cost 40 ms a file.
+  int on = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return true;
 }
 
