@@ -2,9 +2,14 @@
 // socket or streamed over TCP, the daemon chosen by the environment, and every way a
 // daemon can fail a scan, none of which is ever clean.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "tests/e2e.h"
 #include "tests/test_daemon.h"
@@ -29,6 +34,7 @@ struct ScanDaemonTest : testing::Test {
     area.Write("flat/EICAR.COM", e2e::Eicar());
     area.Write("deep/Sub/Deeper/EICAR.COM", e2e::Eicar());
     area.Write("big/BIG.BIN", e2e::Noise(5000));
+    area.Write("one/A.TXT", "nothing here");
     fs::create_directories(area.Path("empty"));
     fs::create_directories(area.Path("nobin"));
   }
@@ -116,6 +122,56 @@ TEST_F(ScanDaemonTest, WhichDaemonScans) {
     if (c.verdict == 2) {
       EXPECT_NE(r.output.find("scan: clamscan is not installed"), std::string::npos) << r.output;
     }
+  }
+}
+
+// A peer on a UNIX socket that answers PING, takes the session's first request and then
+// answers it with `answer`, or closes the connection when that is empty.
+void ServeOnce(int listener, const std::string& answer) {
+  for (int connection = 0; connection < 2; ++connection) {
+    int fd = accept(listener, nullptr, nullptr);
+    std::string got;
+    char buffer[256];
+    const std::string request = connection == 0 ? "zPING" : "zFILDES";
+    // The request, its NUL, and for FILDES the byte that carries the descriptor.
+    size_t need = connection == 0 ? 1 : 2;
+    while (got.find(request) == std::string::npos || got.size() < got.find(request) + request.size() + need) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    std::string reply = connection == 0 ? std::string("PONG", 5) : answer;
+    if (!reply.empty()) (void)!write(fd, reply.data(), reply.size());
+    close(fd);
+  }
+}
+
+TEST_F(ScanDaemonTest, AnyOtherAnswerOrADroppedConnectionFails) {
+  struct Case {
+    std::string answer;
+    int verdict;
+  } cases[] = {
+      {std::string("1: fd[7]: OK", 13), 0},  // the peer speaks well enough
+      {"", 2},
+      {std::string("2: fd[7]: OK", 13), 2},
+      {std::string("1: fd[7]: PERHAPS", 18), 2},
+      {std::string("1: fd[7]: OK"), 2},  // no end to the reply before the close
+  };
+  std::string path = area.Path("peer.sock");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    std::thread peer(ServeOnce, listener, c.answer);
+    e2e::Result r = Scan("one", {{"MORVEL_CLAMD", path}});
+    peer.join();
+    close(listener);
+    fs::remove(path);
+    EXPECT_EQ(r.exitCode, c.verdict) << r.output;
   }
 }
 
