@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -59,8 +60,8 @@ class Session {
     Sending sent = address_.IsLocal() ? Pass(file, &failed.text) : Stream(file, &failed.text);
     std::string text, readError;
     // A daemon that refuses a stream says why before it closes: that reply counts.
-    bool replied = sent != Sending::FileFailed &&
-                   socket_.ReadUntil('\0', kReplyMax, sent == Sending::Done ? kReplyMs : kRefusalMs, &text, &readError);
+    int waitMs = sent == Sending::Done ? kReplyMs : kRefusalMs;
+    bool replied = sent != Sending::FileFailed && socket_.ReadUntil('\0', kReplyMax, waitMs, &text, &readError);
     if (replied) {
       Reply reply = ParseReply(text, id_, !address_.IsLocal());
       if (reply.verdict != Verdict::Failure) return reply;
@@ -97,7 +98,7 @@ class Session {
         *error = "cannot read the file";
         return Sending::FileFailed;
       }
-      for (int i = 0; i < 4; ++i) chunk[i] = static_cast<char>((static_cast<unsigned long>(n) >> (24 - 8 * i)) & 0xFF);
+      for (int i = 0; i < 4; ++i) chunk[i] = static_cast<char>((static_cast<uint32_t>(n) >> (24 - 8 * i)) & 0xFF);
       if (!socket_.Send(chunk.substr(0, 4 + static_cast<size_t>(n)), error)) return Sending::SocketFailed;
       if (n == 0) return Sending::Done;
     }

@@ -27,9 +27,10 @@ RunDaemon Own;
 std::string ClamdProgram() {
   std::vector<std::string> dirs = dos::HostPathDirs();
   dirs.push_back("/usr/sbin");
+  std::error_code ec;
   for (auto& dir : dirs) {
-    std::string candidate = (fs::path(dir.empty() ? "." : dir) / "clamd").string();
-    if (dos::IsHostExecutable(candidate)) return fs::absolute(candidate).string();
+    fs::path candidate = fs::absolute(fs::path(dir.empty() ? "." : dir) / "clamd", ec);
+    if (!ec && dos::IsHostExecutable(candidate.string())) return candidate.string();
   }
   return "";
 }
@@ -41,8 +42,9 @@ bool DatabaseDirectory(const std::string& dir, std::string* databaseDir) {
   std::string db = dos::GetEnv("MORVEL_SCAN_DB");
   databaseDir->clear();
   if (db.empty()) return true;
-  fs::path host = fs::absolute(db.find('/') != std::string::npos ? db : dos::ResolveHost(db));
   std::error_code ec;
+  fs::path host = fs::absolute(db.find('/') != std::string::npos ? db : dos::ResolveHost(db), ec);
+  if (ec) return false;
   if (fs::is_directory(host, ec)) {
     *databaseDir = host.string();
     return true;
@@ -68,9 +70,10 @@ bool Start(const std::string& program) {
   if (!host::MakePrivateDir("morvel-clamd-", &Own.dir, &error)) return false;
   std::string socket = Own.dir + "/" + clamd::kSocketName;
   std::string config = Own.dir + "/" + clamd::kConfigName;
-  return socket.size() <= host::kMaxSocketPath && DatabaseDirectory(Own.dir, &databaseDir) && WriteConfig(config, socket, databaseDir) &&
-         host::StartDaemon({program, "-c", config}, Own.dir, Own.dir + "/" + clamd::kLogName, &Own.daemon,
-                           &error);
+  if (socket.size() > host::kMaxSocketPath || !DatabaseDirectory(Own.dir, &databaseDir) ||
+      !WriteConfig(config, socket, databaseDir))
+    return false;
+  return host::StartDaemon({program, "-c", config}, Own.dir, Own.dir + "/" + clamd::kLogName, &Own.daemon, &error);
 }
 
 }  // namespace
