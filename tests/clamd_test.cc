@@ -164,6 +164,37 @@ TEST_F(ClamdRunTest, DaemonEndsWithAKilledMorvel) {
   }
 }
 
+// A fatal stop (no interpreter) and an I/O stop (the scan batch cannot be written) end
+// the run's daemon as a normal end does.
+TEST_F(ClamdRunTest, DaemonEndsWithAStoppedRun) {
+  Upload("AAA.ZIP", e2e::SampleTree(false, 1));
+  Upload("BBB.ZIP", e2e::SampleTree(false, 2));
+  struct Case {
+    const char* what;
+    int exitCode;
+    std::map<std::string, std::string> env;
+    bool readOnlyBatch;
+    const char* says;
+  } cases[] = {
+      {"fatal stop", 1, {{"COMSPEC", "C:\\NOWHERE\\COMMAND.COM"}}, false, "File not found"},
+      {"I/O stop", 5, {}, true, "Runtime error 5 on arcscan.bat"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(area.Path("files/TEMPMVX"));
+    if (c.readOnlyBatch) {
+      area.Write("files/ARCSCAN.BAT", "rem\r\n");
+      fs::permissions(area.Path("files/ARCSCAN.BAT"), fs::perms::owner_read);
+    }
+    auto runEnv = env;
+    for (auto& [name, value] : c.env) runEnv[name] = value;
+    e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), runEnv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    EXPECT_NE((r.output + Log()).find(c.says), std::string::npos) << r.output << Log();
+    ExpectNothingLeft();
+  }
+}
+
 // Off: clamscan scans, as it always did, and no daemon is started.
 TEST_F(ClamdRunTest, OffScansWithClamscan) {
   env["MORVEL_CLAMD"] = "off";
