@@ -10,6 +10,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "scanning/scan_and_repack.h"
+#include "scanning/scan_daemon.h"
 
 namespace morvel {
 
@@ -70,6 +71,7 @@ void CountFiles() {
 }
 
 void WalkDirectory() {
+  StartScanDaemon(S.TotalFiles);
   S.ArchiveDir = AddBackslash(S.MainDir);
   int admitted = 0;
   dos::SearchRec search;
