@@ -136,7 +136,7 @@ TEST_F(CrashTest, KilledAtEveryCommandAgainAndAgain) {
       std::string when = how + " call " + std::to_string(n);
       CheckArea(when);
       for (auto& entry : fs::directory_iterator(area.Path("files")))
-        copyLeftTemp |= entry.path().filename().string().rfind(".~DC", 0) == 0;
+        copyLeftTemp |= entry.path().filename().string().rfind(".mvtmp-", 0) == 0;
       if (r.exitCode == 0) {
         ASSERT_LT(Calls(), n) << when << "\n" << r.output;  // every call was made: the run ended
         break;
