@@ -376,6 +376,29 @@ TEST_F(Doscmd, AttribOnADriveRecursesAndGivesWriteBack) {
   EXPECT_FALSE(ReadOnly("TEMPMVX/DEEP/b.txt"));
 }
 
+// A walk goes down real subdirectories only: a directory link to another tree, or round
+// to the directory itself, is passed over, with and without wildcards in the name.
+TEST_F(Doscmd, AttribWalksNeverDescendThroughALink) {
+  fs::create_directories(root.path + "/other");
+  fs::create_directories(W("REAL"));
+  Spit(root.path + "/other/FAR.TXT", "far");
+  Spit(W("REAL/NEAR.TXT"), "near");
+  fs::create_directory_symlink(root.path + "/other", W("LINKED"));
+  fs::create_directory_symlink(work, W("ROUND"));
+  for (const char* line : {"attrib -R *.* /S", "attrib -R FAR.TXT /S", "attrib -R /S"}) {
+    SCOPED_TRACE(line);
+    fs::permissions(root.path + "/other/FAR.TXT", fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(W("REAL/NEAR.TXT"), fs::perms::owner_write, fs::perm_options::remove);
+    Result r = C(line);
+    EXPECT_TRUE(ReadOnly("LINKED/FAR.TXT"));
+    EXPECT_EQ(r.out.find("ROUND"), std::string::npos) << r.out;
+    if (std::string(line) != "attrib -R FAR.TXT /S") {
+      EXPECT_FALSE(ReadOnly("REAL/NEAR.TXT"));
+    }
+  }
+  EXPECT_EQ(C("attrib *.* /S").out, "A          " + Dos("REAL/NEAR.TXT") + "\r\n");
+}
+
 TEST_F(Doscmd, AttribListsTheTreeWithTheHostSpelling) {
   fs::create_directories(W("Sub/Deep"));
   for (const char* n : {"top.txt", "Sub/Mixed.Txt", "Sub/Deep/low.doc"}) Spit(W(n), "x");

@@ -58,6 +58,20 @@ void RunTempCommands() {
   ReturnToMainDir();
 }
 
+// The attribute command names only the drive, so it acts on that drive's current directory
+// and everything below it. For that one call the work directory is made current: the
+// area's own files (and whatever its links lead to) keep their attributes.
+void ClearAttributes() {
+  std::string back = dos::CurrentDir();
+  if (dos::ChangeDir(S.TempDir) != 0) {
+    ShowDirChangeError();
+    return;
+  }
+  uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
+  CheckIo(dos::ChangeDir(back), back);
+  if (e != 0) StatusLine(ErrorText(e));
+}
+
 std::string CopyBackDestination() {
   std::string dest = StripBackslash(S.ArchiveDir);
   return dest.size() < 3 ? dest + "\\" : dest;
@@ -96,8 +110,7 @@ void RepackAndReplace() {
     ApplyAddList();
     if (Lists.TempCommandList.Count() > 0) RunTempCommands();
   }
-  uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
-  if (e != 0) StatusLine(ErrorText(e));
+  ClearAttributes();
   StatusLine(S.PackingText);
   PackArchive(S.TargetKind);
   if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
