@@ -1,5 +1,6 @@
 #include "drivers/command_runner.h"
 
+#include "drivers/own_files.h"
 #include "platform/dos_error.h"
 #include "platform/dos_exec.h"
 #include "platform/dos_file.h"
@@ -29,9 +30,7 @@ void WriteBatchFile(const std::string& name, const std::string& command,
                     const std::string& consoleLine) {
   dos::DosFile file;
   CheckIo(dos::Create(file, name), name);
-  CheckIo(dos::Write(file, "@echo off > nul\r\nCTTY NUL\r\n" + command + "\r\n" + consoleLine +
-                               "\r\n"),
-          name);
+  CheckIo(dos::Write(file, BatchText(command, consoleLine)), name);
   CheckIo(dos::Close(file), name);
 }
 

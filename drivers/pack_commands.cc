@@ -1,6 +1,7 @@
 #include "drivers/pack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/own_files.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
@@ -62,7 +63,7 @@ void PackPak() {
   if (!S.HeaderFound) return;
   dos::DosFile banner;
   CheckIo(dos::Create(banner, "banniere"), "banniere");
-  CheckIo(dos::Write(banner, "@" + S.HeaderFile + "\r\n"), "banniere");
+  CheckIo(dos::Write(banner, BannerText()), "banniere");
   CheckIo(dos::Close(banner), "banniere");
   CommandResult r = RunOrAbort("/c PAK H " + NewArchive() + " <banniere > nul");
   EraseOwnFile("banniere");

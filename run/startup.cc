@@ -1,6 +1,7 @@
 #include "run/startup.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/own_files.h"
 #include "drivers/unpack_commands.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
@@ -49,6 +50,27 @@ void MakeWorkDir() {
   // Files left in the work directory by an earlier run (after a virus alarm they are the
   // unpacked, possibly infected files) would be packed into this run's archives.
   if (!DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
+}
+
+// Nothing is treated while the area holds what a run would write over: files left in the
+// work directory by an earlier run, or a file under the name of one of Morvel's own.
+bool AreaBlocked() {
+  if (S.WorkDirBlocked) {
+    S.ArchiveDir = S.MainDir;
+    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
+               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
+               "then delete them and the directory, and run again.");
+    return true;
+  }
+  std::string name = OwnNameTaken(S.MainDir, true);
+  if (name.empty()) return false;
+  S.ArchiveDir = S.MainDir;
+  ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
+             "works. Nothing was treated; move or rename that file, and run again.");
+  screen::TextColor(4);
+  StatusLine(name + " is in the way: nothing treated");
+  screen::TextColor(15);
+  return true;
 }
 
 }  // namespace
@@ -146,16 +168,13 @@ int RunMorvel() {
   StartUp();
   DrawPanel();
   int count = dos::ParamCount();
-  if (S.WorkDirBlocked) {
-    S.ArchiveDir = S.MainDir;
-    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
-               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
-               "then delete them and the directory, and run again.");
-  } else if (count == 0) {
-    CountFiles();
-    WalkDirectory();
-  } else if (count <= 5) {
-    ChooseMode();
+  if (!AreaBlocked()) {
+    if (count == 0) {
+      CountFiles();
+      WalkDirectory();
+    } else if (count <= 5) {
+      ChooseMode();
+    }
   }
   if (S.SingleArchivePending) {
     UnpackArchive(S.CurrentKind);
