@@ -6,6 +6,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/program_guard.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "report/error_text.h"
@@ -17,10 +18,23 @@
 namespace morvel {
 
 namespace {
+
 bool consoleMuted = false;
+
+// The area: the directory treated, where the work directory lies, and the archive's own
+// (named from the directory treated when it is relative).
+std::vector<std::string> AreaDirs() {
+  std::string archiveDir = S.ArchiveDir;
+  bool absolute = !archiveDir.empty() &&
+                  (archiveDir[0] == '\\' || (archiveDir.size() >= 2 && archiveDir[1] == ':'));
+  if (!archiveDir.empty() && !absolute) archiveDir = AddBackslash(S.MainDir) + archiveDir;
+  return {S.MainDir, archiveDir};
 }
 
-CommandResult RunCommand(const std::string& tail) {
+}  // namespace
+
+CommandResult RunCommand(const std::string& tail, const std::string& stepBatch) {
+  dos::GuardChildren(AreaDirs(), stepBatch);
   dos::ExecResult r = dos::Exec(S.ComSpec.substr(0, 79), tail.substr(0, 126),
                                 consoleMuted ? dos::Console::Null : dos::Console::Screen);
   return CommandResult{r.startError, r.startError ? uint16_t{0} : r.status};

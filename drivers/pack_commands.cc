@@ -27,7 +27,7 @@ CommandResult RunOrAbort(const std::string& tail) {
 void PackByBatch(const std::string& command, bool mute) {
   WriteBatchFile("arc.bat", command, "Ctty CON");
   if (mute) MuteConsoleOutput();
-  CommandResult r = RunCommand("/c arc.bat");
+  CommandResult r = RunCommand("/c arc.bat", "arc.bat");
   if (r.ExitCode != 0) ExitCodeAlert(r.ExitCode, true, 3000);
   if (r.StartError) DriverAbort("traitement de ", r.StartError);
   EraseOwnFile("arc.bat");

@@ -23,7 +23,7 @@ void UnpackByBatch(const std::string& command, const std::string& tail, bool mut
   WriteBatchFile("arcmvx.bat", command, "CTTY CON");
   WrittenFile batch = MarkWritten("arcmvx.bat");
   if (mute) MuteConsoleOutput();
-  CommandResult r = RunCommand(tail);
+  CommandResult r = RunCommand(tail, "arcmvx.bat");
   if (r.StartError) DriverAbort("traitement de ", r.StartError);
   lastExitCode = r.ExitCode;
   // A member of that name, unpacked on top of the batch file, stays: the repack step then

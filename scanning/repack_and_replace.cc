@@ -46,7 +46,7 @@ void RunTempCommands() {
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
   CheckIo(dos::Write(file, TempCommandText()), "Gorvalin.bat");
   CheckIo(dos::Close(file), "Gorvalin.bat");
-  uint16_t e = RunCommand("/c  gorvalin.bat").ExitCode;
+  uint16_t e = RunCommand("/c  gorvalin.bat", "Gorvalin.bat").ExitCode;
   if (e != 0) {
     std::string message = "Error code := " + RightAligned(e, 3) + " " + ErrorText(e);
     ProblemLog(message);

@@ -57,7 +57,7 @@ void ScanAndRepack() {
   StatusLine(S.ScanningText);
   WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
                  "CTTY CON");
-  CommandResult r = RunCommand("/C arcscan.bat");
+  CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
   // An interpreter that could not start gave no verdict at all: that is a failed scan,
   // not a clean one.
   uint16_t status = r.StartError ? 2 : r.ExitCode;

@@ -1,6 +1,7 @@
 // What a run leaves alone on a live board: the area's own files beyond the archive in hand
 // keep their attributes, wherever the run was started from; an upload under the name of a
-// file Morvel writes for its work is never written over or deleted.
+// file Morvel writes for its work is never written over or deleted; no program of the
+// area ever runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,6 +138,48 @@ TEST_F(AreaTest, UploadsUnderTheNamesOfMorvelsOwnFilesAreKept) {
               std::string::npos) << Log();
     EXPECT_NE(r.output.find(c.inTheWay + " is in the way: nothing treated\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Treating"), std::string::npos);
+  }
+}
+
+// A program or batch file of the area, beside the uploads or unpacked in the work
+// directory, never runs: the temp commands and the virus action find the installed
+// programs, then the host's, and one of the area is refused as missing however it is
+// named. Each such batch file here would write outside the area.
+TEST_F(AreaTest, ProgramsOfTheAreaNeverRun) {
+  const std::string hijack = "@echo hacked > " + Dos("outside/HACKED.TXT") + "\r\n";
+  const std::string bad = "Bad command or file name";
+  struct Case {
+    std::string config;
+    std::string member;  // a batch file inside the upload
+    std::string beside;  // a batch file beside the uploads
+    bool infected;
+    Tree added;  // what the temp commands add to the new archive
+  } cases[] = {
+      {"O touch DONE.TXT", "TOUCH.BAT", "", false, {{"DONE.TXT", ""}}},
+      {"O mvxtool", "MVXTOOL.BAT", "", false, {}},
+      {"O " + Dos("files/MVXTOOL.BAT"), "", "MVXTOOL.BAT", false, {}},
+      {"K mvxwarn", "", "MVXWARN.BAT", true, {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+    Config(c.config + "\r\n");
+    Tree data = c.infected ? Tree{{"GAME.COM", e2e::Eicar()}} : e2e::SampleTree(false, 7);
+    if (!c.member.empty()) data[c.member] = hijack;
+    if (!c.beside.empty()) area.Write("files/" + c.beside, hijack);
+    e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), data);
+    e2e::Result r = Morvel("files");
+    EXPECT_FALSE(area.Exists("outside/HACKED.TXT"));
+    EXPECT_EQ(r.output.find(bad) != std::string::npos, c.added.empty()) << r.output;
+    if (c.infected) {
+      EXPECT_EQ(r.exitCode, 154) << r.output;
+      continue;
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    Tree made = data;
+    made.insert(c.added.begin(), c.added.end());
+    EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/DATA.LZH")) == made) << Log();
   }
 }
 
