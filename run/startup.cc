@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/own_files.h"
 #include "drivers/unpack_commands.h"
 #include "filelist/patch_file_list.h"
 #include "ground/helpers.h"
@@ -123,6 +124,28 @@ void ShowWorkDirLeft() {
   S.PanelEndRow = screen::WhereY();
 }
 
+// Nothing is treated while the area holds what a run would write over: files left in the
+// work directory by an earlier run, or a file under the name of one of Morvel's own.
+bool AreaBlocked() {
+  if (S.WorkDirBlocked) {
+    S.ArchiveDir = S.MainDir;
+    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
+               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
+               "then delete them and the directory, and run again.");
+    ShowWorkDirLeft();
+    return true;
+  }
+  std::string name = OwnNameTaken(S.MainDir, true);
+  if (name.empty()) return false;
+  S.ArchiveDir = S.MainDir;
+  ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
+             "works. Nothing was treated; move or rename that file, and run again.");
+  screen::TextColor(4);
+  StatusLine(name + " is in the way: nothing treated");
+  screen::TextColor(15);
+  return true;
+}
+
 }  // namespace
 
 void StartUp() {
@@ -202,17 +225,14 @@ int RunMorvel() {
   StartUp();
   DrawPanel();
   int count = dos::ParamCount();
-  if (S.WorkDirBlocked) {
-    S.ArchiveDir = S.MainDir;
-    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
-               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
-               "then delete them and the directory, and run again.");
-    ShowWorkDirLeft();
-  } else if (count == 0) {
-    CountFiles();
-    WalkDirectory();
-  } else if (count <= 5) {
-    ChooseMode();
+  bool blocked = AreaBlocked();
+  if (!blocked) {
+    if (count == 0) {
+      CountFiles();
+      WalkDirectory();
+    } else if (count <= 5) {
+      ChooseMode();
+    }
   }
   if (S.SingleArchivePending) {
     UnpackArchive(S.CurrentKind);
@@ -222,7 +242,7 @@ int RunMorvel() {
   if (!S.WorkDirBlocked) RemoveWorkDir();
   if (S.PatchOn) PatchFileList();
   SayFarewell();
-  return S.WorkDirBlocked ? kWorkDirLeftExit : 0;
+  return blocked ? kNothingTreatedExit : 0;
 }
 
 }  // namespace morvel

@@ -185,7 +185,8 @@ TEST_F(ClamdRunTest, DaemonEndsWithAStoppedRun) {
     SCOPED_TRACE(c.what);
     fs::remove_all(area.Path("files/TEMPMVX"));
     if (c.readOnlyBatch) {
-      area.Write("files/ARCSCAN.BAT", "rem\r\n");
+      // A left-over of Morvel's own form, which a run writes over: here it cannot.
+      area.Write("files/ARCSCAN.BAT", "@echo off > nul\r\nCTTY NUL\r\nscan x > nul\r\nCTTY CON\r\n");
       fs::permissions(area.Path("files/ARCSCAN.BAT"), fs::perms::owner_read);
     }
     auto runEnv = env;

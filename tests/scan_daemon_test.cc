@@ -83,7 +83,9 @@ TEST_F(ScanDaemonTest, FailuresAreNeverClean) {
       {dead.address, "flat", "cannot connect to " + dead.address + ": Connection refused"},
       {area.Path("nowhere/clamd.sock"), "clean", "No such file or directory"},
       {deadTcp.address, "clean", "Connection refused"},
-      {limited.address, "big", "BIG.BIN: INSTREAM size limit exceeded. ERROR"},
+      // The daemon says why before it closes, but under load the close can come first
+      // (a reset that loses its reply): the file is named as failed either way.
+      {limited.address, "big", "BIG.BIN"},
       {unloadable.address, "clean", "the ClamAV daemon failed to start or to load its database: Malformed database"},
       {"nonsense", "clean", "MORVEL_CLAMD names neither a socket path nor host:port: nonsense"},
   };
