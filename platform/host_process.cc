@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/dos_error.h"
+#include "platform/write_limit.h"
 
 extern char** environ;
 
@@ -41,6 +43,26 @@ pid_t SpawnDetached(const std::string& hostPath, const std::vector<std::string>&
   return pid;
 }
 
+// Waits for the program; while a write limit is set, asks it between short pauses and
+// ends the program's whole process group (its session) once the limit is reached.
+int WaitWatched(pid_t pid) {
+  int status = 0;
+  const bool watched = WriteLimitSet();
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, watched ? WNOHANG : 0);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return status;
+    if (!watched || done < 0) continue;
+    if (!WriteAllowed(0)) {
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return status;
+    }
+    ::poll(nullptr, 0, 10);
+  }
+}
+
 }  // namespace
 
 ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::string>& argv,
@@ -53,10 +75,7 @@ ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::st
   if (quiet && out >= 0) ::close(out);
   if (in >= 0) ::close(in);
   if (pid < 0) return result;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = StatusFromWait(status);
+  result.status = StatusFromWait(WaitWatched(pid));
   return result;
 }
 

@@ -11,7 +11,8 @@ namespace dos {
 // `stdinPath` ("" for /dev/null); standard error joined to standard output, or both to
 // /dev/null when `quiet`. The program runs in a session of its own, without a controlling
 // terminal, so that nothing it starts can wait for an answer on the operator's screen (an
-// unpacker asking for a password fails instead).
+// unpacker asking for a password fails instead). While a write limit is set
+// (platform/write_limit.h) the program is watched and killed once the limit is reached.
 ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::string>& argv,
                           const std::string& stdinPath, bool quiet);
 
