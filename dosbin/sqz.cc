@@ -6,6 +6,7 @@
 
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
+#include "dosbin/dos_member_names.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_set.h"
@@ -31,6 +32,7 @@ int Pack(const CommandLine& line, bool move) {
     return 1;
   }
   std::vector<codecs::Member> added = Flatten(sets);
+  NamesForDos(&added);
   if (added.empty()) {
     Say("sqz: nothing to pack");
     return 1;

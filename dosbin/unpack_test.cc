@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <string>
 
+#include "dosbin/unpack_guard.h"
+#include "platform/confined_dir.h"
 #include "platform/test_dir.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +58,38 @@ TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
   EXPECT_EQ(UnpackArchive(engine, job), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "test: cannot read it\n");
   EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// An in-process engine whose members' headers promise little: the bytes it actually writes
+// are what counts, its write beyond the ratio fails, and the flow answers the guard's code
+// with its reason, leaving nothing behind.
+TEST(UnpackTest, AnInProcessWriteBeyondTheRatioStopsTheUnpack) {
+  TestDir dir;
+  dir.Write("IN.SQZ", std::string(100, 'a'));
+  fs::create_directory(dir.path + "/OUT");
+  ::setenv("MORVEL_MAX_RATIO", "10", 1);
+  ::setenv("MORVEL_RATIO_FLOOR", "0", 1);
+  UnpackEngine engine;
+  engine.tool = "test";
+  std::vector<bool> written;
+  engine.inProcess = [&](const UnpackJob&, const std::string& staging, std::string* error) {
+    dos::ConfinedDir out;
+    if (!out.Open(staging, error)) return false;
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) {
+      written.push_back(out.WriteFile(name, std::string(400, '\0'), -1, error));
+      if (!written.back()) return false;
+    }
+    return true;
+  };
+  UnpackJob job{dir.path + "/IN.SQZ", dir.path + "/OUT", {}};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(UnpackArchive(engine, job), kExitExpansionRatio);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "test: abandoned: it expands to more than 10 times its 100 bytes (MORVEL_MAX_RATIO)\n");
+  ::unsetenv("MORVEL_MAX_RATIO");
+  ::unsetenv("MORVEL_RATIO_FLOOR");
+  EXPECT_EQ(written, (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(fs::is_empty(dir.path + "/OUT"));
 }
 
 TEST(UnpackTest, MemberNamesArePassedOnOrRefused) {

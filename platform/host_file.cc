@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/dir_listing.h"
+#include "platform/write_limit.h"
 
 namespace dos {
 
@@ -100,6 +101,12 @@ bool PendingHostFile::Drain(std::string* error) {
 bool PendingHostFile::Write(const void* data, size_t size, std::string* error) {
   if (fd_ < 0) {
     *error = "write to an output file that is not open";
+    return false;
+  }
+  if (!WriteAllowed(size)) {
+    errno_ = ENOSPC;
+    *error = "cannot write " + shownPath_ + ": the unpack's limit is reached";
+    Discard();
     return false;
   }
   buffer_.append(static_cast<const char*>(data), size);

@@ -8,8 +8,11 @@
 namespace dos {
 
 // Runs `hostPath` with `argv` in the current directory: standard input from the file
-// `stdinPath` ("" keeps the parent's); standard error joined to standard output, or both
-// to /dev/null when `quiet`.
+// `stdinPath` ("" for /dev/null); standard error joined to standard output, or both to
+// /dev/null when `quiet`. The program runs in a session of its own, without a controlling
+// terminal, so that nothing it starts can wait for an answer on the operator's screen (an
+// unpacker asking for a password fails instead). While a write limit is set
+// (platform/write_limit.h) the program is watched and killed once the limit is reached.
 ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::string>& argv,
                           const std::string& stdinPath, bool quiet);
 

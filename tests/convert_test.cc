@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 #include "tests/archives.h"
 #include "tests/e2e.h"
@@ -289,6 +290,55 @@ TEST_F(ConvertTest, HostileMemberNamesStayInsideTheWorkDirectory) {
   Tree back = e2e::ReadArchive('L', area.Path("files/EVIL.LZH"));
   EXPECT_EQ(back.count("OK.TXT"), 1u);
   for (auto& [name, data] : back) EXPECT_EQ(name.find(".."), std::string::npos) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the files below `dir`, as their bytes stand.
+std::set<std::string> NamesBelow(const std::string& dir) {
+  std::set<std::string> names;
+  for (auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), dir).string());
+  return names;
+}
+
+// Names the host holds in UTF-8 (Info-ZIP's own with the UTF-8 flag) go into the DOS
+// formats in code page 437 and come back the same through independent readers: lhasa the
+// code page's bytes, unar told the code page (ARC and PAK names in capitals, as ARC keeps
+// them). ARJ keeps the host's bytes as arj takes them from the disk.
+TEST_F(ConvertTest, NamesGoIntoTheDosFormatsInCodePage437) {
+  const std::string cafe = "caf\u00e9.txt", box = "box\u2554\u2550\u2557.txt";
+  const std::string cafe437 = "caf\x82.txt", box437 = "box\xC9\xCD\xBB.txt";
+  const std::string unar437 = "IBM437";
+  struct Case {
+    char target;
+    std::vector<std::string> reader;  // run in an empty directory with the archive last
+    std::set<std::string> names;
+  } cases[] = {
+      {'L', {"/usr/bin/lha", "xq"}, {cafe437, box437}},
+      {'L', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {cafe, box}},
+      {'O', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {cafe, box}},
+      {'A', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {"CAF\u00e9.TXT", "BOX\u2554\u2550\u2557.TXT"}},
+      {'K', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {"CAF\u00e9.TXT", "BOX\u2554\u2550\u2557.TXT"}},
+      {'Q', {e2e::Dosbin("sqz"), "e"}, {cafe437, box437}},  // no other SQZ reader: the bytes stored
+      {'J', {"/usr/bin/arj", "x", "-y"}, {cafe, box}},
+  };
+  e2e::MakeArchive('Z', area.Path("files/NAMES.ZIP"), {{cafe, "accent"}, {box, "frame"}});
+  for (const Case& c : cases) {
+    std::string made = "files/NAMES." + Extension(c.target);
+    SCOPED_TRACE(made + " read by " + c.reader[0]);
+    ASSERT_EQ(Morvel({std::string(1, c.target)}).exitCode, 0);
+    ASSERT_TRUE(area.Exists(made)) << Log();
+    Area out;
+    std::vector<std::string> argv = c.reader;
+    argv.push_back(c.target == 'Q' ? e2e::DosPath(area.Path(made)) : area.Path(made));
+    e2e::MustRun(argv, out.path);
+    EXPECT_EQ(NamesBelow(out.path), c.names);
+    fs::remove(area.Path(made));
+    fs::remove(area.Path("files/MORVEL.log"));
+  }
 }
 
 }  // namespace

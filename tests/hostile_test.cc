@@ -118,3 +118,41 @@ TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Uploads that expand far beyond their size (limits lowered through the settings to keep
+// the bombs small): each is abandoned and kept as found with the reason in the log, the run
+// goes on. Both are unpacked by host programs watched as they write (unzip; arc, or unar).
+TEST(HostileTest, AnArchiveThatExpandsBeyondTheRatioIsAbandoned) {
+  Area area;
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  Tree bomb = {{"ZEROS.DAT", std::string(4 << 20, '\0')}, {"README.TXT", "hello"}};
+  std::map<std::string, std::string> asFound;
+  for (char kind : std::string("ZA")) {
+    std::string name = std::string("BOMB") + kind + "." + Extension(kind);
+    e2e::MakeArchive(kind, area.Path("files/" + name), bomb);
+    asFound[name] = area.Read("files/" + name);
+    ASSERT_LT(asFound[name].size(), (4u << 20) / 20) << name << " does not shrink enough for the test";
+  }
+  Tree good = e2e::SampleTree(true);
+  e2e::MakeArchive('Z', area.Path("files/GOOD.ZIP"), good);
+  e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"),
+                                  {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+                                   {"MORVEL_MAX_RATIO", "20"},
+                                   {"MORVEL_RATIO_FLOOR", "1M"}});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string log = area.Read("files/MORVEL.log");
+  for (auto& [name, data] : asFound) {
+    EXPECT_EQ(area.Read("files/" + name), data) << name;
+    EXPECT_NE(log.find(name + " could not be unpacked (archiver exit code 9: abandoned, it expands beyond the "
+                              "allowed ratio), kept as found\r\n"),
+              std::string::npos) << log;
+    EXPECT_FALSE(area.Exists("files/" + name.substr(0, name.size() - 3) + "LZH")) << name;
+  }
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/GOOD.LZH")) == good) << log;
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+}
+
+}  // namespace
