@@ -17,8 +17,9 @@ bool ZooInto(const UnpackJob& job, const std::string& staging, std::string* erro
 bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
 // LZH: lhasa first, then a check that every file member the headers list came out with
-// its size; when lhasa fails or misses one (it refuses -lh2- and -lh3-, and loses a file
-// of a level-0 subdirectory), staging is emptied and our decoder unpacks the whole archive.
+// its size; when lhasa fails (it refuses -lh2- and -lh3-) or misses one, staging is
+// emptied and our decoder unpacks the whole archive. Member names passed on are left to
+// lhasa alone.
 bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
 // ZIP: unzip for everything, then the reduced members (methods 2 to 5, which unzip skips
