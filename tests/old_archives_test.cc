@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 
 #include "codecs/arc/arc_directory.h"
@@ -22,7 +21,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using e2e::Area;
 using e2e::Tree;
 
@@ -102,46 +100,42 @@ std::string Describe(const Listing& listing) {
   return text;
 }
 
-struct OldArchivesTest : testing::Test {
-  Area area;
-  std::map<std::string, std::string> env;
-  void SetUp() override {
-    area.Write("scan/EICAR.NDB", e2e::EicarDatabase());
-    env["MORVEL_SCAN_DB"] = area.Path("scan/EICAR.NDB");
-    fs::create_directories(area.Path("files"));
-  }
-  std::string Log() { return area.Exists("files/MORVEL.log") ? area.Read("files/MORVEL.log") : ""; }
+// One run of the built morvel in files/ of `area` on one archive into `to`, with the
+// one-line scanner database.
+e2e::Result Convert(const Area& area, const std::string& name, char to) {
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  return e2e::RunProgram({e2e::Morvel(), name, std::string(1, to)}, area.Path("files"),
+                         {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+}
 
-  // Converts files/<name> (bytes `archive`) into each target (LZH and ZIP); each result,
-  // read by lhasa or unzip, holds what `want` lists.
-  void ConvertsWhole(const std::string& name, const std::string& archive, const Listing& want,
-                     const std::string& targets = "LZ") {
-    ASSERT_FALSE(want.empty()) << name;
-    for (char to : targets) {
-      SCOPED_TRACE(name + " into " + e2e::Extension(to));
-      area.Write("files/" + name, archive);
-      e2e::Result r = e2e::RunProgram({e2e::Morvel(), name, std::string(1, to)}, area.Path("files"), env);
-      ASSERT_EQ(r.exitCode, 0) << r.output;
-      std::string made = "files/" + name.substr(0, name.find('.')) + "." + e2e::Extension(to);
-      ASSERT_TRUE(area.Exists(made)) << r.output << Log();
-      Tree got = e2e::ReadArchive(to, area.Path(made));
-      Listing listing = ListingOf(got, want.begin()->second.crc32);
-      EXPECT_TRUE(listing == want) << "got " << Describe(listing) << "\nwant " << Describe(want);
-      fs::remove(area.Path("files/" + name));
-      fs::remove(area.Path(made));
-    }
+// Converts files/<name> (bytes `archive`) into each target (LZH and ZIP); each result,
+// read by lhasa or unzip, holds what `want` lists.
+void ConvertsWhole(const std::string& name, const std::string& archive, const Listing& want,
+                   const std::string& targets = "LZ") {
+  ASSERT_FALSE(want.empty()) << name;
+  for (char to : targets) {
+    SCOPED_TRACE(name + " into " + e2e::Extension(to));
+    Area area;
+    area.Write("files/" + name, archive);
+    e2e::Result r = Convert(area, name, to);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string made = "files/" + name.substr(0, name.find('.')) + "." + e2e::Extension(to);
+    ASSERT_TRUE(area.Exists(made)) << r.output << (area.Exists("files/MORVEL.log") ? area.Read("files/MORVEL.log") : "");
+    Listing listing = ListingOf(e2e::ReadArchive(to, area.Path(made)), want.begin()->second.crc32);
+    EXPECT_TRUE(listing == want) << "got " << Describe(listing) << "\nwant " << Describe(want);
   }
-};
+}
 
 // A stored LZH of level 0 with a member in a subdirectory, the LZH and
 // ZOO our writers make, and a ZIP of a stored and two reduced members.
-TEST_F(OldArchivesTest, ArchivesMadeHereConvertWhole) {
+TEST(OldArchives, MadeHereConvertWhole) {
   Tree tree = {{"README.TXT", e2e::Text(4000)}, {"SUB/TOOL.COM", e2e::Noise(900)}};
   ConvertsWhole("LEVEL0.LZH", e2e::StoredLzh({{"README.TXT", tree["README.TXT"]},
                                                {"SUB\\TOOL.COM", tree["SUB/TOOL.COM"]}}),
                 ListingOf(tree, false));
   for (char kind : {'L', 'O'}) {
     Tree sample = e2e::SampleTree(true, static_cast<unsigned>(kind));
+    Area area;
     std::string path = area.Path("MADE." + e2e::Extension(kind));
     e2e::MakeArchive(kind, path, sample);
     // An LZH of ours is of the target kind already: it goes into ZIP only.
@@ -188,7 +182,7 @@ const Sample kSamples[] = {
 // Every member comes out as its archive's headers list it; what lhasa reads of an
 // original (the -lh1- one) is also what the conversions hold; zoo's stored "../license"
 // is plain LICENSE.
-TEST_F(OldArchivesTest, RealArchivesOfTheEraConvertWhole) {
+TEST(OldArchives, RealOnesOfTheEraConvertWhole) {
   std::string samples = MORVEL_SAMPLES_DIR;
   if (samples.empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (codecs/*/SAMPLES.md)";
   for (const Sample& s : kSamples) {
