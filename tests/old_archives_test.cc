@@ -151,6 +151,25 @@ TEST(OldArchives, MadeHereConvertWhole) {
                 ListingOf({{"READ.ME", "stored as it is"}, {"TEXT.DOC", text}, {"DATA/NOISE.BIN", noise}}, true));
 }
 
+// Beside reduced members, an encrypted one still fails the unpacking: the archive stays as
+// found and nothing is made.
+TEST(OldArchives, AnEncryptedMemberKeepsTheArchiveAsFound) {
+  std::string text = e2e::Text(5000, 6);
+  std::string zip = codecs::testing::ZipArchiveOf({
+      {"TEXT.DOC", 4, codecs::testing::Reduce(text, 4, 32), text},
+      {"SECRET.TXT", 0, std::string(12, '\0') + "secret", "secret", codecs::kZipFlagEncrypted},
+  });
+  Area area;
+  area.Write("files/LOCKED.ZIP", zip);
+  e2e::Result r = Convert(area, "LOCKED.ZIP", 'L');
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(area.Exists("files/LOCKED.LZH"));
+  EXPECT_EQ(area.Read("files/LOCKED.ZIP"), zip);
+  EXPECT_NE(area.Read("files/MORVEL.log").find("LOCKED.ZIP could not be unpacked (archiver exit code 1), kept as found"),
+            std::string::npos)
+      << area.Read("files/MORVEL.log");
+}
+
 struct Sample {
   const char* path;  // below the samples directory
   char kind;
