@@ -11,6 +11,7 @@
 #include "dosbin/host_program.h"
 #include "dosbin/pack_set.h"
 #include "dosbin/programs.h"
+#include "dosbin/read_back.h"
 #include "dosbin/unpack.h"
 #include "platform/dos_path.h"
 #include "platform/host_file.h"
@@ -61,7 +62,7 @@ int Pack(const CommandLine& line, bool move) {
       if (!replaced.count(dos::UpperCase(m.name))) members.push_back(m);
   }
   members.insert(members.end(), added.begin(), added.end());
-  bool ok = codecs::WriteSqzArchive(archive, members, &error);
+  bool ok = ReadBackBeforePlacing(ArchiveFormat::kSqz, codecs::WriteSqzArchive)(archive, members, &error);
   if (!scratch.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);

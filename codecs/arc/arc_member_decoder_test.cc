@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/arc/arc_member_encoder.h"
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "codecs/test_support.h"
@@ -66,8 +67,32 @@ TEST(ArcMemberDecoder, RefusesOtherMethodsAndABadCrc) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(m.packed.data());
   EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), m.method, m.originalSize, m.crc16 ^ 1, &out, &error));
   EXPECT_EQ(error, "CRC-16 mismatch, the data is damaged");
-  EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), 8, m.originalSize, m.crc16, &out, &error));
-  EXPECT_EQ(error, "compression method 8 is not decoded here (only PAK's 10 and 11)");
+  EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), 4, m.originalSize, m.crc16, &out, &error));
+  EXPECT_EQ(error, "compression method 4 is not decoded here");
+}
+
+// What our ARC writer stores in each of its methods comes back: runs, escaped 0x90
+// bytes, text long enough to fill the 12- and 13-bit tables and clear them.
+TEST(ArcMemberDecoder, DecodesEveryMethodOurWriterChooses) {
+  std::string runs = std::string(1000, 'a') + "\x90\x90\x90" "b\x90" + std::string(300, '\x90') + "cc";
+  std::string big = testing::Prose(400000, 3) + testing::RandomBytes(70000, 4);
+  for (const std::string& data : {std::string(), std::string("x"), runs, big}) {
+    for (uint8_t method : {kArcStored, kArcPacked, kArcCrunched, kArcSquashed}) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(data.size()) + " bytes");
+      EncodedMember m = EncodeArcMember(data, method);
+      EXPECT_EQ(Decode(method, m.bytes, data.size(), data), data);
+    }
+  }
+}
+
+TEST(ArcMemberDecoder, DamagedLzwDataFails) {
+  std::string data = testing::Prose(20000, 5);
+  EncodedMember m = EncodeArcMember(data, kArcSquashed);
+  m.bytes[m.bytes.size() / 2] ^= 0x55;
+  EXPECT_EQ(Decode(kArcSquashed, m.bytes, data.size(), data).substr(0, 7), "error: ");
+  m = EncodeArcMember(data, kArcCrunched);
+  m.bytes[0] = 13;
+  EXPECT_EQ(Decode(kArcCrunched, m.bytes, data.size(), data), "error: crunched data without its 12-bit mark");
 }
 
 // Bits least significant first, as both methods read them.
