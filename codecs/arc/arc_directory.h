@@ -16,6 +16,7 @@ struct ArcEntry {
   uint32_t packedSize = 0;
   uint32_t originalSize = 0;
   uint32_t dosDateTime = 0;  // date in the high word, time in the low word
+  uint16_t crc = 0;          // CRC-16 of the original bytes
 };
 
 // ARC's mark before every member header, and PAK's extended records after the end mark:
