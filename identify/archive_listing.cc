@@ -19,11 +19,17 @@ namespace {
 
 using Members = std::vector<ListedMember>;
 
+// ZIP and SQZ entries: a Member record with the sizes and the CRC-32 beside it.
+template <typename Entry>
+void AddFiles(const std::vector<Entry>& entries, Members* out) {
+  for (const auto& e : entries)
+    if (!e.member.isDirectory) out->push_back({e.member.name, e.originalSize, e.crc32});
+}
+
 bool ListZip(const std::string& d, Members* out, std::string* error) {
   std::vector<codecs::ZipEntry> entries;
   if (!codecs::ReadZipDirectory(d, &entries, error)) return false;
-  for (const auto& e : entries)
-    if (!e.member.isDirectory) out->push_back({e.member.name, e.originalSize, e.crc32});
+  AddFiles(entries, out);
   return true;
 }
 
@@ -78,8 +84,7 @@ bool ListZoo(const std::string& d, Members* out, std::string* error) {
 bool ListSqz(const std::string& d, Members* out, std::string* error) {
   std::vector<codecs::SqzEntry> entries;
   if (!codecs::ParseSqzArchive(d, &entries, error)) return false;
-  for (const auto& e : entries)
-    if (!e.member.isDirectory) out->push_back({e.member.name, e.originalSize, e.crc32});
+  AddFiles(entries, out);
   return true;
 }
 
