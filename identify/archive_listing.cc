@@ -12,6 +12,7 @@
 #include "codecs/zip/zip_directory.h"
 #include "codecs/zoo/zoo_reader.h"
 #include "platform/dos_file.h"
+#include "platform/dos_find.h"
 
 namespace morvel {
 
@@ -120,6 +121,24 @@ bool ReadDosFile(const std::string& dosPath, std::string* data, std::string* err
   return false;
 }
 
+bool AddDirectory(char kind, const std::string& dosDir, const std::string& prefix, Members* out,
+                  std::string* error) {
+  dos::SearchRec search;
+  for (int rc = dos::FindFirst(dosDir + "\\*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
+    const dos::DirEntry& e = search.entry;
+    if (e.name == "." || e.name == ".." || (e.attributes & dos::kAttrVolume)) continue;
+    std::string path = dosDir + "\\" + e.name;
+    if (e.attributes & dos::kAttrDirectory) {
+      if (!AddDirectory(kind, path, prefix + e.name + "/", out, error)) return false;
+      continue;
+    }
+    std::string data;
+    if (!ReadDosFile(path, &data, error)) return false;
+    out->push_back({prefix + e.name, static_cast<uint32_t>(data.size()), MemberCrc(kind, data)});
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ListArchive(char kind, const std::string& archive, Members* members, std::string* error) {
@@ -151,8 +170,23 @@ uint32_t MemberCrc(char kind, const std::string& data) {
   return crc32 ? codecs::Crc32(bytes, data.size()) : codecs::Crc16(bytes, data.size());
 }
 
+bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
+  members->clear();
+  return AddDirectory(kind, dosDir, "", members, error);
+}
+
+bool CrcsComparable(char a, char b) { return MemberCrc(a, "1") == MemberCrc(b, "1"); }
+
 bool SameMembers(const Members& a, const Members& b, bool withCrc) {
   return Sorted(a, withCrc) == Sorted(b, withCrc);
+}
+
+std::string FirstMissing(const Members& wanted, const Members& present) {
+  auto rows = Sorted(present, true);
+  for (const auto& w : wanted)
+    if (!std::binary_search(rows.begin(), rows.end(), std::make_tuple(Folded(w.name), w.size, w.crc)))
+      return w.name;
+  return "";
 }
 
 }  // namespace morvel

@@ -22,11 +22,22 @@ bool ListArchive(char kind, const std::string& archive, std::vector<ListedMember
 bool ListArchiveFile(char kind, const std::string& dosPath, std::vector<ListedMember>* members,
                      std::string* error);
 
+// The files below a DOS directory (hidden ones too, names a DOS search sees) as an
+// archive of kind `kind` would list them: relative paths with '/', sizes, the kind's CRCs.
+bool ListDirectoryFiles(char kind, const std::string& dosDir, std::vector<ListedMember>* members,
+                        std::string* error);
+
 // The CRC that the headers of kind `kind` keep for a member of these bytes.
 uint32_t MemberCrc(char kind, const std::string& data);
+
+// Whether archives of kinds a and b keep the same CRC of a member (both CRC-32 or both CRC-16).
+bool CrcsComparable(char a, char b);
 
 // Whether both hold the same member files: names (without regard to case or to '/'
 // against '\'), sizes and, when `withCrc`, CRCs, whatever the order.
 bool SameMembers(const std::vector<ListedMember>& a, const std::vector<ListedMember>& b, bool withCrc);
+// The name of the first of `wanted` that `present` does not hold with the same size and
+// CRC, compared as SameMembers does; "" when it holds every one.
+std::string FirstMissing(const std::vector<ListedMember>& wanted, const std::vector<ListedMember>& present);
 
 }  // namespace morvel

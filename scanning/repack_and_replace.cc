@@ -10,6 +10,7 @@
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
+#include "scanning/new_name.h"
 #include "scanning/scan_and_repack.h"
 
 namespace morvel {
@@ -99,9 +100,10 @@ void RepackAndReplace() {
   uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
   if (e != 0) StatusLine(ErrorText(e));
   StatusLine(S.PackingText);
+  PackCheck check = FilesToPack();
   PackArchive(S.TargetKind);
   if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
-    PlaceNewArchive();
+    if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {
     std::string message = S.CurrentArchive + " Could not be created for some reason ";
     ProblemLog(message);

@@ -12,6 +12,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "scanning/alarm.h"
+#include "scanning/new_name.h"
 
 namespace morvel {
 
@@ -54,11 +55,13 @@ void ScanFailure(uint16_t status) {
 
 bool UnpackSucceeded() {
   uint16_t code = UnpackExitCode();
-  if (code == 0) return true;
-  std::string text = S.CurrentArchive + " could not be unpacked (archiver exit code " +
-                     std::to_string(code) + "), kept as found";
-  ProblemLog(text);
-  StatusLine(text);
+  if (code == 0 && UnpackGaveEveryMember()) return true;
+  if (code != 0) {
+    std::string text = S.CurrentArchive + " could not be unpacked (archiver exit code " +
+                       std::to_string(code) + "), kept as found";
+    ProblemLog(text);
+    StatusLine(text);
+  }
   CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
   --Table.EntryCount;
   return false;
