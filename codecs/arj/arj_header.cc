@@ -108,10 +108,7 @@ bool ReadMember(const std::string& d, const std::string& basic, size_t pos, size
   return true;
 }
 
-}  // namespace
-
-bool ReadArjHeaders(const std::string& d, ArjArchive* result, std::string* error) {
-  *result = ArjArchive();
+bool ReadAll(const std::string& d, ArjArchive* result, std::string* error) {
   std::string basic;
   size_t pos = 0;
   if (!ReadBlock(d, 0, &basic, &pos, error)) return false;
@@ -137,6 +134,15 @@ bool ReadArjHeaders(const std::string& d, ArjArchive* result, std::string* error
     result->members.push_back(m);
     pos = next + m.packedSize;
   }
+}
+
+}  // namespace
+
+bool ReadArjHeaders(const std::string& d, ArjArchive* result, std::string* error) {
+  *result = ArjArchive();
+  if (ReadAll(d, result, error)) return true;
+  *result = ArjArchive();
+  return false;
 }
 
 }  // namespace codecs

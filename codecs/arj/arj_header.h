@@ -49,7 +49,7 @@ struct ArjArchive {
 // with the end header. False, with *error telling what and at which offset, for anything
 // else: a header whose CRC-32 does not match, fields that do not fit in their header,
 // data that runs past the end, a member split across volumes, bytes after the end header
-// other than nothing.
+// other than nothing; *result is then empty.
 bool ReadArjHeaders(const std::string& archive, ArjArchive* result, std::string* error);
 
 }  // namespace codecs

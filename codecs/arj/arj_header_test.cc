@@ -92,6 +92,7 @@ TEST(ArjHeaderTest, RefusesDamageClearly) {
     error.clear();
     EXPECT_FALSE(ReadArjHeaders(c.bytes, &a, &error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_TRUE(a.members.empty());
   }
 }
 
