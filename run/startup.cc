@@ -142,6 +142,7 @@ void StartUp() {
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
   for (int i = 1; i <= kTableCapacity; ++i) Table.Entries[i] = TableEntry{};
   Table.EntryCount = 0;
+  EarlierConversions.clear();
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
   dos::DateTime now = dos::Now();
