@@ -22,6 +22,7 @@ void ResetProgramState() {
   Table.GainedTotal = Table.LostTotal = 0;
   Table.FullReported = false;
   Lists = ConfigLists{};
+  EarlierConversions.clear();
 }
 
 void DefaultTexts() {
