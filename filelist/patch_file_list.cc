@@ -94,20 +94,22 @@ void PatchFileList() {
 
   // A 32-bit count, as the progress has always been reckoned (it wraps only beyond
   // two thousand million line reads).
-  LinesTotal = static_cast<int32_t>(static_cast<uint32_t>(LinesTotal) * Table.EntryCount);
+  int renames = Table.EntryCount + static_cast<int>(EarlierConversions.size());
+  LinesTotal = static_cast<int32_t>(static_cast<uint32_t>(LinesTotal) * renames);
   int32_t LinesDone = 0;
   StatusLine("Reading and patching " + path);
 
-  if (Table.EntryCount > 0) {
+  if (renames > 0) {
     uint8_t attributes = 0;
     CheckIo(dos::GetAttributes(path, &attributes), path);
     if (attributes & dos::kAttrReadOnly) CheckIo(dos::kAccessDenied, path);
 
-    list.Entries.resize(Table.EntryCount + 1);
+    list.Entries.resize(1);
     for (int i = 1; i <= Table.EntryCount; ++i)
-      list.Entries[i] = {Table.Entries[i].OldName, Table.Entries[i].NewName};
+      list.Entries.push_back({Table.Entries[i].OldName, Table.Entries[i].NewName});
+    for (const auto& e : EarlierConversions) list.Entries.push_back({e.OldName, e.NewName});
     IndexOldNames(list);
-    for (int i = 1; i <= Table.EntryCount; ++i) RenamePass(list, i, LinesDone, LinesTotal);
+    for (int i = 1; i <= renames; ++i) RenamePass(list, i, LinesDone, LinesTotal);
 
     std::string dir, name, ext;
     dos::SplitPath(path, &dir, &name, &ext);

@@ -179,6 +179,7 @@ void StartUp() {
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
   Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
+  EarlierConversions.clear();
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
   dos::DateTime now = dos::Now();

@@ -13,6 +13,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "scanning/alarm.h"
+#include "scanning/new_name.h"
 
 namespace morvel {
 
@@ -46,12 +47,14 @@ void ScanFailure(uint16_t status) {
 
 bool UnpackSucceeded() {
   uint16_t code = UnpackExitCode();
-  if (code == 0) return true;
-  std::string lead = S.CurrentArchive + " could not be unpacked (archiver exit code " + std::to_string(code);
-  std::string why = UnpackStopReason(code);
-  // The log says why an unpack was stopped; the status line keeps to its one row.
-  ProblemLog(lead + (why.empty() ? "" : ": " + why) + "), kept as found");
-  StatusLine(lead + "), kept as found");
+  if (code == 0 && UnpackGaveEveryMember()) return true;
+  if (code != 0) {
+    std::string lead = S.CurrentArchive + " could not be unpacked (archiver exit code " + std::to_string(code);
+    std::string why = UnpackStopReason(code);
+    // The log says why an unpack was stopped; the status line keeps to its one row.
+    ProblemLog(lead + (why.empty() ? "" : ": " + why) + "), kept as found");
+    StatusLine(lead + "), kept as found");
+  }
   CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
   --Table.EntryCount;
   return false;

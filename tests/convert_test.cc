@@ -64,11 +64,14 @@ TEST_F(ConvertTest, WalkConvertsEveryKindIntoLzh) {
   EXPECT_NE(r.output.find("Treating UPZ.ZIP      "), std::string::npos);
   EXPECT_NE(r.output.find("No Virus Found\n"), std::string::npos);
   // The archives made by the walk are of the target kind: a second run leaves them, and
-  // converts the originals again (they are still there) into the same names.
+  // finds each original converted already: nothing is unpacked or packed again.
   r = Morvel();
   EXPECT_EQ(r.exitCode, 0);
   std::string log = Log();
-  EXPECT_NE(log.rfind("  6 files processed."), log.find("  6 files processed."));
+  EXPECT_EQ(log.rfind("  6 files processed."), log.find("  6 files processed."));
+  EXPECT_NE(log.find("\r\nUPZ.ZIP already converted into UPZ.LZH\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("UPQ.SQZ already converted into UPQ.LZH"), std::string::npos) << log;
+  EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
   EXPECT_EQ(log.find("UPZ.LZH      "), std::string::npos);
 }
 
@@ -112,8 +115,9 @@ TEST_F(ConvertTest, AnotherSqzUnderTheNewNameIsNotAddedTo) {
   e2e::Result r = Morvel({"Q"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(area.Read("files/DATA.SQZ"), other);
-  EXPECT_NE(Log().find("DATA.SQZ exists already in "), std::string::npos) << Log();
-  EXPECT_NE(Log().find("DATA.SQZ Could not be created for some reason "), std::string::npos);
+  // The same names and sizes, but other bytes (both kinds keep CRC-32): another upload.
+  EXPECT_NE(Log().find("DATA.ZIP not converted: DATA.SQZ is there already\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
   EXPECT_FALSE(area.Exists("files/TEMPMVX"));
 }
 

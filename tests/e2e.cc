@@ -72,6 +72,15 @@ Result RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
   return result;
 }
 
+std::map<std::string, std::string> Install(const Area& area, const std::string& config) {
+  std::filesystem::create_directories(area.Path("bin"));
+  std::filesystem::create_directories(area.Path("files"));
+  std::filesystem::create_symlink(Morvel(), area.Path("bin/morvel"));
+  if (!config.empty()) area.Write("bin/MORVEL.MVX", config);
+  area.Write("EICAR.NDB", EicarDatabase());
+  return {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}};
+}
+
 void MustRun(const std::vector<std::string>& argv, const std::string& cwd,
              const std::map<std::string, std::string>& env, const std::string& input) {
   Result r = RunProgram(argv, cwd, env, input);

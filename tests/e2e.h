@@ -46,6 +46,12 @@ std::string Eicar();
 // The DOS form of a host path (C: is the host root).
 std::string DosPath(const std::string& host);
 
+// An installation of the program in `area`: bin/morvel, a link to the built program
+// (so that bin/MORVEL.MVX is its configuration file, written when `config` is not
+// empty), the file area files/ and the scanner's database; answers the environment
+// that gives the scanner that database.
+std::map<std::string, std::string> Install(const Area& area, const std::string& config = "");
+
 // Fails the test unless the program ran with exit code 0.
 void MustRun(const std::vector<std::string>& argv, const std::string& cwd,
              const std::map<std::string, std::string>& env = {}, const std::string& input = "");

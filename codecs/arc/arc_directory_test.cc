@@ -38,6 +38,7 @@ TEST(ArcDirectory, HeadersOfOurWriterAndOfArcItself) {
   EXPECT_EQ(entries[0].storedName, "README.TXT");
   EXPECT_EQ(entries[0].originalSize, 3000u);
   EXPECT_EQ(entries[0].dosDateTime, 0x5A2B4C3Du);
+  EXPECT_EQ(entries[0].crc16, testing::ReferenceCrc16(Prose(3000, 1)));
   EXPECT_EQ(entries[1].storedName, "PROG.EXE");
   EXPECT_EQ(entries[1].method, 2);  // noise is stored
   EXPECT_TRUE(IsPlainArc(entries));
