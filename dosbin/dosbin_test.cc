@@ -16,7 +16,7 @@
 #include "platform/dos_exec.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -229,7 +229,7 @@ class PackAndUnpack : public ::testing::TestWithParam<Format> {};
 // stand-in's own unpack command gives them all back.
 TEST_P(PackAndUnpack, RoundTrip) {
   const Format& f = GetParam();
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   std::string work = t.path + "/TempMvx", d1 = t.path + "/Out1", d2 = t.path + "/Out2";
   Tree tree = f.tree();
   Make(work, tree);
@@ -278,7 +278,7 @@ class UnpackForeign : public ::testing::TestWithParam<Foreign> {};
 
 TEST_P(UnpackForeign, EveryMemberBack) {
   const Foreign& f = GetParam();
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   std::string src = t.path + "/Src", dest = t.path + "/TEMPMVX", archive = t.path + "/" + f.archiveName;
   Tree tree = f.tree();
   Make(src, tree);
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, UnpackForeign, ::testing::ValuesIn(kForeign),
 // A plain ARC archive goes to ARC's own unpacker, one with bytes after its end mark that
 // are no transfer's padding to unar: both give the same members back.
 TEST(Arc, PlainAndPaddedArchivesComeBackAlike) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   Tree tree = FlatTree();
   Make(t.path + "/W", tree);
   ASSERT_EQ(0, RunTool("PKpak", {"PKpak", "-m", Dos(t.path) + "\\PLAIN.ARC", Dos(t.path + "/W") + "\\*.*"}, t.path));
@@ -313,7 +313,7 @@ TEST(Arc, PlainAndPaddedArchivesComeBackAlike) {
 // Two members whose LZW fills its string table: unar ends with a crash on the second one,
 // ARC's own unpacker gives both back.
 TEST(Arc, TwoFullLzwTablesComeBack) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   Tree tree = {{"A.TXT", {false, Text(500000), Stamp(2001, 2, 3, 4, 5, 6)}},
                {"B.TXT", {false, Text(400000) + Bytes(100, 9), Stamp(2002, 3, 4, 5, 6, 8)}}};
   Make(t.path + "/W", tree);
@@ -326,7 +326,7 @@ TEST(Arc, TwoFullLzwTablesComeBack) {
 // Comments and banners: ZIP and ZOO from standard input, ARJ from -z, PAK from the
 // "@file" line that PAK H reads.
 TEST(Comments, ReachTheArchive) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   std::string work = t.path + "/W";
   std::string w = Dos(work);
   const std::string text = "Board Of The Month -- visit us\r\nsecond line\r\n";
@@ -382,7 +382,7 @@ TEST(Packers, RefuseWhatTheFormatCannotHold) {
       {"arj", {"ARJ", "m", "-y", "%D\\NEW.ARJ", "%D\\*.*"}, {{".profile", {false, "x", Stamp(2001, 1, 1, 1, 1, 2)}}}},
   };
   for (auto& c : cases) {
-    TestDir t;
+    testkit::ScratchDir t{testkit::Cwd::kEnter};
     std::string work = t.path + "/W";
     Make(work, c.tree);
     auto args = Fill(c.args, {{"%D", Dos(work)}});
@@ -394,7 +394,7 @@ TEST(Packers, RefuseWhatTheFormatCannotHold) {
 // sqz U adds to an existing SQZ archive, replacing members of the same name; a file of
 // that name that is no SQZ archive stays untouched and the stand-in fails.
 TEST(Sqz, UpdatesAnExistingArchiveAndRefusesAForeignFile) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   Tree first = {{"KEEP.TXT", {false, "kept", Stamp(2002, 2, 2, 2, 2, 2)}},
                 {"SAME.TXT", {false, "old", Stamp(2002, 2, 2, 2, 2, 2)}}};
   Tree second = {{"same.txt", {false, "new one", Stamp(2004, 4, 4, 4, 4, 4)}},
@@ -475,7 +475,7 @@ TEST(Confinement, NothingLeavesTheDestination) {
       {{{"lnk", outsideMark}, {"lnk/through.txt", "through"}}, false, {}},
   };
   for (auto& c : cases) {
-    TestDir t;
+    testkit::ScratchDir t{testkit::Cwd::kEnter};
     std::string outside = t.path + "/Outside";
     fs::create_directories(outside);
     auto members = c.members;
@@ -510,7 +510,7 @@ TEST(Scan, VerdictOfClamscan) {
   ASSERT_EQ(68u, Eicar().size());
   std::string line = "Eicar-Test-Signature:0:0:" + HexOf(Eicar());
   EXPECT_EQ(line, Slurp(DOSBIN_SOURCE_DIR "/eicar.ndb").substr(0, line.size()));
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   t.Write("TEST.NDB", line + "\n");
   fs::create_directories(t.path + "/Clean/Sub");
   fs::create_directories(t.path + "/Dirty/Sub");
@@ -542,7 +542,7 @@ TEST(Scan, VerdictOfClamscan) {
 
 // A missing engine is a clear failure: 2 for the scanner, non-zero for an archiver.
 TEST(Engines, MissingOnesFailClearly) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   Make(t.path + "/W", FlatTree());
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", t.path.c_str(), 1);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,7 @@ namespace {
 // destination under confined names only; a link it makes is dropped; the staging
 // directory goes.
 TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("IN.ARC", "archive bytes");
   fs::create_directory(dir.path + "/OUT");
   fs::create_directory(dir.path + "/ELSEWHERE");
@@ -43,7 +43,7 @@ TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
 }
 
 TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackEngine engine;
   engine.tool = "test";
   engine.inProcess = [](const UnpackJob&, const std::string&, std::string* error) {
@@ -58,7 +58,7 @@ TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
 }
 
 TEST(UnpackTest, MemberNamesArePassedOnOrRefused) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackEngine engine;
   engine.tool = "test";
   engine.names = MemberNames::kPassedOn;

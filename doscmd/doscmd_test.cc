@@ -12,7 +12,7 @@
 #include "platform/dos_find.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +51,7 @@ struct ScratchDrive {
 
 class Doscmd : public ::testing::Test {
  protected:
-  TestDir root;
+  testkit::ScratchDir root{testkit::Cwd::kEnter};
   std::string work;  // host directory that doscmd runs in
   std::string exe = DOSCMD_PATH;
 

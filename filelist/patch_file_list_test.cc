@@ -10,13 +10,13 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
 
 struct PatchFileListTest : ::testing::Test {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   void SetUp() override {
     ResetProgramState();
     screen::InitForTest();

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "ground/state.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
@@ -26,7 +26,7 @@ TEST(Helpers, TextsAndNames) {
 }
 
 TEST(Helpers, FileExistsWantsReadAndWrite) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("RW.TXT", "x");
   dir.Write("RO.TXT", "x");
   chmod("RO.TXT", 0444);

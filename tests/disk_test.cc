@@ -11,8 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 #include <set>
 
 #include "codecs/member.h"
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 

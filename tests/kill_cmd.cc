@@ -10,17 +10,12 @@
 // With MORVEL_KILL_HOW "block" it kills nothing: call N signals the tmux wait-for channel
 // "blocked" on the server of socket MORVEL_KILL_TMUX, then waits for a signal (the
 // operator's Ctrl-C) without doing its work.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
-extern char** environ;
+#include "platform/process_control.h"
 
 namespace {
 
@@ -43,37 +38,22 @@ int main(int argc, char** argv) {
   std::ofstream(counter, std::ios::trunc) << call << "\n";
   bool now = call == std::atol(Env("MORVEL_KILL_AT").c_str());
   std::string how = Env("MORVEL_KILL_HOW");
-  pid_t morvel = getppid();
   if (now && how == "block") {
-    std::string socket = Env("MORVEL_KILL_TMUX");
-    const char* args[] = {"tmux", "-S", socket.c_str(), "wait-for", "-S", "blocked", nullptr};
-    pid_t tmux = 0;
-    if (posix_spawn(&tmux, "/usr/bin/tmux", nullptr, nullptr, const_cast<char**>(args), environ) == 0)
-      waitpid(tmux, nullptr, 0);
-    for (;;) pause();
+    dos::RunAndWait({"/usr/bin/tmux", {"tmux", "-S", Env("MORVEL_KILL_TMUX"), "wait-for", "-S", "blocked"}});
+    dos::WaitForSignals();
   }
   if (now && how == "before") {
-    kill(morvel, SIGKILL);
+    dos::KillParentProcess();
     return 0;
   }
   if (now && (how == "after" || how == "midwrite")) {
     // Morvel is killed once the work has ended, so that nothing of it goes on afterwards.
-    pid_t child = fork();
-    if (child == 0) {
-      if (how == "midwrite") {
-        rlim_t limit = static_cast<rlim_t>(std::atoll(Env("MORVEL_KILL_FSIZE").c_str()));
-        rlimit r{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &r);
-      }
-      execv(next.c_str(), argv);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    kill(morvel, SIGKILL);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    dos::HostRun work{next, std::vector<std::string>(argv, argv + argc)};
+    if (how == "midwrite") work.fileSizeLimit = std::strtoull(Env("MORVEL_KILL_FSIZE").c_str(), nullptr, 10);
+    const dos::ExecResult ended = dos::RunAndWait(work);
+    dos::KillParentProcess();
+    return ended.startError == 0 && (ended.status >> 8) == 0 ? ended.status & 0xFF : 1;
   }
-  (void)argc;
-  execv(next.c_str(), argv);
+  dos::ReplaceProcess(next, argv);
   return 127;
 }

@@ -4,7 +4,8 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/samples_dir.h"
 
 namespace codecs {
 namespace {
@@ -18,10 +19,10 @@ struct FirstMember {
 };
 
 #define SKIP_WITHOUT_SAMPLES() \
-  if (testing::SamplesDir("arc").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
+  if (testkit::SamplesDir("arc").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
 
 FirstMember ReadFirstMember(const std::string& name) {
-  std::string archive = testing::FileContents(testing::SamplesDir("arc") + "/" + name);
+  std::string archive = testkit::FileContents(testkit::SamplesDir("arc") + "/" + name);
   FirstMember m;
   if (archive.size() < 29 || archive[0] != 0x1A) return m;
   m.method = static_cast<uint8_t>(archive[1]);

@@ -13,7 +13,9 @@
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "codecs/member.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
 
 namespace codecs {
 namespace {
@@ -111,7 +113,7 @@ fs::path FixtureRoot() { return fs::path(MORVEL_FIXTURES) / "fragglet/lhasa/test
 std::vector<std::string> ContentsBelow(const fs::path& dir) {
   std::vector<std::string> contents;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) contents.push_back(testing::FileContents(e.path()));
+    if (e.is_regular_file()) contents.push_back(testkit::FileContents(e.path()));
   }
   std::sort(contents.begin(), contents.end());
   return contents;
@@ -121,7 +123,7 @@ TEST(LzhFixtures, EveryMemberMatchesItsCrcAndLhasa) {
   if (!fs::is_directory(FixtureRoot())) GTEST_SKIP() << "no fixtures at " << FixtureRoot() << " (see SAMPLES.md)";
   for (const Fixture& f : kFixtures) {
     const fs::path archive = FixtureRoot() / f.path;
-    const std::string bytes = testing::FileContents(archive);
+    const std::string bytes = testkit::FileContents(archive);
     ASSERT_FALSE(bytes.empty()) << f.path;
     std::vector<RawMember> members;
     std::string error;
@@ -139,18 +141,18 @@ TEST(LzhFixtures, EveryMemberMatchesItsCrcAndLhasa) {
       decoded.emplace_back(out.begin(), out.end());
     }
     if (!f.lhasaReads) continue;
-    testing::ScratchDir dir;
-    const auto extracted = testing::RunProgram({"lha", "xq", archive.string()}, dir.path());
+    testkit::ScratchDir dir;
+    const auto extracted = testkit::RunProgram({"lha", "xq", archive.string()}, dir.path);
     ASSERT_EQ(extracted.exitCode, 0) << f.path << ": " << extracted.errors;
     std::sort(decoded.begin(), decoded.end());
-    EXPECT_TRUE(ContentsBelow(dir.path()) == decoded) << f.path;
+    EXPECT_TRUE(ContentsBelow(dir.path) == decoded) << f.path;
   }
 }
 
 // lhasa's truncated -lh5- archive: the file ends inside the packed data.
 TEST(LzhFixtures, TruncatedArchiveFails) {
   if (!fs::is_directory(FixtureRoot())) GTEST_SKIP() << "no fixtures at " << FixtureRoot();
-  const std::string bytes = testing::FileContents(FixtureRoot() / "regression/truncated.lzh");
+  const std::string bytes = testkit::FileContents(FixtureRoot() / "regression/truncated.lzh");
   std::vector<RawMember> members;
   std::string error;
   ASSERT_TRUE(WalkHeaders(bytes, &members, &error)) << error;

@@ -1,0 +1,47 @@
+#include "testkit/files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "codecs/member.h"
+
+namespace testkit {
+
+namespace fs = std::filesystem;
+
+std::string FileContents(const std::string& path) {
+  std::string data, error;
+  return codecs::ReadWholeFile(path, &data, &error) ? data : std::string();
+}
+
+namespace {
+
+template <typename Iterator>
+std::vector<std::string> Listing(const fs::path& dir, Iterator it) {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  while (it != Iterator()) {
+    std::string relative = it->path().lexically_relative(dir).generic_string();
+    if (it->symlink_status(ec).type() == fs::file_type::directory) relative += '/';
+    paths.push_back(std::move(relative));
+    it.increment(ec);
+    if (ec) break;
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> ListDir(const std::string& dir, Depth depth) {
+  std::error_code ec;
+  if (depth == Depth::kTop) {
+    fs::directory_iterator it(dir, ec);
+    return ec ? std::vector<std::string>{} : Listing(dir, it);
+  }
+  fs::recursive_directory_iterator it(dir, ec);
+  return ec ? std::vector<std::string>{} : Listing(dir, it);
+}
+
+}  // namespace testkit
