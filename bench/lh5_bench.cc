@@ -10,7 +10,6 @@
 // starting up, reading the files and writing the archive; the *Archive figures
 // here include the same work (WriteLzhArchive: reading, CRC, packing, writing).
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,7 +68,7 @@ std::vector<fs::path> Sorted(const std::string& dir, const std::string& suffix) 
 
 // Sum of the packed sizes zip reports for its members, and the archive's size.
 void ZipSizes(const std::string& archive, size_t* members, size_t* total) {
-  const auto listing = RunProgram({"unzip", "-v", archive});
+  const auto listing = RunProgram({"unzip", "-v", archive}, "", {}, "", testkit::Streams::kApart);
   std::istringstream lines(listing.output);
   std::string line, last;
   while (std::getline(lines, line)) {
@@ -91,7 +90,7 @@ Corpus& TheCorpus() {
     }
     for (const fs::path& p : Sorted("/usr/share/man/man1", ".gz")) {
       if (c->concatenated.size() >= kManPagesUpTo) break;
-      const auto page = RunProgram({"gzip", "-dc", p.string()});
+      const auto page = RunProgram({"gzip", "-dc", p.string()}, "", {}, "", testkit::Streams::kApart);
       if (page.exitCode == 0 && !page.output.empty()) c->Add(page.output);
     }
     for (const fs::path& p : Sorted("/usr/include", ".h")) {

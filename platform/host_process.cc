@@ -73,7 +73,8 @@ CapturedRun RunCaptured(const CapturedCommand& command) {
     if (!command.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.workDir.c_str());
     std::vector<char*> args = Pointers(command.argv), envp = Pointers(command.environment);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
+    const char* file = command.program.empty() ? args[0] : command.program.c_str();
+    if (::posix_spawnp(&pid, file, &actions, nullptr, args.data(), envp.data()) == 0) {
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }

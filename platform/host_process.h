@@ -20,7 +20,8 @@ struct CapturedRun {
 };
 
 struct CapturedCommand {
-  std::vector<std::string> argv;         // argv[0] looked up in PATH unless it holds a '/'
+  std::vector<std::string> argv;
+  std::string program;                   // "": argv[0]; looked up in PATH unless it holds a '/'
   std::string workDir;                   // "": the current directory
   std::vector<std::string> environment;  // the program's whole environment, NAME=value
   std::string input;                     // what it reads on standard input

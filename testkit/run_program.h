@@ -20,9 +20,19 @@ enum class Streams {
 
 inline const char kUnset[] = "<unset>";
 
-// Runs argv[0] (looked up in PATH unless it holds a '/') in `cwd` ("": the current
-// directory) with `input` on standard input. The environment is the test's own less
-// COMSPEC, scan, scanpar and the MORVEL_ variables, plus `env` (kUnset unsets).
+struct Command {
+  std::vector<std::string> argv;
+  std::string program;  // the file run, "": argv[0]; looked up in PATH unless it holds a '/'
+  std::string cwd;      // "": the current directory
+  std::map<std::string, std::string> env;  // added to the environment; kUnset unsets
+  std::string input;    // what it reads on standard input
+  Streams streams = Streams::kJoined;
+};
+
+// Runs the command and waits for it. The environment is the test's own, less the
+// COMSPEC, scan, scanpar and MORVEL_ variables it got from the shell that started it
+// (the ones the test itself set stay), plus `env`.
+Result RunProgram(const Command& command);
 Result RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "",
                   const std::map<std::string, std::string>& env = {}, const std::string& input = "",
                   Streams streams = Streams::kJoined);

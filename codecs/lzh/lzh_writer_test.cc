@@ -187,7 +187,7 @@ TEST_P(LzhWriterTest, IndependentReadersGetEveryMemberBack) {
   std::string error;
   ASSERT_TRUE(WriteLzhArchive(archive, members, &error)) << error;
 
-  const auto tested = RunProgram({"lha", "t", archive});
+  const auto tested = RunProgram({"lha", "t", archive}, "", {}, "", testkit::Streams::kApart);
   EXPECT_EQ(tested.exitCode, 0) << tested.output << tested.errors;
   EXPECT_EQ(tested.output.find("rror"), std::string::npos) << tested.output;
 
@@ -202,7 +202,7 @@ TEST_P(LzhWriterTest, IndependentReadersGetEveryMemberBack) {
 
   // lsar: the first file first, then the other members in the given order, each with
   // the method and attributes expected.
-  const auto listed = RunProgram({"lsar", "-j", archive});
+  const auto listed = RunProgram({"lsar", "-j", archive}, "", {}, "", testkit::Streams::kApart);
   ASSERT_EQ(listed.exitCode, 0) << listed.errors;
   std::vector<Entry> order;
   const long first = FirstFile(c.entries);

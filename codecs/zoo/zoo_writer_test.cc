@@ -365,7 +365,7 @@ TEST_P(ZooWriterTest, ReadersGetEveryMemberBack) {
     EXPECT_EQ(mtime, DosToLocal(e.dos)) << "unar: date of " << e.name;
   }
 
-  const auto listed = RunProgram({"lsar", "-j", archive});
+  const auto listed = RunProgram({"lsar", "-j", archive}, "", {}, "", testkit::Streams::kApart);
   ASSERT_EQ(listed.exitCode, 0) << listed.errors;
   size_t at = 0;
   for (const Entry& e : files) {
