@@ -1,9 +1,9 @@
 #include "ground/helpers.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "ground/state.h"
+#include "testkit/files.h"
 #include "testkit/scratch_dir.h"
 
 namespace morvel {
@@ -29,7 +29,7 @@ TEST(Helpers, FileExistsWantsReadAndWrite) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("RW.TXT", "x");
   dir.Write("RO.TXT", "x");
-  chmod("RO.TXT", 0444);
+  testkit::MakeReadOnly("RO.TXT");
   mkdir("SUB", 0755);
   EXPECT_TRUE(FileExists("RW.TXT"));
   EXPECT_FALSE(FileExists("RO.TXT"));

@@ -1,10 +1,10 @@
 #include "identify/signatures.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/dos_path.h"
 #include "platform/screen.h"
+#include "testkit/files.h"
 #include "testkit/scratch_dir.h"
 
 namespace morvel {
@@ -91,7 +91,7 @@ TEST(Signatures, ReadOnlyFilesCannotBeTestedAndSaySo) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   screen::InitForTest();
   dir.Write("RO.ZIP", "PK\x03\x04" + std::string(40, 'x'));
-  chmod("RO.ZIP", 0444);
+  testkit::MakeReadOnly("RO.ZIP");
   EXPECT_FALSE(IsZipArchive("RO.ZIP"));
   EXPECT_FALSE(IsArcArchive("RO.ZIP"));
   EXPECT_FALSE(IsArjArchive("", "RO.ZIP"));

@@ -67,4 +67,6 @@ void EndBySignal(int number) {
   ::raise(number);
 }
 
+bool IsSuperUser() { return ::geteuid() == 0; }
+
 }  // namespace dos

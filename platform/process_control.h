@@ -1,9 +1,10 @@
-// What the small programs that tests put in place of a command interpreter or a scanner
-// do to processes: hand themselves over to another program, run one with a few limits
-// and wait for it, end the program that started them, end by a signal.
+// Processes as the small programs that tests put in place of a command interpreter or a
+// scanner handle them: hand themselves over to another program, run one with a few
+// limits and wait for it, end the program that started them, end by a signal.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_exec.h"
@@ -15,6 +16,8 @@ namespace dos {
 void ReplaceProcess(const std::string& path, char** argv);
 
 struct HostRun {
+  HostRun(std::string program, std::vector<std::string> arguments)
+      : path(std::move(program)), argv(std::move(arguments)) {}
   std::string path;               // the program, a host path
   std::vector<std::string> argv;  // its argument vector, argv[0] included
   std::string workDir;            // "": the current directory
@@ -38,5 +41,8 @@ void IgnoreInterrupt();
 void KillParentProcess();
 // Ends this process by signal `number` (its default action restored first).
 void EndBySignal(int number);
+
+// This process runs as root (the tests that mount file systems need it).
+bool IsSuperUser();
 
 }  // namespace dos

@@ -4,6 +4,7 @@
 #pragma once
 #include "testkit/built_programs.h"
 #include "testkit/eicar.h"
+#include "testkit/files.h"
 #include "testkit/hand_made_archives.h"
 #include "testkit/independent_readers.h"
 #include "testkit/run_program.h"

@@ -15,6 +15,10 @@ std::string FileContents(const std::string& path) {
   return codecs::ReadWholeFile(path, &data, &error) ? data : std::string();
 }
 
+void MakeReadOnly(const std::string& path) {
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 namespace {
 
 template <typename Iterator>

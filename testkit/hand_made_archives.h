@@ -26,6 +26,15 @@ std::string ZipArchiveOf(const std::vector<PackedMember>& members, const std::st
 size_t EndRecordOffset(const std::string& archive);
 size_t CentralDirectoryOffset(const std::string& archive);
 
+// The file types of a Unix st_mode, as a ZIP made on Unix stores them in the upper half of
+// the external attributes.
+constexpr uint32_t kUnixFifo = 0010000;
+constexpr uint32_t kUnixCharDevice = 0020000;
+constexpr uint32_t kUnixBlockDevice = 0060000;
+constexpr uint32_t kUnixRegular = 0100000;
+constexpr uint32_t kUnixLink = 0120000;
+constexpr uint32_t kUnixSocket = 0140000;
+
 // A member of a hand-made ZIP; one with a mode says it was made on Unix, as tar-like
 // archivers write links, FIFOs and devices.
 struct ZipMember {

@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   dos::IgnoreInterrupt();
-  dos::HostRun program{argv[1], std::vector<std::string>(argv + 1, argv + argc)};
+  dos::HostRun program(argv[1], std::vector<std::string>(argv + 1, argv + argc));
   program.interruptDefault = true;
   const dos::ExecResult ended = dos::RunAndWait(program);
   if (ended.startError != 0) return 3;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
       std::vector<std::string> args = {"tmux", "-S", socket, "wait-for"};
       if (*step) args.push_back(step);
       args.push_back(*step ? "ended" : "release");
-      dos::RunAndWait({"/usr/bin/tmux", args});
+      dos::RunAndWait(dos::HostRun("/usr/bin/tmux", args));
     }
   }
   return 0;

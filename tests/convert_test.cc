@@ -2,7 +2,6 @@
 // over the real archivers, ClamAV with a one-line database, real archives made by the
 // real tools, every result read back by an independent reader.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 

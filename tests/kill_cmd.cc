@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   bool now = call == std::atol(Env("MORVEL_KILL_AT").c_str());
   std::string how = Env("MORVEL_KILL_HOW");
   if (now && how == "block") {
-    dos::RunAndWait({"/usr/bin/tmux", {"tmux", "-S", Env("MORVEL_KILL_TMUX"), "wait-for", "-S", "blocked"}});
+    dos::RunAndWait(dos::HostRun("/usr/bin/tmux", {"tmux", "-S", Env("MORVEL_KILL_TMUX"), "wait-for", "-S", "blocked"}));
     dos::WaitForSignals();
   }
   if (now && how == "before") {
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   }
   if (now && (how == "after" || how == "midwrite")) {
     // Morvel is killed once the work has ended, so that nothing of it goes on afterwards.
-    dos::HostRun work{next, std::vector<std::string>(argv, argv + argc)};
+    dos::HostRun work(next, std::vector<std::string>(argv, argv + argc));
     if (how == "midwrite") work.fileSizeLimit = std::strtoull(Env("MORVEL_KILL_FSIZE").c_str(), nullptr, 10);
     const dos::ExecResult ended = dos::RunAndWait(work);
     dos::KillParentProcess();

@@ -19,7 +19,10 @@ std::string Env(const char* name) {
 }
 
 void RunIn(const std::string& program, const std::string& dir, const std::string& log) {
-  dos::HostRun run{program, {program}, dir, "/dev/null", log};
+  dos::HostRun run(program, {program});
+  run.workDir = dir;
+  run.stdinPath = "/dev/null";
+  run.appendOutputTo = log;
   const dos::ExecResult ended = dos::RunAndWait(run);
   const bool exited = ended.startError == 0 && (ended.status >> 8) == 0;
   std::ofstream(log, std::ios::app) << "exit " << (exited ? ended.status & 0xFF : -1) << "\n";
