@@ -2,9 +2,9 @@
 
 namespace testkit {
 
-std::string SamplesDir(const std::string& format) {
+std::string SamplesDir(const std::string& below) {
   std::string root = MORVEL_SAMPLES_DIR;
-  return root.empty() ? "" : root + "/" + format;
+  return root.empty() ? "" : root + "/" + below;
 }
 
 }  // namespace testkit

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_file.h"
 #include "testkit/dos_stamps.h"
 #include "testkit/files.h"
 #include "testkit/run_program.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/test_bytes.h"
-#include "platform/host_file.h"
 
 namespace codecs {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
+#include "codecs/zip/unreduce.h"
 #include "testkit/files.h"
 #include "testkit/hand_made_archives.h"
 #include "testkit/reducer.h"
 #include "testkit/samples_dir.h"
 #include "testkit/test_bytes.h"
-#include "codecs/zip/unreduce.h"
 
 namespace codecs {
 namespace {

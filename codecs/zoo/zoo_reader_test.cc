@@ -13,11 +13,12 @@
 
 #include "codecs/little_endian.h"
 #include "codecs/member.h"
-#include "testkit/files.h"
-#include "testkit/scratch_dir.h"
-#include "testkit/test_bytes.h"
 #include "codecs/zoo/zoo_lzw.h"
 #include "codecs/zoo/zoo_writer.h"
+#include "testkit/files.h"
+#include "testkit/samples_dir.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
@@ -265,7 +266,7 @@ TEST(ZooLzw, RoundTripsThroughFullTables) {
 
 // ---- Archives made by zoo
 
-fs::path Fixture(const std::string& repoAndPath) { return fs::path(MORVEL_FIXTURES) / repoAndPath; }
+fs::path Fixture(const std::string& repoAndPath) { return testkit::SamplesDir(repoAndPath); }
 
 TEST(ZooFixtures, ArchivesMadeByZoo) {
   if (!fs::is_directory(Fixture(""))) GTEST_SKIP() << "no fixtures (see SAMPLES.md)";
