@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
-#include "codecs/member.h"
 
 namespace testkit {
 
 namespace fs = std::filesystem;
 
 std::string FileContents(const std::string& path) {
-  std::string data, error;
-  return codecs::ReadWholeFile(path, &data, &error) ? data : std::string();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream data;
+  data << in.rdbuf();
+  return in ? data.str() : std::string();
 }
 
 void MakeReadOnly(const std::string& path) {
