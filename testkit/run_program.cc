@@ -31,7 +31,8 @@ const std::set<std::string> kShellSettings = ShellSettings();
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env) {
   std::vector<std::string> entries;
   for (const std::string& entry : dos::Environment()) {
-    if (!kShellSettings.count(entry) && !env.count(entry.substr(0, entry.find('=')))) entries.push_back(entry);
+    const std::string name = entry.substr(0, entry.find('='));
+    if (!kShellSettings.count(entry) && !env.count(name)) entries.push_back(entry);
   }
   for (auto& [name, value] : env)
     if (value != kUnset) entries.push_back(name + "=" + value);

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   bool now = call == std::atol(Env("MORVEL_KILL_AT").c_str());
   std::string how = Env("MORVEL_KILL_HOW");
   if (now && how == "block") {
-    dos::RunAndWait(dos::HostRun("/usr/bin/tmux", {"tmux", "-S", Env("MORVEL_KILL_TMUX"), "wait-for", "-S", "blocked"}));
+    const std::string socket = Env("MORVEL_KILL_TMUX");
+    dos::RunAndWait(dos::HostRun("/usr/bin/tmux", {"tmux", "-S", socket, "wait-for", "-S", "blocked"}));
     dos::WaitForSignals();
   }
   if (now && how == "before") {
