@@ -19,8 +19,9 @@ std::string CommonFields(const PackedMember& m) {
   PutLe16(s, m.method);
   PutLe32(s, m.dosDateTime);  // time in the low word comes first
   PutLe32(s, codecs::Crc32(reinterpret_cast<const uint8_t*>(m.original.data()), m.original.size()));
-  PutLe32(s, static_cast<uint32_t>(m.packed.size()));
-  PutLe32(s, static_cast<uint32_t>(m.original.size()));
+  const bool claimed = m.claimedSize != 0xFFFFFFFF;
+  PutLe32(s, claimed ? m.claimedSize : static_cast<uint32_t>(m.packed.size()));
+  PutLe32(s, claimed ? m.claimedSize : static_cast<uint32_t>(m.original.size()));
   PutLe16(s, static_cast<uint32_t>(m.name.size()));
   return s;
 }
@@ -35,13 +36,13 @@ std::string ZipArchiveOf(const std::vector<PackedMember>& members, const std::st
     PutLe16(archive, 0);  // extra field
     archive += m.name + m.packed;
     central += "PK\1\2";
-    PutLe16(central, 10);  // made by: PKZIP 1.0 on DOS
+    PutLe16(central, m.madeBy);
     central += CommonFields(m);
     PutLe16(central, 0);  // extra field
     PutLe16(central, 0);  // comment
     PutLe16(central, 0);  // disk
     PutLe16(central, 0);  // internal attributes
-    PutLe32(central, 0x20);
+    PutLe32(central, m.externalAttributes);
     PutLe32(central, local);
     central += m.name;
   }
@@ -61,48 +62,18 @@ size_t EndRecordOffset(const std::string& archive) { return archive.rfind("PK\5\
 size_t CentralDirectoryOffset(const std::string& archive) { return archive.find("PK\1\2"); }
 
 std::string StoredZip(const std::vector<ZipMember>& members) {
-  std::string out, central;
-  for (auto& m : members) {
-    uint32_t crc = codecs::Crc32(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size());
-    uint32_t size = m.claimedSize != 0xFFFFFFFF ? m.claimedSize : static_cast<uint32_t>(m.data.size());
-    uint32_t offset = static_cast<uint32_t>(out.size());
-    auto header = [&](std::string& h, bool isCentral) {
-      PutLe32(h, isCentral ? 0x02014b50 : 0x04034b50);
-      if (isCentral) PutLe16(h, m.mode ? (3 << 8) | 20 : 20);
-      PutLe16(h, 10);    // version needed
-      PutLe16(h, 0);     // flags
-      PutLe16(h, 0);     // stored
-      PutLe16(h, 0);     // time
-      PutLe16(h, 0x21);  // date: 1 January 1980
-      PutLe32(h, crc);
-      PutLe32(h, size);
-      PutLe32(h, size);
-      PutLe16(h, static_cast<unsigned>(m.name.size()));
-      PutLe16(h, 0);
-      if (isCentral) {
-        PutLe16(h, 0);
-        PutLe16(h, 0);
-        PutLe16(h, 0);
-        PutLe32(h, m.mode << 16);
-        PutLe32(h, offset);
-      }
-      h += m.name;
-    };
-    header(out, false);
-    out += m.data;
-    header(central, true);
+  std::vector<PackedMember> stored;
+  for (const ZipMember& m : members) {
+    PackedMember p;
+    p.name = m.name;
+    p.packed = p.original = m.data;
+    p.dosDateTime = 0x00210000;  // 1 January 1980, midnight
+    p.madeBy = m.mode ? (3 << 8) | 20 : 20;
+    p.externalAttributes = m.mode << 16;
+    p.claimedSize = m.claimedSize;
+    stored.push_back(p);
   }
-  uint32_t centralAt = static_cast<uint32_t>(out.size());
-  out += central;
-  PutLe32(out, 0x06054b50);
-  PutLe16(out, 0);
-  PutLe16(out, 0);
-  PutLe16(out, static_cast<unsigned>(members.size()));
-  PutLe16(out, static_cast<unsigned>(members.size()));
-  PutLe32(out, static_cast<uint32_t>(central.size()));
-  PutLe32(out, centralAt);
-  PutLe16(out, 0);
-  return out;
+  return ZipArchiveOf(stored);
 }
 
 std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& members) {

@@ -17,6 +17,9 @@ struct PackedMember {
   std::string original;  // what it expands to: its size and CRC-32 go in the headers
   uint16_t flags = 0;
   uint32_t dosDateTime = 0x2A6B5C21;  // 2001-03-11 11:33:02
+  uint16_t madeBy = 10;               // PKZIP 1.0 on DOS; (3 << 8) | 20 says made on Unix
+  uint32_t externalAttributes = 0x20;  // DOS attributes, or a Unix st_mode << 16
+  uint32_t claimedSize = 0xFFFFFFFF;  // both sizes the headers claim; all ones: the true ones
 };
 
 // Local headers with the data, the central directory, the end record with `comment`.
@@ -43,7 +46,7 @@ struct ZipMember {
   uint32_t claimedSize = 0xFFFFFFFF;  // the size the headers claim; all ones: the true size
 };
 
-// A ZIP archive of stored members written byte by byte, for names and attributes that no
+// A ZipArchiveOf stored members dated 1 January 1980, for names and attributes that no
 // archiver would write itself (a hostile upload: "../x", "/x", "C:\\x", a link).
 std::string StoredZip(const std::vector<ZipMember>& members);
 
