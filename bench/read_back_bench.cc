@@ -14,13 +14,17 @@
 #include "codecs/lzh/lzh_writer.h"
 #include "codecs/member.h"
 #include "codecs/sqz/sqz_writer.h"
-#include "codecs/test_support.h"
+#include "testkit/dos_stamps.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 #include "codecs/zoo/zoo_writer.h"
 #include "dosbin/read_back.h"
 
 namespace {
 
-using codecs::testing::ScratchDir;
+using testkit::ScratchDir;
 using dosbin::ArchiveFormat;
 using dosbin::Writer;
 
@@ -57,18 +61,18 @@ Format FormatOf(int index) {
 
 std::vector<codecs::Member> Upload(const ScratchDir& dir, bool large, bool flat) {
   std::vector<std::pair<std::string, std::string>> files = {
-      {"README.TXT", large ? codecs::testing::RealText() + codecs::testing::Prose(1 << 20, 1)
-                           : codecs::testing::Prose(3000, 1)},
-      {"DATA.BIN", codecs::testing::RandomBytes(large ? 200000 : 2000, 2)},
+      {"README.TXT", large ? testkit::RealText() + testkit::Text(1 << 20, 1)
+                           : testkit::Text(3000, 1)},
+      {"DATA.BIN", testkit::Noise(large ? 200000 : 2000, 2)},
   };
-  if (!flat) files.push_back({"DOCS/NOTES.DOC", codecs::testing::Prose(4000, 3)});
+  if (!flat) files.push_back({"DOCS/NOTES.DOC", testkit::Text(4000, 3)});
   std::vector<codecs::Member> members;
   dir.Sub("in");
   if (!flat) {
     dir.Sub("in/DOCS");
     codecs::Member d;
     d.name = "DOCS";
-    d.hostPath = dir / "in/DOCS";
+    d.hostPath = dir.Path("in/DOCS");
     d.isDirectory = true;
     members.push_back(d);
   }
@@ -88,7 +92,7 @@ void BM_Pack(benchmark::State& state) {
   ScratchDir dir;
   std::vector<codecs::Member> members = Upload(dir, state.range(1) != 0, f.flat);
   Writer write = state.range(2) ? dosbin::ReadBackBeforePlacing(f.format, f.write) : f.write;
-  std::string archive = dir / "NEW", error;
+  std::string archive = dir.Path("NEW"), error;
   for (auto _ : state) {
     if (!write(archive, members, &error)) state.SkipWithError(error.c_str());
   }

@@ -9,7 +9,7 @@
 #include "codecs/lzh/lzh_writer.h"
 #include "codecs/sqz/sqz_writer.h"
 #include "codecs/zoo/zoo_writer.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ const Case kCases[] = {
 };
 
 // Three files the writers pack in different methods: text, runs, an empty one.
-std::vector<codecs::Member> Files(const TestDir& dir) {
+std::vector<codecs::Member> Files(const testkit::ScratchDir& dir) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i * 7 % 13) + " of the upload\r\n";
   dir.Write("READ.ME", text);
@@ -63,7 +63,7 @@ class ReadBack : public testing::TestWithParam<Case> {};
 // does not hold, or a member it holds that was not packed make the read-back fail.
 TEST_P(ReadBack, PassesWhatWasPackedAndCatchesDamage) {
   const Case& c = GetParam();
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::vector<codecs::Member> members = Files(dir);
   std::string archive = dir.path + "/NEW." + c.label, error;
   ASSERT_TRUE(c.write(archive, members, &error)) << error;
@@ -93,7 +93,7 @@ TEST_P(ReadBack, PassesWhatWasPackedAndCatchesDamage) {
 // the name (an older file of that name stays as it was) and leaves no temporary behind.
 TEST_P(ReadBack, AnArchiveThatFailsIsNotPlaced) {
   const Case& c = GetParam();
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::vector<codecs::Member> members = Files(dir);
   Writer leavesOneOut = [&](const std::string& path, const std::vector<codecs::Member>& all, std::string* error) {
     return c.write(path, {all.begin(), all.end() - 1}, error);

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace dosbin {
 namespace {
@@ -37,7 +37,7 @@ TEST(UnpackGuardTest, DefaultsAreTheSmallerReserveARatioOf200AndA64MbFloor) {
 // The bytes written count, whatever the headers promised: in this process as they are
 // written, a program's as the staging directory holds them.
 TEST(UnpackGuardTest, StopsOnTheBytesWrittenBeyondTheRatioAndTheFloor) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackLimits limits{0, 10, 1000};
   UnpackGuard counted(50, dir.path, limits);
   EXPECT_TRUE(counted.Allow(900));
@@ -56,7 +56,7 @@ TEST(UnpackGuardTest, StopsOnTheBytesWrittenBeyondTheRatioAndTheFloor) {
 }
 
 TEST(UnpackGuardTest, StopsBeforeTheFreeSpaceFallsBelowTheReserve) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackGuard none(1, dir.path, {0, 0, 0});
   EXPECT_TRUE(none.Allow(1 << 20));
   UnpackGuard all(1, dir.path, {UINT64_MAX / 2, 0, 0});

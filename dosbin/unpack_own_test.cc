@@ -7,7 +7,7 @@
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "codecs/zoo/zoo_writer.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +52,7 @@ std::string PakRecord(int type, int member, const std::string& data) {
 // its path record names, the banner (a remark) left out; an archive of ARC's own methods
 // alone, or with a record of a kind not known, is left to the other engines untouched.
 TEST(UnpackOwn, PakWithCrushedMembersAndPathRecords) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string pak = ArcRecord(10, "HI.TXT", CrushedLiterals("hi!"), "hi!") +
                     ArcRecord(2, "PLAIN.TXT", "plain", "plain") + std::string("\x1a\0", 2) +
                     PakRecord(1, 0, "the banner") + PakRecord(2, 1, std::string("DOCS\\SUB\\\0", 10)) +
@@ -85,7 +85,7 @@ TEST(UnpackOwn, PakWithCrushedMembersAndPathRecords) {
 
 // ZOO by our reader: members in their directories; a damaged archive fails naming why.
 TEST(UnpackOwn, ZooMembersComeOutInTheirDirectories) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   fs::create_directory(dir.path + "/DOCS");
   dir.Write("DOCS/READ.ME", "read me");
   dir.Write("TOP.TXT", std::string(3000, 't'));

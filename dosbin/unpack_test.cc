@@ -9,7 +9,7 @@
 
 #include "dosbin/unpack_guard.h"
 #include "platform/confined_dir.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,7 @@ namespace {
 // destination under confined names only; a link it makes is dropped; the staging
 // directory goes.
 TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("IN.ARC", "archive bytes");
   fs::create_directory(dir.path + "/OUT");
   fs::create_directory(dir.path + "/ELSEWHERE");
@@ -46,7 +46,7 @@ TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
 }
 
 TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackEngine engine;
   engine.tool = "test";
   engine.inProcess = [](const UnpackJob&, const std::string&, std::string* error) {
@@ -64,7 +64,7 @@ TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
 // are what counts, its write beyond the ratio fails, and the flow answers the guard's code
 // with its reason, leaving nothing behind.
 TEST(UnpackTest, AnInProcessWriteBeyondTheRatioStopsTheUnpack) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("IN.SQZ", std::string(100, 'a'));
   fs::create_directory(dir.path + "/OUT");
   ::setenv("MORVEL_MAX_RATIO", "10", 1);
@@ -93,7 +93,7 @@ TEST(UnpackTest, AnInProcessWriteBeyondTheRatioStopsTheUnpack) {
 }
 
 TEST(UnpackTest, MemberNamesArePassedOnOrRefused) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackEngine engine;
   engine.tool = "test";
   engine.names = MemberNames::kPassedOn;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host_file.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ class ConfinedDirTest : public ::testing::Test {
   }
   bool OutsideIsEmpty() const { return fs::is_empty(outside); }
 
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string dest, outside;
   dos::ConfinedDir out;
 };

@@ -8,7 +8,7 @@
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // The read-back after the pack, with the new archive written by our LZH writer from the
 // files named, over a work directory that holds README.TXT and TOOL.COM.
 struct NewArchiveTest : testing::Test {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   void SetUp() override {
     ResetProgramState();
     screen::InitForTest();

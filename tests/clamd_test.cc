@@ -8,8 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 #include "tests/test_daemon.h"
 
 namespace {

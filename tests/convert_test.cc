@@ -2,13 +2,11 @@
 // over the real archivers, ClamAV with a one-line database, real archives made by the
 // real tools, every result read back by an independent reader.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 

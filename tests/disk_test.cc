@@ -5,14 +5,13 @@
 // next upload; a file operation of the program's own stops it with 101; nothing as found
 // is lost or changed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "platform/process_control.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ struct DiskTest : testing::Test {
   std::map<std::string, std::string> env;
 
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    if (!dos::IsSuperUser()) GTEST_SKIP() << "mounting a small file system needs root";
     fs::create_directories(area.Path("bin"));
     fs::create_symlink(e2e::Morvel(), area.Path("bin/morvel"));
     area.Write("EICAR.NDB", e2e::EicarDatabase());

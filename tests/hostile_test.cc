@@ -4,14 +4,12 @@
 // the work directory, no link or special file appears in the area, every upload as found
 // is kept byte for byte, the walk goes on to the last upload, and the run ends normally.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
 
 #include "codecs/member.h"
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -36,16 +34,16 @@ TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
       {"DOTDOT.ZIP", e2e::StoredZip({{"../EVIL1.TXT", "up"}, {"..\\..\\EVIL2.TXT", "up two"},
                               {"A/../../EVIL3.TXT", "up three"}, {outside + "/ABS.TXT", "abs"},
                               {"OK.TXT", "fine"}})},
-      {"LINKS.ZIP", e2e::StoredZip({{"LINK", outside, S_IFLNK | 0777},
-                             {"LINK/THROUGH.TXT", "through the link", 0100644},
-                             {"UP", "../../..", S_IFLNK | 0777},
-                             {"UP/outside/UP.TXT", "up the link", 0100644},
-                             {"OK.TXT", "fine", 0100644}})},
-      {"SPECIAL.ZIP", e2e::StoredZip({{"FIFO", "", S_IFIFO | 0644},
-                               {"TTY", std::string("\x04\x00\x00\x00", 4), S_IFCHR | 0644},
-                               {"DISK", std::string("\x08\x00\x00\x00", 4), S_IFBLK | 0644},
-                               {"SOCK", "", S_IFSOCK | 0644},
-                               {"OK.TXT", "fine", 0100644}})},
+      {"LINKS.ZIP", e2e::StoredZip({{"LINK", outside, e2e::kUnixLink | 0777},
+                             {"LINK/THROUGH.TXT", "through the link", e2e::kUnixRegular | 0644},
+                             {"UP", "../../..", e2e::kUnixLink | 0777},
+                             {"UP/outside/UP.TXT", "up the link", e2e::kUnixRegular | 0644},
+                             {"OK.TXT", "fine", e2e::kUnixRegular | 0644}})},
+      {"SPECIAL.ZIP", e2e::StoredZip({{"FIFO", "", e2e::kUnixFifo | 0644},
+                               {"TTY", std::string("\x04\x00\x00\x00", 4), e2e::kUnixCharDevice | 0644},
+                               {"DISK", std::string("\x08\x00\x00\x00", 4), e2e::kUnixBlockDevice | 0644},
+                               {"SOCK", "", e2e::kUnixSocket | 0644},
+                               {"OK.TXT", "fine", e2e::kUnixRegular | 0644}})},
       {"CONTROL.ZIP", e2e::StoredZip({{"BELL\x07.TXT", "ring"}, {"ESC\x1b[2J.TXT", "clear"},
                                {"NEW\nLINE.TXT", "line"}, {"TAB\t.TXT", "tab"},
                                {std::string("NUL\0X.TXT", 9), "nul"}, {"OK.TXT", "fine"}})},

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "identify/archive_listing.h"
-#include "tests/archives.h"
+#include "testkit/e2e.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "tests/archives.h"
+#include "testkit/e2e.h"
 
 namespace {
 

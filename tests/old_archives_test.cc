@@ -13,11 +13,11 @@
 #include "codecs/lzh/lzh_header.h"
 #include "codecs/member.h"
 #include "codecs/sqz/sqz_reader.h"
-#include "codecs/zip/reduce_test_encoder.h"
+#include "testkit/reducer.h"
 #include "codecs/zip/zip_directory.h"
-#include "codecs/zip/zip_test_archive.h"
+#include "testkit/hand_made_archives.h"
 #include "codecs/zoo/zoo_reader.h"
-#include "tests/archives.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -142,10 +142,10 @@ TEST(OldArchives, MadeHereConvertWhole) {
     ConvertsWhole("MADE." + e2e::Extension(kind), Bytes(path), ListingOf(sample, false), kind == 'L' ? "Z" : "LZ");
   }
   std::string text = e2e::Text(30000, 4), noise = e2e::Noise(3000, 5);
-  std::string zip = codecs::testing::ZipArchiveOf({
+  std::string zip = testkit::ZipArchiveOf({
       {"READ.ME", 0, "stored as it is", "stored as it is"},
-      {"TEXT.DOC", 3, codecs::testing::Reduce(text, 3, 32), text},
-      {"DATA/NOISE.BIN", 5, codecs::testing::Reduce(noise, 5, 8), noise},
+      {"TEXT.DOC", 3, testkit::Reduce(text, 3, 32), text},
+      {"DATA/NOISE.BIN", 5, testkit::Reduce(noise, 5, 8), noise},
   });
   ConvertsWhole("REDUCED.ZIP", zip,
                 ListingOf({{"READ.ME", "stored as it is"}, {"TEXT.DOC", text}, {"DATA/NOISE.BIN", noise}}, true));
@@ -155,8 +155,8 @@ TEST(OldArchives, MadeHereConvertWhole) {
 // found and nothing is made.
 TEST(OldArchives, AnEncryptedMemberKeepsTheArchiveAsFound) {
   std::string text = e2e::Text(5000, 6);
-  std::string zip = codecs::testing::ZipArchiveOf({
-      {"TEXT.DOC", 4, codecs::testing::Reduce(text, 4, 32), text},
+  std::string zip = testkit::ZipArchiveOf({
+      {"TEXT.DOC", 4, testkit::Reduce(text, 4, 32), text},
       {"SECRET.TXT", 0, std::string(12, '\0') + "secret", "secret", codecs::kZipFlagEncrypted},
   });
   Area area;

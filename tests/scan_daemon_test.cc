@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 #include "tests/test_daemon.h"
 
 namespace {

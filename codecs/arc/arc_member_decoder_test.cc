@@ -5,7 +5,9 @@
 #include "codecs/arc/arc_member_encoder.h"
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/samples_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
@@ -19,10 +21,10 @@ struct FirstMember {
 };
 
 #define SKIP_WITHOUT_SAMPLES() \
-  if (testing::SamplesDir("arc").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
+  if (testkit::SamplesDir("arc").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
 
 FirstMember ReadFirstMember(const std::string& name) {
-  std::string archive = testing::FileContents(testing::SamplesDir("arc") + "/" + name);
+  std::string archive = testkit::FileContents(testkit::SamplesDir("arc") + "/" + name);
   FirstMember m;
   if (archive.size() < 29 || archive[0] != 0x1A) return m;
   m.method = static_cast<uint8_t>(archive[1]);
@@ -75,7 +77,7 @@ TEST(ArcMemberDecoder, RefusesOtherMethodsAndABadCrc) {
 // bytes, text long enough to fill the 12- and 13-bit tables and clear them.
 TEST(ArcMemberDecoder, DecodesEveryMethodOurWriterChooses) {
   std::string runs = std::string(1000, 'a') + "\x90\x90\x90" "b\x90" + std::string(300, '\x90') + "cc";
-  std::string big = testing::Prose(400000, 3) + testing::RandomBytes(70000, 4);
+  std::string big = testkit::Text(400000, 3) + testkit::Noise(70000, 4);
   for (const std::string& data : {std::string(), std::string("x"), runs, big}) {
     for (uint8_t method : {kArcStored, kArcPacked, kArcCrunched, kArcSquashed}) {
       SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(data.size()) + " bytes");
@@ -86,7 +88,7 @@ TEST(ArcMemberDecoder, DecodesEveryMethodOurWriterChooses) {
 }
 
 TEST(ArcMemberDecoder, DamagedLzwDataFails) {
-  std::string data = testing::Prose(20000, 5);
+  std::string data = testkit::Text(20000, 5);
   EncodedMember m = EncodeArcMember(data, kArcSquashed);
   m.bytes[m.bytes.size() / 2] ^= 0x55;
   EXPECT_EQ(Decode(kArcSquashed, m.bytes, data.size(), data).substr(0, 7), "error: ");

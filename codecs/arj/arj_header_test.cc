@@ -6,12 +6,16 @@
 
 #include "codecs/crc.h"
 #include "codecs/member.h"
-#include "codecs/test_support.h"
+#include "testkit/dos_stamps.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
-using testing::ScratchDir;
+using testkit::ScratchDir;
 
 uint32_t Crc(const std::string& s) { return Crc32(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
@@ -19,13 +23,13 @@ uint32_t Crc(const std::string& s) { return Crc32(reinterpret_cast<const uint8_t
 // 15 March 1994 12:30:44, with method `method`.
 std::string MadeByArj(const ScratchDir& dir, const std::string& method) {
   dir.Sub("src/DOCS");
-  dir.Write("src/READ.ME", testing::Prose(3000, 1));
-  dir.Write("src/DOCS/TOOL.COM", testing::RandomBytes(700, 2));
+  dir.Write("src/READ.ME", testkit::Text(3000, 1));
+  dir.Write("src/DOCS/TOOL.COM", testkit::Noise(700, 2));
   for (auto name : {"READ.ME", "DOCS/TOOL.COM"})
-    EXPECT_EQ(testing::RunProgram({"touch", "-t", "199403151230.44", dir / ("src/" + std::string(name))}).exitCode, 0);
-  auto r = testing::RunProgram({"arj", "a", "-r", "-y", "-" + method, dir / "T.ARJ", "*"}, dir / "src");
+    EXPECT_EQ(testkit::RunProgram({"touch", "-t", "199403151230.44", dir.Path(("src/" + std::string(name)))}).exitCode, 0);
+  auto r = testkit::RunProgram({"arj", "a", "-r", "-y", "-" + method, dir.Path("T.ARJ"), "*"}, dir.Path("src"));
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  return testing::FileContents(dir / "T.ARJ");
+  return testkit::FileContents(dir.Path("T.ARJ"));
 }
 
 TEST(ArjHeaderTest, ReadsTheMembersArjWrote) {
@@ -40,7 +44,7 @@ TEST(ArjHeaderTest, ReadsTheMembersArjWrote) {
     ASSERT_EQ(a.members.size(), 2u);
     struct {
       std::string name, data;
-    } expected[] = {{"DOCS/TOOL.COM", testing::RandomBytes(700, 2)}, {"READ.ME", testing::Prose(3000, 1)}};
+    } expected[] = {{"DOCS/TOOL.COM", testkit::Noise(700, 2)}, {"READ.ME", testkit::Text(3000, 1)}};
     for (const auto& e : expected) {
       const ArjMember* m = nullptr;
       for (const auto& candidate : a.members)
@@ -50,7 +54,7 @@ TEST(ArjHeaderTest, ReadsTheMembersArjWrote) {
       EXPECT_EQ(m->crc32, Crc(e.data));
       // arj's Unix port keeps Unix seconds; an ARJ of DOS the packed DOS date and time.
       EXPECT_EQ(m->hostOs, kArjHostUnix);
-      EXPECT_EQ(m->stamp, static_cast<uint32_t>(testing::DosToLocal(DosStamp(1994, 3, 15, 12, 30, 44))));
+      EXPECT_EQ(m->stamp, static_cast<uint32_t>(testkit::DosToLocal(DosStamp(1994, 3, 15, 12, 30, 44))));
       EXPECT_TRUE(m->fileType == kArjBinary || m->fileType == kArjText);
       EXPECT_LE(m->dataOffset + m->packedSize, archive.size());
       if (method == "m0") {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace codecs::testing {
+namespace testkit {
 
 constexpr char kDle = '\x90';
 
@@ -25,4 +25,4 @@ std::string FollowerCode(std::string_view coded, const FollowerSets& sets);
 // Both stages: what PKZIP's reduce would store for data, in its own way.
 std::string Reduce(std::string_view data, int method, size_t followerLimit);
 
-}  // namespace codecs::testing
+}  // namespace testkit

@@ -1,13 +1,15 @@
-// Test support for ARC and PAK: reads an archive back with the independent readers
-// installed on this machine (nomarch, unar, lsar) and tells what differs from what was
-// written. Programs, files and dates come from codecs/test_support.h and codecs/member.h.
+// Archives read back by readers that are not ours (Info-ZIP, arj, lhasa, nomarch, unar,
+// lsar) and compared with what was written.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace codecs {
+#include "testkit/sample_tree.h"
 
+namespace testkit {
+
+// ARC and PAK: each member as written.
 struct ExpectedMember {
   std::string storedName;  // as the archive holds it, e.g. "READ.ME"
   std::string data;
@@ -23,4 +25,8 @@ std::string CheckWithUnar(const std::string& archive, const std::vector<Expected
                           const std::string& scratchDir);
 std::string CheckWithLsar(const std::string& archive, const std::vector<ExpectedMember>& members);
 
-}  // namespace codecs
+// Extracts `archive` of `kind` (the letters of sample_tree.h) with a reader that is not
+// ours where one exists, and answers the files found (directories left out).
+Tree ReadArchive(char kind, const std::string& archive);
+
+}  // namespace testkit

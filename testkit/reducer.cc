@@ -1,11 +1,11 @@
-#include "codecs/zip/reduce_test_encoder.h"
+#include "testkit/reducer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-namespace codecs::testing {
+namespace testkit {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::string Reduce(std::string_view data, int method, size_t followerLimit) {
   return FollowerCode(coded, ChooseFollowers(coded, followerLimit));
 }
 
-}  // namespace codecs::testing
+}  // namespace testkit
