@@ -172,4 +172,6 @@ bool SetModificationTime(const std::string& path, time_t mtime) {
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
 }  // namespace dos
