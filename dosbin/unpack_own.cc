@@ -19,6 +19,7 @@
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/lha_names.h"
+#include "dosbin/zip_names.h"
 #include "platform/confined_dir.h"
 
 namespace fs = std::filesystem;
@@ -241,7 +242,8 @@ bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* erro
       if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
         reduced.push_back(e);
   }
-  if (reduced.empty()) return RunHostEngine(unzip, job, staging, error);
+  if (reduced.empty())
+    return RunHostEngine(unzip, job, staging, error) && RestoreZipNames(job.archive, entries, staging, error);
   // unzip answers 81 when it skipped members of a method it does not have.
   int rc = RunProgram(unzip.program, unzip.args(job, staging), staging);
   if (rc != 0 && rc != 1 && rc != 81) {
@@ -249,10 +251,10 @@ bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* erro
     return false;
   }
   dos::ConfinedDir out;
-  if (!out.Open(staging, error)) return false;
+  if (!RestoreZipNames(job.archive, entries, staging, error) || !out.Open(staging, error)) return false;
   for (auto& e : reduced) {
     std::string data;
-    if (!codecs::ReadZipMember(bytes, e, &data, error) || !Put(out, e.member.name, data, e.member.dosDateTime, error))
+    if (!codecs::ReadZipMember(bytes, e, &data, error) || !Put(out, ZipHostName(e), data, e.member.dosDateTime, error))
       return false;
   }
   if (rc == 81) return AllZipFilesCameOut(entries, staging, error);

@@ -22,8 +22,9 @@ bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::strin
 // lhasa alone.
 bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
-// ZIP: unzip for everything, then the reduced members (methods 2 to 5, which unzip skips
-// as unsupported) by our expander into the same staging directory.
+// ZIP: unzip for everything, the names it shows in Latin-1 given their code page 437
+// meaning (zip_names.h), then the reduced members (methods 2 to 5, which unzip skips as
+// unsupported) by our expander into the same staging directory.
 bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
 }  // namespace dosbin

@@ -1,6 +1,9 @@
 #include "identify/archive_listing.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <tuple>
 
@@ -11,8 +14,10 @@
 #include "codecs/sqz/sqz_format.h"
 #include "codecs/zip/zip_directory.h"
 #include "codecs/zoo/zoo_reader.h"
+#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
+#include "platform/dos_path.h"
 
 namespace morvel {
 
@@ -89,8 +94,12 @@ bool ListSqz(const std::string& d, Members* out, std::string* error) {
   return true;
 }
 
+// Names as one spelling: case and separators aside, a host name in UTF-8 counts as its
+// code-page-437 bytes (the ZIP stand-in gives a DOS archive's names their meaning on the
+// host; the headers keep the bytes).
 std::string Folded(const std::string& name) {
-  std::string s = name;
+  std::string s;
+  if (!cp437::FromUtf8(name, &s)) s = name;
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c == '\\') c = '/';
@@ -121,20 +130,34 @@ bool ReadDosFile(const std::string& dosPath, std::string* data, std::string* err
   return false;
 }
 
-bool AddDirectory(char kind, const std::string& dosDir, const std::string& prefix, Members* out,
+// Every regular file below the host directory, as the packers take them: whatever the
+// name (a DOS search would not see a long one), links never followed.
+bool AddDirectory(char kind, const std::filesystem::path& dir, const std::string& prefix, Members* out,
                   std::string* error) {
-  dos::SearchRec search;
-  for (int rc = dos::FindFirst(dosDir + "\\*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
-    const dos::DirEntry& e = search.entry;
-    if (e.name == "." || e.name == ".." || (e.attributes & dos::kAttrVolume)) continue;
-    std::string path = dosDir + "\\" + e.name;
-    if (e.attributes & dos::kAttrDirectory) {
-      if (!AddDirectory(kind, path, prefix + e.name + "/", out, error)) return false;
+  std::error_code ec;
+  std::vector<std::filesystem::path> entries;
+  for (std::filesystem::directory_iterator it(dir, ec), last; !ec && it != last; it.increment(ec))
+    entries.push_back(it->path());
+  if (ec) {
+    *error = "cannot read " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& path : entries) {
+    std::string name = path.filename().string();
+    std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::is_directory(st)) {
+      if (!AddDirectory(kind, path, prefix + name + "/", out, error)) return false;
       continue;
     }
-    std::string data;
-    if (!ReadDosFile(path, &data, error)) return false;
-    out->push_back({prefix + e.name, static_cast<uint32_t>(data.size()), MemberCrc(kind, data)});
+    if (!std::filesystem::is_regular_file(st)) continue;
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      *error = "cannot read " + path.string();
+      return false;
+    }
+    out->push_back({prefix + name, static_cast<uint32_t>(data.size()), MemberCrc(kind, data)});
   }
   return true;
 }
@@ -172,7 +195,7 @@ uint32_t MemberCrc(char kind, const std::string& data) {
 
 bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
   members->clear();
-  return AddDirectory(kind, dosDir, "", members, error);
+  return AddDirectory(kind, dos::ResolveHost(dosDir), "", members, error);
 }
 
 bool CrcsComparable(char a, char b) { return MemberCrc(a, "1") == MemberCrc(b, "1"); }

@@ -22,7 +22,7 @@ bool ListArchive(char kind, const std::string& archive, std::vector<ListedMember
 bool ListArchiveFile(char kind, const std::string& dosPath, std::vector<ListedMember>* members,
                      std::string* error);
 
-// The files below a DOS directory (hidden ones too, names a DOS search sees) as an
+// The files below a DOS directory (every regular file, as the packers take them) as an
 // archive of kind `kind` would list them: relative paths with '/', sizes, the kind's CRCs.
 bool ListDirectoryFiles(char kind, const std::string& dosDir, std::vector<ListedMember>* members,
                         std::string* error);

@@ -130,7 +130,8 @@ CapturedRun RunCaptured(const CapturedCommand& command) {
     std::vector<char*> args = Pointers(command.argv), envp = Pointers(command.environment);
     pid_t pid = 0;
     const char* file = command.program.empty() ? args[0] : command.program.c_str();
-    if (::posix_spawnp(&pid, file, &actions, nullptr, args.data(), envp.data()) == 0) {
+    char** env = command.environment.empty() ? environ : envp.data();
+    if (::posix_spawnp(&pid, file, &actions, nullptr, args.data(), env) == 0) {
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }

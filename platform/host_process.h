@@ -26,7 +26,8 @@ struct CapturedCommand {
   std::vector<std::string> argv;
   std::string program;                   // "": argv[0]; looked up in PATH unless it holds a '/'
   std::string workDir;                   // "": the current directory
-  std::vector<std::string> environment;  // the program's whole environment, NAME=value
+  std::vector<std::string> environment;  // the program's whole environment, NAME=value;
+                                         // empty: this process's own
   std::string input;                     // what it reads on standard input
   bool joinErrors = false;               // standard error into output, in the order written
 };

@@ -343,4 +343,41 @@ TEST_F(ConvertTest, NamesGoIntoTheDosFormatsInCodePage437) {
   }
 }
 
+// A ZIP made on DOS holds its names in code page 437 without the UTF-8 flag (unzip shows
+// them in Latin-1, box characters as '+' and '-'): they go into LZH as the same bytes and
+// into ZIP as the names Info-ZIP gives the UTF-8 ones, a directory's name too.
+TEST_F(ConvertTest, NamesOfAZipMadeOnDosKeepTheirMeaning) {
+  area.Write("files/DOSNAMES.ZIP", e2e::StoredZip({{"caf\x82.txt", "accent"},
+                                                   {"box\xC9\xCD\xBB.txt", "frame"},
+                                                   {"d\x82r/in\x82.txt", "inside"}}));
+  e2e::MakeArchive('Z', area.Path("UTF8.ZIP"), {{"caf\u00e9.txt", "accent"},
+                                                 {"box\u2554\u2550\u2557.txt", "frame"},
+                                                 {"d\u00e9r/in\u00e9.txt", "inside"}});
+  Area infoZip;
+  e2e::MustRun({"/usr/bin/unzip", "-q", area.Path("UTF8.ZIP")}, infoZip.path);
+  struct Case {
+    std::vector<std::string> args;
+    std::string made;
+    std::vector<std::string> reader;  // run in an empty directory with the archive last
+    std::set<std::string> names;
+  } cases[] = {
+      {{}, "DOSNAMES.LZH", {"/usr/bin/lha", "xq"}, {"caf\x82.txt", "box\xC9\xCD\xBB.txt", "d\x82r/in\x82.txt"}},
+      {{"DOSNAMES.ZIP", "Z"}, "DOSNAMES.ZIP", {"/usr/bin/unzip", "-q"}, NamesBelow(infoZip.path)},
+  };
+  const std::string before = area.Read("files/DOSNAMES.ZIP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made);
+    area.Write("files/DOSNAMES.ZIP", before);
+    e2e::Result r = Morvel(c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_NE(area.Read("files/" + c.made), before) << Log();
+    Area out;
+    std::vector<std::string> argv = c.reader;
+    argv.push_back(area.Path("files/" + c.made));
+    e2e::MustRun(argv, out.path);
+    EXPECT_EQ(NamesBelow(out.path), c.names);
+    EXPECT_EQ(out.Read(*c.names.rbegin()), "inside");  // the member in the directory, sorted last
+  }
+}
+
 }  // namespace

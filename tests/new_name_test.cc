@@ -16,6 +16,7 @@ using e2e::Area;
 using e2e::Tree;
 
 const Tree kOld = {{"README.TXT", e2e::Text(4000, 5)}, {"TOOL.COM", e2e::Noise(900, 5)}};
+const Tree kHidden = {{"LONGNAME.TEXT", "hidden from DOS"}, {"README.TXT", "read me"}};
 
 std::string OldLzh() { return e2e::StoredLzh({kOld.begin(), kOld.end()}); }
 
@@ -60,12 +61,10 @@ std::vector<Case> Cases() {
        [](const Area& a) { a.Write("files/OLD.LZH", OldLzh().substr(0, 4500)); }, "OLD.LZH      Old\r\n",
        "OLD.LZH      Old\r\n", "OLD.LZH not repacked: LZH member TOOL.COM runs past the end of the archive, kept as found",
        true, false, {"OLD.LZH"}},
+      // A name no DOS search sees is still unpacked, packed and checked: nothing is lost.
       {"an old-method LZH with a member DOS cannot see", "OLD.LZH",
-       [](const Area& a) {
-         a.Write("files/OLD.LZH", e2e::StoredLzh({{"README.TXT", "read me"}, {"LONGNAME.TEXT", "hidden from DOS"}}));
-       },
-       "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n",
-       "OLD.LZH not repacked: the unpack gave no whole LONGNAME.TEXT, kept as found", true, true, {"OLD.LZH"}},
+       [](const Area& a) { a.Write("files/OLD.LZH", e2e::StoredLzh({kHidden.begin(), kHidden.end()})); },
+       "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n", "OLD.LZH        lost ", false, true, {}},
   };
 }
 
@@ -106,9 +105,10 @@ TEST_F(NewNameTest, WhatIsThereUnderTheNewNameIsNeverLost) {
       if (!single) {
         EXPECT_EQ(r.output.find("Unpacking...") != std::string::npos, c.unpacked) << r.output;
       }
-      if (c.logSays.find("gained") != std::string::npos) {
+      if (c.logSays.find("gained") != std::string::npos || c.logSays.find("lost") != std::string::npos) {
         EXPECT_EQ(area.Read("files/OLD.LZH").substr(2, 5), "-lh5-");
-        EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == kOld);
+        const Tree& packed = c.logSays.find("gained") != std::string::npos ? kOld : kHidden;
+        EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == packed);
       }
       EXPECT_FALSE(area.Exists("files/TEMPMVX"));
     }

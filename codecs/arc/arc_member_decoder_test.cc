@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codecs/arc/arc_member_encoder.h"
+#include "codecs/arc/lzw_expander.h"
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "testkit/files.h"
@@ -95,6 +96,24 @@ TEST(ArcMemberDecoder, DamagedLzwDataFails) {
   m = EncodeArcMember(data, kArcCrunched);
   m.bytes[0] = 13;
   EXPECT_EQ(Decode(kArcCrunched, m.bytes, data.size(), data), "error: crunched data without its 12-bit mark");
+}
+
+// Found by lzw_expander_fuzz: after a clear, codes that make two entries lead through each
+// other end in an error, not a chain followed without end; no output is allowed no byte.
+TEST(ArcMemberDecoder, LzwCodesThatLoopOrOverrunFail) {
+  const std::string loop(
+      "\x20\x20\x20\x20\x00\x00\x00\x41\x01\x01\x01\x7e\x20\x20\x20\x20\x00\x00\x00\x41\x01\x01\x01\x20"
+      "\x20\x00\x00\x00\x00\x00\x00\x00\x00\x41\x01\x01\x01\x20\x20\x20\x20\x20\x42\x42\x42\x42\x42\x42"
+      "\x42\x08\x42\x20\x20\x01\x01\x01\x85",
+      57);
+  std::string out, error;
+  EXPECT_FALSE(LzwExpand(reinterpret_cast<const uint8_t*>(loop.data()), loop.size(), 12, 8192, &out, &error));
+  EXPECT_NE(error.find("leads round in a loop"), std::string::npos) << error;
+  out.clear();
+  error.clear();
+  EXPECT_FALSE(LzwExpand(reinterpret_cast<const uint8_t*>("A\0"), 2, 12, 0, &out, &error));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(error, "LZW data runs past the original size");
 }
 
 // Bits least significant first, as both methods read them.

@@ -77,6 +77,10 @@ bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std:
     *error = "LZW data starts with code " + std::to_string(old);
     return false;
   }
+  if (limit == 0) {
+    *error = "LZW data runs past the original size";
+    return false;
+  }
   uint8_t first = static_cast<uint8_t>(old);
   out->push_back(static_cast<char>(first));
   for (int32_t code; (code = reader.Get()) >= 0;) {
@@ -96,6 +100,12 @@ bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std:
       code = old;
     }
     while (code > 255) {
+      // A clear lets later codes redefine an entry an earlier one leads through: its
+      // string can be no longer than the table, a chain past that goes round in a loop.
+      if (stack.size() > prefix.size()) {
+        *error = "LZW code " + std::to_string(incoming) + " leads round in a loop";
+        return false;
+      }
       stack.push_back(static_cast<char>(suffix[static_cast<size_t>(code)]));
       code = prefix[static_cast<size_t>(code)];
     }
