@@ -25,7 +25,7 @@ CommandResult RunOrAbort(const std::string& tail) {
 
 // The LZH and SQZ drivers: a batch file whose failing exit code is shown with a tone.
 void PackByBatch(const std::string& command, bool mute) {
-  WriteBatchFile("arc.bat", command, "Ctty CON");
+  WriteBatchFile("arc.bat", BatchLiteral(command), "Ctty CON");
   if (mute) MuteConsoleOutput();
   CommandResult r = RunCommand("/c arc.bat", "arc.bat");
   if (r.ExitCode != 0) ExitCodeAlert(r.ExitCode, true, 3000);
