@@ -114,7 +114,10 @@ void PackSqz() {
                ": the SQZ archiver would add to it, so it is not run");
     return;
   }
-  PackByBatch("sqz U " + S.CurrentArchive + " " + AllFiles() + "  > nul", true);
+  // A name that starts like a switch ("-.SQZ") would be taken for one, and the archiver
+  // would then pack, and remove, every file of the directory treated.
+  std::string named = S.CurrentArchive[0] == '-' ? ".\\" + S.CurrentArchive : S.CurrentArchive;
+  PackByBatch("sqz U " + named + " " + AllFiles() + "  > nul", true);
   ClearWorkDir();
   RestoreConsoleOutput();
   dos::DosFile probe;

@@ -189,3 +189,31 @@ TEST(HostileTest, PercentSignsInUploadNamesStayInTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-.ZIP" is a valid DOS name. Packed into SQZ, whose archiver is given the bare name in
+// the directory treated, it must not be taken for a switch: the archiver would then pack
+// and remove every file of the area.
+TEST(HostileTest, AnUploadNamedLikeASwitchIsPackedUnderItsName) {
+  Area area;
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  Tree dash = e2e::SampleTree(true, 4), next = e2e::SampleTree(false, 5);
+  e2e::MakeArchive('Z', area.Path("files/-.ZIP"), dash);
+  e2e::MakeArchive('Z', area.Path("files/NEXT.ZIP"), next);
+  area.Write("files/NOTE.TXT", "the operator's note");
+  area.Write("files/SUB/KEEP.TXT", "in a directory of the area");
+  std::map<std::string, std::string> asFound;
+  for (const char* name : {"-.ZIP", "NEXT.ZIP", "NOTE.TXT", "SUB/KEEP.TXT"})
+    asFound[name] = area.Read(std::string("files/") + name);
+  e2e::Result r = e2e::RunProgram({e2e::Morvel(), "Q"}, area.Path("files"),
+                                  {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (auto& [name, data] : asFound) EXPECT_EQ(area.Read("files/" + name), data) << name;
+  EXPECT_TRUE(e2e::ReadArchive('Q', area.Path("files/-.SQZ")) == dash) << area.Read("files/MORVEL.log");
+  EXPECT_TRUE(e2e::ReadArchive('Q', area.Path("files/NEXT.SQZ")) == next);
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+}
+
+}  // namespace
