@@ -23,6 +23,9 @@
 //   was and no temporary file made. With no entry the list is not rewritten at all, so a
 //   read-only list is then no fault.
 // - When writing or renaming the temporary file fails, it is erased before the stop.
+// - A file of the temporary file's name that is there already (an upload) is somebody
+//   else's and is not written over: a read-only one cannot be made anew, which stops the
+//   program with 5; any other is left as it is, and so is the list, with a problem entry.
 // - What follows a Ctrl-Z inside the list (an editor's end mark, lines added after it by
 //   another tool) is no text to rename but is the board's too: it is written back from
 //   the Ctrl-Z on as read. A Ctrl-Z as the last byte only ends the text and is dropped.
@@ -114,6 +117,13 @@ void PatchFileList() {
     std::string dir, name, ext;
     dos::SplitPath(path, &dir, &name, &ext);
     const std::string tempPath = dir + kTempName;
+    uint8_t taken = 0;
+    if (dos::GetAttributes(tempPath, &taken) == 0 && !(taken & dos::kAttrReadOnly)) {
+      ProblemLog(tempPath + " is in the way: Morvel writes a file of that name to rewrite " + path +
+                 ", which is left as it was");
+      CursorOn();
+      return;
+    }
     WriteTemp(list, afterText, tempPath);
     if (int error = dos::Rename(tempPath, path)) {
       dos::Erase(tempPath);

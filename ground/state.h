@@ -34,7 +34,7 @@ struct Settings {
   bool TreatAllowed = true;
   bool SingleArchivePending = false;
   // Set when start-up finds a work directory that still holds files from an earlier
-  // run: nothing is treated, so those files never end up in a new archive.
+  // run, or a file where it would be: nothing is treated, and it is left as it is.
   bool WorkDirBlocked = false;
 
   Text<80> NoVirusText, VirusFoundText, VirusActionText;

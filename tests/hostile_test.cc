@@ -154,3 +154,64 @@ TEST(HostileTest, AnArchiveThatExpandsBeyondTheRatioIsAbandoned) {
 }
 
 }  // namespace
+
+namespace {
+
+// A percent sign is a valid character of a DOS name, and the LZH and SQZ archivers run
+// through batch files that name the archive: "%0.SQZ" must not become the batch file's
+// own name (and so another upload, ARCMVX.SQZ), nor "%PATH%" the host's search path.
+TEST(HostileTest, PercentSignsInUploadNamesStayInTheName) {
+  for (char target : std::string("LQ")) {
+    SCOPED_TRACE(std::string("into ") + target);
+    Area area;
+    fs::create_directories(area.Path("files"));
+    area.Write("EICAR.NDB", e2e::EicarDatabase());
+    std::map<std::string, Tree> trees = {{"%0.SQZ", {{"MINE.TXT", "the upload's own"}}},
+                                         {"ARCMVX.SQZ", {{"OTHER.TXT", "another upload"}}},
+                                         {"%PATH%.ZIP", e2e::SampleTree(true, 3)},
+                                         {"%HOME%.LZH", {{"OLD.TXT", "stored by an old archiver"}}}};
+    for (auto& [name, tree] : trees) {
+      if (name == "%HOME%.LZH") area.Write("files/" + name, e2e::StoredLzh({{"OLD.TXT", tree["OLD.TXT"]}}));
+      else e2e::MakeArchive(name.back() == 'Z' ? 'Q' : 'Z', area.Path("files/" + name), tree);
+    }
+    e2e::Result r = e2e::RunProgram({e2e::Morvel(), std::string(1, target)}, area.Path("files"),
+                                    {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string log = area.Read("files/MORVEL.log");
+    for (auto& [name, tree] : trees) {
+      if (name.substr(name.size() - 3) == Extension(target) && name != "%HOME%.LZH") continue;
+      std::string made = name.substr(0, name.size() - 3) + Extension(target);
+      EXPECT_TRUE(e2e::ReadArchive(target, area.Path("files/" + made)) == tree) << made << "\n" << log;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// "-.ZIP" is a valid DOS name. Packed into SQZ, whose archiver is given the bare name in
+// the directory treated, it must not be taken for a switch: the archiver would then pack
+// and remove every file of the area.
+TEST(HostileTest, AnUploadNamedLikeASwitchIsPackedUnderItsName) {
+  Area area;
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  Tree dash = e2e::SampleTree(true, 4), next = e2e::SampleTree(false, 5);
+  e2e::MakeArchive('Z', area.Path("files/-.ZIP"), dash);
+  e2e::MakeArchive('Z', area.Path("files/NEXT.ZIP"), next);
+  area.Write("files/NOTE.TXT", "the operator's note");
+  area.Write("files/SUB/KEEP.TXT", "in a directory of the area");
+  std::map<std::string, std::string> asFound;
+  for (const char* name : {"-.ZIP", "NEXT.ZIP", "NOTE.TXT", "SUB/KEEP.TXT"})
+    asFound[name] = area.Read(std::string("files/") + name);
+  e2e::Result r = e2e::RunProgram({e2e::Morvel(), "Q"}, area.Path("files"),
+                                  {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (auto& [name, data] : asFound) EXPECT_EQ(area.Read("files/" + name), data) << name;
+  EXPECT_TRUE(e2e::ReadArchive('Q', area.Path("files/-.SQZ")) == dash) << area.Read("files/MORVEL.log");
+  EXPECT_TRUE(e2e::ReadArchive('Q', area.Path("files/NEXT.SQZ")) == next);
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+}
+
+}  // namespace
