@@ -86,14 +86,20 @@ Program OnHostPath(const std::string& name, const std::string& ext) {
 }
 
 // The batch file Morvel wrote for the step at hand, when the word names it: what the
-// step's tail runs, whatever else bears its name.
+// step's tail runs, whatever else bears its name. It is taken as Morvel spelled it, in the
+// current directory: a search for another spelling would read the whole file area.
 Program StepBatch(const std::string& name, const std::string& ext) {
   std::string step = dos::StepBatch();
-  if (step.empty() || !(ext.empty() || EqualNoCase(ext, ".BAT")) ||
-      !EqualNoCase(step.substr(step.rfind('/') + 1), name + ".BAT"))
+  std::string leaf = step.substr(step.rfind('/') + 1);
+  if (step.empty() || !(ext.empty() || EqualNoCase(ext, ".BAT")) || !EqualNoCase(leaf, name + ".BAT"))
     return {};
-  Program found = InDosDir("", name, ".BAT");
-  return found.kind == Program::kBatch && dos::IsStepBatch(found.host) ? found : Program{};
+  std::string cwd = dos::CurrentDir(), here = dos::ResolveHost(cwd);
+  std::string host = (here == "/" ? "" : here) + "/" + leaf;
+  uint8_t attributes = 0;
+  if (!dos::IsStepBatch(host) || dos::GetHostAttributes(host, &attributes) != 0 ||
+      (attributes & dos::kAttrDirectory))
+    return {};
+  return {Program::kBatch, host, cwd + (cwd.back() == '\\' ? "" : "\\") + leaf};
 }
 
 }  // namespace
