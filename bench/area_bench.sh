@@ -13,10 +13,21 @@
 #   MORVEL_BENCH_REPEAT=N              runs per measurement below 1000 uploads (default 3;
 #                                      the best is kept), 1 from 1000 uploads up
 #   MORVEL_BENCH_BUILD=DIR             the build to measure (default: build/)
+#   MORVEL_BENCH_DB=PATH               the signature database (default: dosbin/eicar.ndb)
+#   MORVEL_BENCH_CLAMD_CONF=FILE       a running clamd's configuration: Morvel scans through
+#                                      it (MORVEL_CLAMD=its LocalSocket), the loops with
+#                                      clamdscan --fdpass instead of clamscan
+#   MORVEL_BENCH_RUNS="morvel plain arepack"   which conversions to run (default all three)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVEL_BENCH_BUILD:-$top/build}
-db=$top/dosbin/eicar.ndb
+db=${MORVEL_BENCH_DB:-$top/dosbin/eicar.ndb}
+clamd_conf=${MORVEL_BENCH_CLAMD_CONF:-}
+runs_of=" ${MORVEL_BENCH_RUNS:-morvel plain arepack} "
+morvel_env=(MORVEL_SCAN_DB="$db")
+if [ -n "$clamd_conf" ]; then
+  morvel_env+=(MORVEL_CLAMD="$(awk '$1 == "LocalSocket" { print $2 }' "$clamd_conf")")
+fi
 self=$top/bench/area_bench.sh
 
 dos() { local p=${1//\//\\}; echo "C:${p^^}"; }
@@ -43,12 +54,22 @@ pack() {
   "$build/dosbin/lha" /n m "$dw\\$2.LZH" "$dw\\*.*" >/dev/null
 }
 
+# scan PATH: the loops' scan of a work directory or an archive, by clamscan with the
+# database or by clamdscan through the daemon.
+scan() {
+  if [ -n "$clamd_conf" ]; then
+    clamdscan --fdpass --no-summary -c "$clamd_conf" "$1" >/dev/null
+  else
+    clamscan --no-summary -d "$db" -r "$1" >/dev/null
+  fi
+}
+
 # plain_steps AREA NAME WORK: one archive unpacked, scanned, packed and copied back.
 plain_steps() {
   local area=$1 name=$2 work=$3 base=${2%.*}
   mkdir "$work"
   unpack "$area/$name" "$work"
-  clamscan --no-summary -d "$db" -r "$work" >/dev/null
+  scan "$work"
   pack "$work" "$base"
   cp -p "$work/$base.LZH" "$area/$base.LZH"
   rm -rf "$work"
@@ -77,15 +98,27 @@ arepack_loop() {
   for name in "${known[@]}"; do
     base=${name%.*}
     mv "$base.lha" "$base.LZH"
-    clamscan --no-summary -d "$db" "$name" >/dev/null
+    scan "$name"
   done
   for name in "${other[@]}"; do
     plain_steps "$area" "$name" "$work"
   done
 }
 
+# bookkeeping AREA LIST WORK: the plain loop's own steps without the engines (mkdir, a
+# copy of the archive's size into the area, rm): the rest of the loop is the engines' work.
+bookkeeping_loop() {
+  local area=$1 list=$2 work=$3 name
+  while read -r name; do
+    mkdir "$work"
+    cp -p "$area/$name" "$area/${name%.*}.BKP"
+    rm -rf "$work"
+  done <"$list"
+}
+
 case ${1:-} in
   --plain) plain_loop "$2" "$3" "$4"; exit ;;
+  --bookkeeping) bookkeeping_loop "$2" "$3" "$4"; exit ;;
   --arepack) arepack_loop "$2" "$3" "$4"; exit ;;
 esac
 
@@ -94,7 +127,7 @@ esac
 for tool in "$build/morvel" "$build/doscmd" "$build/dosbin/lha" "$build/make_lh0" "$build/atool_lha"; do
   [ -x "$tool" ] || { echo "area_bench: $tool is missing; run make build" >&2; exit 1; }
 done
-for tool in unzip arj lha arc unar clamscan arepack /usr/bin/time; do
+for tool in unzip arj lha arc unar clamscan clamdscan arepack /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "area_bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -217,6 +250,19 @@ echo "machine: $(nproc) CPUs, $(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576
   "$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo
 
+# round LABEL KEY WHO COMMAND...: one run of a conversion on a fresh area, kept as KEY
+# when it is the fastest yet; a warning when it did not make every LZH archive.
+round() {
+  local label=$1 key=$2 who=$3
+  shift 3
+  setup
+  timed "$label" "$@"
+  keep_best "$key"
+  made=$(made "$run_dir")
+  [ "$made" -eq "$converted" ] ||
+    { echo "warning: $who made $made LZH archives of $converted:" >&2; tail -3 "$scratch/$label.out" >&2; }
+}
+
 declare -A morvel_secs morvel_rss
 run_dir=$scratch/area            # short enough for DOS: /tmp/mvbench.XXXXXX/area
 work=$scratch/work
@@ -228,14 +274,9 @@ for n in "${sizes[@]}"; do
   setup() { area "$n" "$run_dir"; }
 
   # The three conversions take turns, so that each round meets the machine in one state.
-  m_secs= p_secs= a_secs=
+  m_secs= p_secs= a_secs= b_secs=
   for ((r = 0; r < runs; r++)); do
-    setup
-    timed morvel env -C "$run_dir" MORVEL_SCAN_DB="$db" "$scratch/bin/morvel"
-    keep_best m
-    made=$(made "$run_dir")
-    [ "$made" -eq "$converted" ] ||
-      { echo "warning: Morvel made $made LZH archives of $converted:" >&2; tail -3 "$scratch/morvel.out" >&2; }
+    [[ $runs_of != *" morvel "* ]] || round morvel m Morvel env -C "$run_dir" "${morvel_env[@]}" "$scratch/bin/morvel"
     if ((r == 0)); then
       # The attribute step in the area Morvel converted: the interpreter's walk below C:,
       # timed over 20 calls; it runs once per converted archive, so its share follows.
@@ -248,28 +289,39 @@ for n in "${sizes[@]}"; do
       attrib_entries=$(ls "$run_dir" | wc -l)
       rm -rf "$run_dir/TEMPMVX"
     fi
-    setup
-    timed plain "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
-    keep_best p
-    made=$(made "$run_dir")
-    [ "$made" -eq "$converted" ] || echo "warning: the plain loop made $made LZH archives of $converted" >&2
-    setup
-    timed arepack "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
-    keep_best a
-    made=$(made "$run_dir")
-    [ "$made" -eq "$converted" ] || echo "warning: arepack made $made LZH archives of $converted" >&2
+    if [[ $runs_of == *" plain "* ]]; then
+      round plain p "the plain loop" "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
+      setup
+      timed bookkeeping "$self" --bookkeeping "$run_dir" "$scratch/convert.lst" "$work"
+      keep_best b
+    fi
+    [[ $runs_of != *" arepack "* ]] || round arepack a arepack "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
   done
   morvel_secs[$n]=$m_secs morvel_rss[$n]=$m_rss
 
   echo "== $n uploads, $converted converted (best of $runs)"
-  printf '  %-12s %8.2f s  %6.1f ms/archive  CPU %6.1f ms/archive  max RSS %6d KB\n' \
-    Morvel "$m_secs" "$(per "$m_secs" "$converted")" "$(per "$m_cpu" "$converted")" "$m_rss" \
-    "plain loop" "$p_secs" "$(per "$p_secs" "$converted")" "$(per "$p_cpu" "$converted")" "$p_rss" \
-    arepack "$a_secs" "$(per "$a_secs" "$converted")" "$(per "$a_cpu" "$converted")" "$a_rss"
-  echo "  Morvel/plain loop $(ratio "$m_secs" "$p_secs") (CPU $(ratio "$m_cpu" "$p_cpu"))" \
-    "  Morvel/arepack $(ratio "$m_secs" "$a_secs") (CPU $(ratio "$m_cpu" "$a_cpu"))"
+  line() {
+    printf '  %-12s %8.2f s  %6.1f ms/archive  CPU %6.1f ms/archive  max RSS %6d KB\n' \
+      "$1" "$2" "$(per "$2" "$converted")" "$(per "$3" "$converted")" "$4"
+  }
+  [ -z "$m_secs" ] || line Morvel "$m_secs" "$m_cpu" "$m_rss"
+  [ -z "$p_secs" ] || line "plain loop" "$p_secs" "$p_cpu" "$p_rss"
+  [ -z "$b_secs" ] || line "loop's own" "$b_secs" "$b_cpu" "$b_rss"
+  [ -z "$a_secs" ] || line arepack "$a_secs" "$a_cpu" "$a_rss"
+  [ -z "$m_secs" ] || [ -z "$p_secs" ] ||
+    echo "  Morvel/plain loop $(ratio "$m_secs" "$p_secs") (CPU $(ratio "$m_cpu" "$p_cpu"))"
+  [ -z "$m_secs" ] || [ -z "$a_secs" ] ||
+    echo "  Morvel/arepack $(ratio "$m_secs" "$a_secs") (CPU $(ratio "$m_cpu" "$a_cpu"))"
+  # The engines' share: the plain loop without its own steps; the rest of Morvel's run is
+  # Morvel's own (the interpreter, the stand-ins, the walk, the batch files, the list).
+  if [ -n "$m_secs" ] && [ -n "$p_secs" ]; then
+    engines=$(awk -v p="$p_secs" -v b="$b_secs" 'BEGIN { printf "%.3f", p - b }')
+    own=$(awk -v m="$m_secs" -v e="$engines" 'BEGIN { printf "%.3f", m - e }')
+    echo "  engines and daemon $(per "$engines" "$converted") ms/archive," \
+      "Morvel's own $(per "$own" "$converted") ms/archive"
+  fi
   echo "  attrib -R -H C: /S over $attrib_entries entries: $attrib_ms ms a call," \
-    "$(awk -v a="$attrib_ms" -v c="$converted" -v m="$m_secs" 'BEGIN { printf "%.1f", a * c / 10 / m }')% of Morvel's run"
+    "$(awk -v a="$attrib_ms" -v c="$converted" -v m="${m_secs:-0}" 'BEGIN { printf "%.1f", (m > 0 ? a * c / 10 / m : 0) }')% of Morvel's run"
 
   # The walk and the signature tests alone: an area of N files that are no archives, and
   # one of N archives already in the target kind (-lh5- LZH).
@@ -277,14 +329,14 @@ for n in "${sizes[@]}"; do
     rm -rf "$run_dir" && mkdir -p "$run_dir"
     for ((i = 1; i <= n; i++)); do printf 'plain text %d\r\n' "$i" >"$run_dir/$(printf 'T%05d.TXT' "$i")"; done
   }
-  best "$runs" walk_text setup_text env -C "$run_dir" "$scratch/plainbin/morvel"
+  best "$runs" walk_text setup_text env -C "$run_dir" "${morvel_env[@]}" "$scratch/plainbin/morvel"
   w_text=$best_secs
   lh5=$(grep -m1 '\.LZH$' <(grep -vxFf "$scratch/convert.all" "$scratch/names.all"))
   setup_lzh() {
     rm -rf "$run_dir" && mkdir -p "$run_dir"
     for ((i = 1; i <= n; i++)); do cp "$master/$lh5" "$run_dir/$(printf 'L%05d.LZH' "$i")"; done
   }
-  best "$runs" walk_lzh setup_lzh env -C "$run_dir" "$scratch/plainbin/morvel"
+  best "$runs" walk_lzh setup_lzh env -C "$run_dir" "${morvel_env[@]}" "$scratch/plainbin/morvel"
   w_lzh=$best_secs
   echo "  walk of $n non-archives: ${w_text} s ($(per "$w_text" "$n") ms a file);" \
     "of $n archives in the target kind: ${w_lzh} s ($(per "$w_lzh" "$n") ms a file)"
