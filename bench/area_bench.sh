@@ -7,7 +7,9 @@
 # then how the costs that Morvel adds grow with the area: the walk and the signature
 # tests, the attribute step that Morvel has the interpreter run once per archive, and the
 # interpreter's start. Wall time and maximum resident memory come from /usr/bin/time;
-# what is reported are ratios and per-archive figures, never verdicts.
+# what is reported are ratios and per-archive figures, never verdicts. Each conversion's
+# times are divided by the archives it converted (its new LZH archives in the area), and
+# two conversions are compared only when they converted as many.
 #
 #   bench/area_bench.sh [SIZE...]      default: 100 1000
 #   MORVEL_BENCH_REPEAT=N              runs per measurement below 1000 uploads (default 3;
@@ -209,13 +211,15 @@ timed() {
   cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
 }
 
-# keep_best NAME: $secs and $rss become NAME_secs and NAME_rss when faster than before.
+# keep_best NAME [MADE]: $secs, $rss, $cpu (and MADE, the archives that run converted)
+# become NAME_secs, NAME_rss, NAME_cpu and NAME_made when faster than before.
 keep_best() {
   local have="${1}_secs"
   if [ -z "${!have}" ] || awk -v a="$secs" -v b="${!have}" 'BEGIN { exit !(a < b) }'; then
     printf -v "${1}_secs" '%s' "$secs"
     printf -v "${1}_rss" '%s' "$rss"
     printf -v "${1}_cpu" '%s' "$cpu"
+    printf -v "${1}_made" '%s' "${2:-}"
   fi
 }
 # best RUNS LABEL SETUP COMMAND...: the best wall time of RUNS runs, each on a fresh area
@@ -232,6 +236,19 @@ best() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.1f", (n > 0 ? 1000 * a / n : 0) }'; }
+# compare NAME_A LABEL_A NAME_B LABEL_B: "A/B" of the wall and CPU time per converted
+# archive of the two kept runs; no ratio when they did not convert as many archives.
+compare() {
+  local ma="${1}_made" mb="${3}_made" sa="${1}_secs" sb="${3}_secs" ca="${1}_cpu" cb="${3}_cpu"
+  if [ "${!ma}" != "${!mb}" ]; then
+    echo "$2/$4: no ratio, $2 converted ${!ma} archives, $4 ${!mb}"
+  elif [ "${!ma}" -eq 0 ]; then
+    echo "$2/$4: no ratio, neither converted an archive"
+  else
+    echo "$2/$4 $(ratio "$(per "${!sa}" "${!ma}")" "$(per "${!sb}" "${!mb}")")" \
+      "(CPU $(ratio "$(per "${!ca}" "${!ma}")" "$(per "${!cb}" "${!mb}")"))"
+  fi
+}
 # made DIR: how many archives of the conversion list have their LZH beside them now (an
 # LZH of stored members is replaced by its conversion).
 made() {
@@ -257,13 +274,13 @@ round() {
   shift 3
   setup
   timed "$label" "$@"
-  keep_best "$key"
   made=$(made "$run_dir")
+  keep_best "$key" "$made"
   [ "$made" -eq "$converted" ] ||
     { echo "warning: $who made $made LZH archives of $converted:" >&2; tail -3 "$scratch/$label.out" >&2; }
 }
 
-declare -A morvel_secs morvel_rss
+declare -A morvel_secs morvel_rss morvel_made
 run_dir=$scratch/area            # short enough for DOS: /tmp/mvbench.XXXXXX/area
 work=$scratch/work
 for n in "${sizes[@]}"; do
@@ -293,35 +310,32 @@ for n in "${sizes[@]}"; do
       round plain p "the plain loop" "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
       setup
       timed bookkeeping "$self" --bookkeeping "$run_dir" "$scratch/convert.lst" "$work"
-      keep_best b
+      keep_best b "$converted"
     fi
     [[ $runs_of != *" arepack "* ]] || round arepack a arepack "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
   done
-  morvel_secs[$n]=$m_secs morvel_rss[$n]=$m_rss
+  morvel_secs[$n]=$m_secs morvel_rss[$n]=$m_rss morvel_made[$n]=$m_made
 
-  echo "== $n uploads, $converted converted (best of $runs)"
+  echo "== $n uploads, $converted to convert (best of $runs); per archive converted:"
   line() {
-    printf '  %-12s %8.2f s  %6.1f ms/archive  CPU %6.1f ms/archive  max RSS %6d KB\n' \
-      "$1" "$2" "$(per "$2" "$converted")" "$(per "$3" "$converted")" "$4"
+    printf '  %-12s %8.2f s  %5d converted  %6.1f ms/archive  CPU %6.1f ms/archive  max RSS %6d KB\n' \
+      "$1" "$2" "$5" "$(per "$2" "$5")" "$(per "$3" "$5")" "$4"
   }
-  [ -z "$m_secs" ] || line Morvel "$m_secs" "$m_cpu" "$m_rss"
-  [ -z "$p_secs" ] || line "plain loop" "$p_secs" "$p_cpu" "$p_rss"
-  [ -z "$b_secs" ] || line "loop's own" "$b_secs" "$b_cpu" "$b_rss"
-  [ -z "$a_secs" ] || line arepack "$a_secs" "$a_cpu" "$a_rss"
-  [ -z "$m_secs" ] || [ -z "$p_secs" ] ||
-    echo "  Morvel/plain loop $(ratio "$m_secs" "$p_secs") (CPU $(ratio "$m_cpu" "$p_cpu"))"
-  [ -z "$m_secs" ] || [ -z "$a_secs" ] ||
-    echo "  Morvel/arepack $(ratio "$m_secs" "$a_secs") (CPU $(ratio "$m_cpu" "$a_cpu"))"
+  [ -z "$m_secs" ] || line Morvel "$m_secs" "$m_cpu" "$m_rss" "$m_made"
+  [ -z "$p_secs" ] || line "plain loop" "$p_secs" "$p_cpu" "$p_rss" "$p_made"
+  [ -z "$b_secs" ] || line "loop's own" "$b_secs" "$b_cpu" "$b_rss" "$b_made"
+  [ -z "$a_secs" ] || line arepack "$a_secs" "$a_cpu" "$a_rss" "$a_made"
+  [ -z "$m_secs" ] || [ -z "$p_secs" ] || echo "  $(compare m Morvel p "plain loop")"
+  [ -z "$m_secs" ] || [ -z "$a_secs" ] || echo "  $(compare m Morvel a arepack)"
   # The engines' share: the plain loop without its own steps; the rest of Morvel's run is
   # Morvel's own (the interpreter, the stand-ins, the walk, the batch files, the list).
   if [ -n "$m_secs" ] && [ -n "$p_secs" ]; then
-    engines=$(awk -v p="$p_secs" -v b="$b_secs" 'BEGIN { printf "%.3f", p - b }')
-    own=$(awk -v m="$m_secs" -v e="$engines" 'BEGIN { printf "%.3f", m - e }')
-    echo "  engines and daemon $(per "$engines" "$converted") ms/archive," \
-      "Morvel's own $(per "$own" "$converted") ms/archive"
+    engines=$(awk -v p="$(per "$p_secs" "$p_made")" -v b="$(per "$b_secs" "$b_made")" 'BEGIN { printf "%.1f", p - b }')
+    echo "  engines and daemon $engines ms/archive, Morvel's own" \
+      "$(awk -v m="$(per "$m_secs" "$m_made")" -v e="$engines" 'BEGIN { printf "%.1f", m - e }') ms/archive"
   fi
   echo "  attrib -R -H C: /S over $attrib_entries entries: $attrib_ms ms a call," \
-    "$(awk -v a="$attrib_ms" -v c="$converted" -v m="${m_secs:-0}" 'BEGIN { printf "%.1f", (m > 0 ? a * c / 10 / m : 0) }')% of Morvel's run"
+    "$(awk -v a="$attrib_ms" -v c="${m_made:-0}" -v m="${m_secs:-0}" 'BEGIN { printf "%.1f", (m > 0 ? a * c / 10 / m : 0) }')% of Morvel's run"
 
   # The walk and the signature tests alone: an area of N files that are no archives, and
   # one of N archives already in the target kind (-lh5- LZH).
@@ -343,9 +357,10 @@ for n in "${sizes[@]}"; do
   echo
 done
 
-# Growth: per archive, 1,000 uploads against 100 (1.00 is linear).
+# Growth: per archive converted, 1,000 uploads against 100 (1.00 is linear).
 if [ -n "${morvel_secs[100]:-}" ] && [ -n "${morvel_secs[1000]:-}" ]; then
-  echo "Morvel 1000 vs 100 uploads: time per archive $(ratio "$(per "${morvel_secs[1000]}" 1000)" "$(per "${morvel_secs[100]}" 100)")x," \
+  echo "Morvel 1000 vs 100 uploads: time per archive converted" \
+    "$(ratio "$(per "${morvel_secs[1000]}" "${morvel_made[1000]}")" "$(per "${morvel_secs[100]}" "${morvel_made[100]}")")x," \
     "max RSS $(ratio "${morvel_rss[1000]}" "${morvel_rss[100]}")x"
 fi
 

@@ -1,10 +1,11 @@
 // The file-list update of a large board against a plain copy of the same list.
 //
 // A list of 20,000 lines and a conversion table of 1,250 entries (every 16th listed
-// archive converted). PatchFileList reads the list, makes its 1,250 passes and puts the
-// rewritten list in place; the copy reads the same file and writes it once through the
-// same DOS file services. Both are timed per run with the list made afresh; at the end the
-// two times and their ratio are printed.
+// archive converted) or of 10,000 (every second one). PatchFileList reads the list, makes
+// one pass per entry and puts the rewritten list in place; the copy reads the same file
+// and writes it once through the same DOS file services. Both are timed per run with the
+// list made afresh; at the end the times, their ratios and the time per entry are printed:
+// a time per entry that stays flat from 1,250 to 10,000 entries says the passes are linear.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,11 +23,11 @@
 namespace {
 
 constexpr int kLines = 20000;
-constexpr int kEntries = 1250;
+constexpr int kEntryCounts[] = {1250, 10000};
 
 struct Board {
   std::string list;
-  std::vector<std::string> converted;
+  std::vector<std::string> names;  // of the listed archives, in list order
 };
 
 const Board& TheBoard() {
@@ -49,20 +50,21 @@ const Board& TheBoard() {
                          "A file of the board, with a description of some length";
       if (i % 40 == 0) line = " | continued description line that names nothing";
       b.list += line + "\r\n";
-      if (i % 16 == 0 && static_cast<int>(b.converted.size()) < kEntries)
-        b.converted.push_back(name);
+      if (i % 40 != 0) b.names.push_back(name);
     }
     return b;
   }();
   return board;
 }
 
-void FillTable() {
+// Every (names / entries)th listed archive, `entries` of them.
+void FillTable(int entries) {
   morvel::ResetProgramState();
-  const Board& board = TheBoard();
-  for (const std::string& name : board.converted) {
-    ++morvel::Table.EntryCount;
-    morvel::TableEntry& entry = morvel::Table.Entries[morvel::Table.EntryCount];
+  const std::vector<std::string>& names = TheBoard().names;
+  const size_t stride = names.size() / static_cast<size_t>(entries);
+  for (size_t i = 0; i < static_cast<size_t>(entries); ++i) {
+    const std::string& name = names[i * stride];
+    morvel::TableEntry& entry = morvel::Table.Add();
     entry.OldName = name;
     entry.NewName = name.substr(0, name.find('.')) + ".LZH";
   }
@@ -74,7 +76,7 @@ void BM_PatchFileList(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dir.Write("FILES.BBS", TheBoard().list);
-    FillTable();
+    FillTable(static_cast<int>(state.range(0)));
     screen::InitForTest();
     state.ResumeTiming();
     morvel::PatchFileList();
@@ -101,7 +103,7 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PatchFileList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatchFileList)->Arg(kEntryCounts[0])->Arg(kEntryCounts[1])->Unit(benchmark::kMillisecond);
 
 // Keeps the mean real time of each run, to print the ratio at the end.
 struct RatioReporter : benchmark::ConsoleReporter {
@@ -120,10 +122,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double copy = reporter.seconds["BM_PlainCopy"], patch = reporter.seconds["BM_PatchFileList"];
-  if (copy > 0 && patch > 0)
-    std::printf("\n%d lines, %d entries: PatchFileList %.2f ms, plain copy %.2f ms, ratio %.1f\n",
-                kLines, kEntries, patch * 1000.0, copy * 1000.0, patch / copy);
+  double copy = reporter.seconds["BM_PlainCopy"];
+  for (int entries : kEntryCounts) {
+    double patch = reporter.seconds["BM_PatchFileList/" + std::to_string(entries)];
+    if (copy > 0 && patch > 0)
+      std::printf("%d lines, %5d entries: PatchFileList %.2f ms, plain copy %.2f ms, ratio %.1f, "
+                  "%.2f us an entry\n",
+                  kLines, entries, patch * 1000.0, copy * 1000.0, patch / copy,
+                  patch * 1e6 / entries);
+  }
   benchmark::Shutdown();
   return 0;
 }

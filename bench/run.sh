@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
-for b in filelist_bench lh5_bench; do
+for b in filelist_bench lh5_bench scan_bench; do
   [ -x "$build/$b" ] || continue
   echo "=== $b"
   "$build/$b"

@@ -530,6 +530,7 @@ TEST(Scan, VerdictOfClamscan) {
       {"Clean", nullptr, 2},  // no database on this machine
       {"Clean", "/nonexistent/db.ndb", 2},
   };
+  setenv("MORVEL_CLAMD", "off", 1);  // no daemon of the machine's answers in its place
   for (auto& c : cases) {
     if (c.db) setenv("MORVEL_SCAN_DB", c.db, 1);
     else unsetenv("MORVEL_SCAN_DB");
@@ -538,6 +539,7 @@ TEST(Scan, VerdictOfClamscan) {
         << c.dir << " " << (c.db ? c.db : "(no database)");
   }
   unsetenv("MORVEL_SCAN_DB");
+  unsetenv("MORVEL_CLAMD");
 }
 
 // A missing engine is a clear failure: 2 for the scanner, non-zero for an archiver.

@@ -1,7 +1,8 @@
-// SCAN over ClamAV's clamscan: 0 clean, 1 virus found, 2 failure.
+// SCAN over ClamAV, through its daemon or clamscan: 0 clean, 1 virus found, 2 failure.
 #include <filesystem>
 #include <system_error>
 
+#include "clamd/clamd_client.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/programs.h"
@@ -18,7 +19,14 @@ int ScanMain(const CommandLine& line) {
     Say("scan: no path to scan");
     return 2;
   }
-  if (FindProgram("clamscan").empty()) {
+  clamd::Address daemon;
+  std::string error;
+  clamd::Route route = clamd::ChooseDaemon(&daemon, &error);
+  if (route == clamd::Route::Invalid) {
+    Say("scan: " + error);
+    return 2;
+  }
+  if (route == clamd::Route::Clamscan && FindProgram("clamscan").empty()) {
     Say("scan: clamscan is not installed");
     return 2;
   }
@@ -54,6 +62,13 @@ int ScanMain(const CommandLine& line) {
   if (targets.empty()) {
     Say("scan: nothing to scan");
     return 0;
+  }
+  if (route == clamd::Route::Daemon) {
+    if (!clamd::AwaitDaemon(daemon, &error)) {
+      Say("scan: " + error);
+      return 2;
+    }
+    return clamd::ScanPaths(daemon, targets, Say);
   }
   std::vector<std::string> args{"-r", "--stdout", "--follow-dir-symlinks=0", "--follow-file-symlinks=0"};
   bool found = false;

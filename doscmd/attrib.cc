@@ -13,9 +13,14 @@ namespace doscmd {
 
 namespace {
 
-// DOS paths hold at most 64 characters, so no real tree is deeper than this; the limit
-// also ends a walk that a host link leads round in a circle.
+// DOS paths hold at most 64 characters, so no real tree is deeper than this.
 constexpr size_t kMaxDepth = 32;
+
+// A walk goes down into real subdirectories only: a host link may lead to another tree
+// (or round in a circle), and DOS has no links to follow.
+bool IsSubdirectory(const dos::DirEntry& entry) {
+  return (entry.attributes & dos::kAttrDirectory) && !entry.link;
+}
 
 // Whether a walk goes on below `dir`.
 bool GoesBelow(const std::string& dir, bool recurse) {
@@ -49,7 +54,7 @@ int AttribTree(const std::string& dir, const std::string& hostDir, const std::st
   }
   if (!GoesBelow(dir, recurse)) return result;
   for (auto& entry : entries)
-    if (entry.attributes & dos::kAttrDirectory)
+    if (IsSubdirectory(entry))
       if (int e = AttribTree(dir + entry.name + "\\", HostChild(hostDir, entry.hostName), pattern,
                              setRO, true, io, matched))
         result = e;
@@ -88,7 +93,7 @@ int AttribWalk(const std::string& dir, const std::string& pattern, int setRO, bo
   std::vector<Match> dirs;
   if (ExpandSpec(dir + "*.*", dos::kAttrDirectory, &dirs) == 0)
     for (auto& d : dirs)
-      if (d.entry.attributes & dos::kAttrDirectory)
+      if (IsSubdirectory(d.entry))
         if (int e = AttribWalk(d.dos + "\\", pattern, setRO, true, io, matched)) result = e;
   return result;
 }

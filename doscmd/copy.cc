@@ -1,8 +1,6 @@
 #include "doscmd/copy.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <random>
 
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
@@ -10,6 +8,8 @@
 #include "platform/dos_file.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
+#include "platform/dos_time.h"
+#include "platform/host_file.h"
 
 namespace doscmd {
 
@@ -30,28 +30,21 @@ struct Destination {
   std::string dir, pattern;
 };
 
-// A unique name in the directory of `target` for the copy in progress. Its leading dot
-// makes it no 8.3 name: a copy killed half way leaves a file that no directory search
-// lists, so it is never taken for an upload. It is made beside `targetHost` (the target
-// resolved) exactly as written: since no DOS search sees it, no listing of the directory
-// looks for it in another case.
-int CreateTemporary(const std::string& target, const std::string& targetHost, dos::DosFile& file,
-                    std::string* temp, std::string* tempHost) {
-  static std::mt19937 random{std::random_device{}()};
-  int error = dos::kAccessDenied;
-  std::string hostDir = targetHost.substr(0, targetHost.rfind('/') + 1);
-  for (int attempt = 0; attempt < 50 && error == dos::kAccessDenied; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, ".~DC%05X.TMP", static_cast<unsigned>(random() & 0xFFFFF));
-    *temp = Directory(target) + name;
-    *tempHost = hostDir + name;
-    error = dos::CreateNewHost(file, *tempHost);
+// Where copy writes: a device, or a new file that appears whole under the target's name
+// once every source is in (a copy killed half way leaves only a dot-named temporary,
+// which no directory search lists, so it is never taken for an upload).
+struct Sink {
+  dos::DosFile* device = nullptr;
+  dos::PendingHostFile* file = nullptr;
+  int Write(const void* data, size_t size) {
+    if (device) return dos::Write(*device, data, size);
+    std::string ignored;
+    return file->Write(data, size, &ignored) ? 0 : dos::ErrorFromErrno(file->ErrorNumber());
   }
-  return error;
-}
+};
 
 // Appends the source to `out`: a file whole, CON up to Ctrl-Z, NUL nothing.
-int ReadSource(const Source& source, const Streams& io, dos::DosFile& out) {
+int ReadSource(const Source& source, const Streams& io, Sink& out) {
   if (source.device == "NUL") return 0;
   if (source.device == "CON") {
     dos::DosFile in;
@@ -59,7 +52,7 @@ int ReadSource(const Source& source, const Streams& io, dos::DosFile& out) {
     char c;
     size_t got = 0;
     while (dos::Read(in, &c, 1, &got) == 0 && got == 1 && c != '\x1a')
-      if (int e = dos::Write(out, &c, 1)) return e;
+      if (int e = out.Write(&c, 1)) return e;
     return 0;
   }
   dos::DosFile in;
@@ -70,7 +63,7 @@ int ReadSource(const Source& source, const Streams& io, dos::DosFile& out) {
     size_t got = 0;
     error = dos::Read(in, buffer.data(), buffer.size(), &got);
     if (error || got == 0) break;
-    if ((error = dos::Write(out, buffer.data(), got))) break;
+    if ((error = out.Write(buffer.data(), got))) break;
   }
   dos::Close(in);
   return error;
@@ -86,7 +79,8 @@ int CopyInto(const std::vector<Source>& sources, const std::string& target, bool
     dos::DosFile out;
     int error = device == "NUL" ? dos::OpenNul(out, true) : 0;
     if (device == "CON") out.fd = io.out;
-    for (size_t i = 0; i < sources.size() && !error; ++i) error = ReadSource(sources[i], io, out);
+    Sink sink{&out, nullptr};
+    for (size_t i = 0; i < sources.size() && !error; ++i) error = ReadSource(sources[i], io, sink);
     if (device == "NUL") dos::Close(out);
     return error;
   }
@@ -96,16 +90,15 @@ int CopyInto(const std::vector<Source>& sources, const std::string& target, bool
   if (dos::GetHostAttributes(targetHost, &attributes) == 0 &&
       (attributes & (dos::kAttrReadOnly | dos::kAttrDirectory)))
     return dos::kAccessDenied;
-  dos::DosFile out;
-  std::string temp, tempHost;
-  if (int e = CreateTemporary(target, targetHost, out, &temp, &tempHost)) return e;
+  dos::PendingHostFile out;
+  std::string ignored;
+  if (!out.Open(targetHost, &ignored)) return dos::ErrorFromErrno(out.ErrorNumber(), true);
+  Sink sink{nullptr, &out};
   int error = 0;
-  for (size_t i = 0; i < sources.size() && !error; ++i) error = ReadSource(sources[i], io, out);
-  int closed = dos::Close(out);
-  if (!error) error = closed;
-  if (!error && keepTime) error = dos::SetFileTime(temp, sources[0].time);
-  if (!error) error = dos::RenameHost(tempHost, targetHost);
-  if (error) dos::Erase(temp);
+  for (size_t i = 0; i < sources.size() && !error; ++i) error = ReadSource(sources[i], io, sink);
+  if (error) return error;
+  if (keepTime) out.SetModificationTime(dos::HostFromPacked(sources[0].time));
+  if (!out.Commit(&ignored)) return dos::ErrorFromErrno(out.ErrorNumber());
   return error;
 }
 

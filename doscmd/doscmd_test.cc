@@ -60,7 +60,8 @@ class Doscmd : public ::testing::Test {
     fs::create_directory(work);
     ASSERT_EQ(dos::ChangeDir(dos::HostToDos(work)), 0);
     dos::SetEnv("ECHO_ARGS_LOG", root.path + "/args.log");
-    for (const char* v : {"ECHO_ARGS_EXIT", "ECHO_ARGS_STDIN", "ECHO_ARGS_KILL", "DOSCMD_PROBE"})
+    for (const char* v : {"ECHO_ARGS_EXIT", "ECHO_ARGS_STDIN", "ECHO_ARGS_KILL", "DOSCMD_PROBE",
+                          "MORVEL_AREA", "MORVEL_BATCH"})
       dos::SetEnv(v, "");
   }
 
@@ -220,6 +221,56 @@ TEST_F(Doscmd, HostProgramsGetHostPathsAndExpandedWildcards) {
                        "/*.ZZZ]\n[x:qqq]\n[/y]\n");
 }
 
+// Under the guard Morvel sets, the step's own batch file runs when its tail names it;
+// otherwise dosbin/ and the host PATH come before the current directory, and nothing that
+// lies in the area (or that a link leads to there) runs, however it is named.
+TEST_F(Doscmd, ProgramsInTheGuardedAreaNeverRun) {
+  fs::create_directories(root.path + "/hostbin");
+  fs::create_directories(W("SUB"));
+  for (const char* name : {"tool", "step"})
+    fs::copy_file(ECHO_ARGS_PATH, root.path + "/hostbin/" + name);
+  fs::copy_file(ECHO_ARGS_PATH, W("SUB/deep"));
+  fs::create_symlink(W("SUB/deep"), root.path + "/hostbin/sneak");
+  Spit(W("TOOL.BAT"), "@echo the area's tool\r\n");
+  Spit(W("ONLY.BAT"), "@echo only in the area\r\n");
+  Spit(W("STEP.BAT"), "@echo off\r\necho step ran\r\nonly\r\n");
+  std::string oldPath = getenv("PATH");
+  dos::SetEnv("PATH", root.path + "/hostbin:" + W("SUB") + ":" + oldPath);
+  const std::string area = fs::canonical(work), elsewhere = fs::canonical(root.path) / "elsewhere";
+  const std::string bad = "Bad command or file name\r\n";
+  struct Case {
+    std::string area, line, out;
+    int code;
+    std::string ran;  // the echo program that ran, if any
+  } cases[] = {
+      {area, "tool", "out\n", 0, root.path + "/hostbin/tool"},
+      {area, "only", bad, 2, ""},
+      {area, "ONLY.BAT", bad, 2, ""},
+      {area, Dos("ONLY.BAT"), bad, 2, ""},
+      {area, "sub\\deep", bad, 2, ""},
+      {area, "deep", bad, 2, ""},   // a PATH directory inside the area
+      {area, "sneak", bad, 2, ""},  // a link on the PATH that leads into the area
+      {area, "step", "step ran\r\n" + bad, 2, ""},  // not the host's step
+      {elsewhere, "only", "only in the area\r\n", 0, ""},
+      {elsewhere, "deep", "out\n", 0, W("SUB/deep")},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.line + (c.area == area ? " in the area" : " outside it"));
+    dos::SetEnv("MORVEL_AREA", c.area);
+    dos::SetEnv("MORVEL_BATCH", area + "/STEP.BAT");
+    fs::remove(root.path + "/args.log");
+    Result r = C(c.line);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(Log(), c.ran.empty() ? "" : "name:" + c.ran + "\n");
+  }
+  dos::SetEnv("PATH", oldPath);
+  // The installed programs run even where the area holds the installation.
+  InstallDosBin({"prog"});
+  dos::SetEnv("MORVEL_AREA", fs::canonical(root.path));
+  EXPECT_EQ(C("prog").out, "out\n");
+}
+
 TEST_F(Doscmd, ExitStatusFollowsTheLastCommandThatSetsOne) {
   InstallDosBin({"prog"});
   Spit(W("A.TXT"), "a");
@@ -287,9 +338,11 @@ TEST_F(Doscmd, BatchFilesEchoTakeParametersAndEndAtCtrlZ) {
 
 TEST_F(Doscmd, SetReachesLaterCommandsAndChildren) {
   InstallDosBin({"probe"});
-  Spit(W("ENV.BAT"), "@echo off\r\nset doscmd_probe=seen value\r\nprobe\r\necho %DOSCMD_PROBE%\r\n"
-                     "set DOSCMD_PROBE=\r\nset DOSCMD_PROBE\r\n");
-  Result r = C("env");
+  // Named so that no host program comes first (the host's env would).
+  Spit(W("ENVPROBE.BAT"),
+       "@echo off\r\nset doscmd_probe=seen value\r\nprobe\r\necho %DOSCMD_PROBE%\r\n"
+       "set DOSCMD_PROBE=\r\nset DOSCMD_PROBE\r\n");
+  Result r = C("envprobe");
   EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/probe\nprobe:seen value\n");
   EXPECT_EQ(r.out, "out\nseen value\r\nEnvironment variable DOSCMD_PROBE not defined\r\n");
 }
@@ -374,6 +427,29 @@ TEST_F(Doscmd, AttribOnADriveRecursesAndGivesWriteBack) {
   EXPECT_EQ(C("attrib +R TEMPMVX").code, 0);
   EXPECT_TRUE(ReadOnly("TEMPMVX/a.txt"));
   EXPECT_FALSE(ReadOnly("TEMPMVX/DEEP/b.txt"));
+}
+
+// A walk goes down real subdirectories only: a directory link to another tree, or round
+// to the directory itself, is passed over, with and without wildcards in the name.
+TEST_F(Doscmd, AttribWalksNeverDescendThroughALink) {
+  fs::create_directories(root.path + "/other");
+  fs::create_directories(W("REAL"));
+  Spit(root.path + "/other/FAR.TXT", "far");
+  Spit(W("REAL/NEAR.TXT"), "near");
+  fs::create_directory_symlink(root.path + "/other", W("LINKED"));
+  fs::create_directory_symlink(work, W("ROUND"));
+  for (const char* line : {"attrib -R *.* /S", "attrib -R FAR.TXT /S", "attrib -R /S"}) {
+    SCOPED_TRACE(line);
+    fs::permissions(root.path + "/other/FAR.TXT", fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(W("REAL/NEAR.TXT"), fs::perms::owner_write, fs::perm_options::remove);
+    Result r = C(line);
+    EXPECT_TRUE(ReadOnly("LINKED/FAR.TXT"));
+    EXPECT_EQ(r.out.find("ROUND"), std::string::npos) << r.out;
+    if (std::string(line) != "attrib -R FAR.TXT /S") {
+      EXPECT_FALSE(ReadOnly("REAL/NEAR.TXT"));
+    }
+  }
+  EXPECT_EQ(C("attrib *.* /S").out, "A          " + Dos("REAL/NEAR.TXT") + "\r\n");
 }
 
 TEST_F(Doscmd, AttribListsTheTreeWithTheHostSpelling) {

@@ -6,6 +6,7 @@
 #include "platform/dos_find.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
+#include "platform/program_guard.h"
 
 namespace doscmd {
 
@@ -38,6 +39,7 @@ Program InDosDir(const std::string& dir, const std::string& name, const std::str
     const std::string& host = hosts[i];
     uint8_t attributes = 0;
     if (dos::GetHostAttributes(host, &attributes) != 0 || (attributes & dos::kAttrDirectory)) continue;
+    if (!dos::MayRun(host)) continue;
     if (EqualNoCase(e, ".BAT")) {
       found = {Program::kBatch, host, dosPath};
       return found;
@@ -50,6 +52,8 @@ Program InDosDir(const std::string& dir, const std::string& name, const std::str
   return found;
 }
 
+// The installed programs: never the area's, even when the area holds the installation
+// (a board that runs one archive from the parent of both).
 Program InDosBin(const std::string& name, const std::string& ext) {
   std::string upperExt = dos::UpperCase(ext);
   std::vector<std::string> names;
@@ -75,9 +79,21 @@ Program OnHostPath(const std::string& name, const std::string& ext) {
   for (const std::string& dir : dos::HostPathDirs()) {
     if (dir[0] != '/') continue;
     std::string host = dos::FindHostEntry(dir, wanted);
-    if (!host.empty() && dos::IsHostExecutable(host)) return {Program::kHost, host, ""};
+    if (!host.empty() && dos::IsHostExecutable(host) && dos::MayRun(host))
+      return {Program::kHost, host, ""};
   }
   return {};
+}
+
+// The batch file Morvel wrote for the step at hand, when the word names it: what the
+// step's tail runs, whatever else bears its name.
+Program StepBatch(const std::string& name, const std::string& ext) {
+  std::string step = dos::StepBatch();
+  if (step.empty() || !(ext.empty() || EqualNoCase(ext, ".BAT")) ||
+      !EqualNoCase(step.substr(step.rfind('/') + 1), name + ".BAT"))
+    return {};
+  Program found = InDosDir("", name, ".BAT");
+  return found.kind == Program::kBatch && dos::IsStepBatch(found.host) ? found : Program{};
 }
 
 }  // namespace
@@ -89,19 +105,22 @@ Program FindProgram(const std::string& word) {
   std::string dir, name, ext;
   dos::SplitPath(word, &dir, &name, &ext);
   if (name.empty()) return {};
-  // The installed archivers and scanner come before the current directory: during a
-  // conversion that directory is the file area or an unpacked upload, and an uploaded
-  // PKUNZIP.BAT or SCAN.BAT must never run in their place.
-  Program found = dir.empty() ? InDosBin(name, ext) : Program{};
-  if (found.kind != Program::kNone) return found;
-  found = InDosDir(dir, name, ext);
-  if (found.kind != Program::kNone) return found;
   if (!dir.empty()) {
+    Program found = InDosDir(dir, name, ext);
+    if (found.kind != Program::kNone) return found;
     std::string host = dos::ResolveHost(word);
-    if (IsFile(word) && dos::IsHostExecutable(host)) return {Program::kHost, host, ""};
+    if (IsFile(word) && dos::IsHostExecutable(host) && dos::MayRun(host))
+      return {Program::kHost, host, ""};
     return {};
   }
-  return OnHostPath(name, ext);
+  // The installed programs and the host's come before the current directory: during a
+  // conversion that directory is the file area or an unpacked upload, and an uploaded
+  // PKUNZIP.BAT, SCAN.BAT or TOUCH.BAT must never run in their place.
+  Program found = StepBatch(name, ext);
+  if (found.kind == Program::kNone) found = InDosBin(name, ext);
+  if (found.kind == Program::kNone) found = OnHostPath(name, ext);
+  if (found.kind == Program::kNone) found = InDosDir("", name, ext);
+  return found;
 }
 
 std::vector<std::string> HostArguments(const std::vector<std::string>& dosArgs) {

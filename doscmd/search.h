@@ -13,11 +13,14 @@ struct Program {
 };
 
 // The search, without regard to case: a word with a directory looks there only (NAME.COM,
-// NAME.EXE, NAME.BAT, or the name itself when the host can run it); a bare word looks in
-// the current directory (NAME.COM, NAME.EXE, NAME.BAT, or the name with its .COM, .EXE or
-// .BAT extension), then in dosbin/ beside this executable (the name without a .COM or .EXE
-// extension, then with .COM, .EXE, .BAT), then on the host PATH (a .COM or .EXE extension
-// dropped). The first two give DOS programs, the PATH gives host programs.
+// NAME.EXE, NAME.BAT, or the name itself when the host can run it); a bare word that names
+// the step's own batch file (platform/program_guard.h) runs it; any other looks in
+// dosbin/ beside this executable (the name without a .COM or .EXE extension, then with
+// .COM, .EXE, .BAT), then on the host PATH (a .COM or .EXE extension dropped), then in the
+// current directory (NAME.COM, NAME.EXE, NAME.BAT, or the name with its .COM, .EXE or .BAT
+// extension). dosbin/ and the current directory give DOS programs, the PATH host
+// programs. On the PATH and in the current directory a file that lies in the file area
+// Morvel guards is passed over.
 Program FindProgram(const std::string& word);
 
 // A host program's arguments: every DOS path (drive and colon first, or a backslash)

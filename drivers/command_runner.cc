@@ -1,5 +1,6 @@
 #include "drivers/command_runner.h"
 
+#include "drivers/own_files.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
@@ -7,6 +8,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/program_guard.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "report/cursor.h"
@@ -17,10 +19,23 @@
 namespace morvel {
 
 namespace {
+
 bool consoleMuted = false;
+
+// The area: the directory treated, where the work directory lies, and the archive's own
+// (named from the directory treated when it is relative).
+std::vector<std::string> AreaDirs() {
+  std::string archiveDir = S.ArchiveDir;
+  bool absolute = !archiveDir.empty() &&
+                  (archiveDir[0] == '\\' || (archiveDir.size() >= 2 && archiveDir[1] == ':'));
+  if (!archiveDir.empty() && !absolute) archiveDir = AddBackslash(S.MainDir) + archiveDir;
+  return {S.MainDir, archiveDir};
 }
 
-CommandResult RunCommand(const std::string& tail) {
+}  // namespace
+
+CommandResult RunCommand(const std::string& tail, const std::string& stepBatch) {
+  dos::GuardChildren(AreaDirs(), stepBatch);
   dos::ExecResult r = dos::Exec(S.ComSpec.substr(0, 79), tail.substr(0, 126),
                                 consoleMuted ? dos::Console::Null : dos::Console::Screen);
   return CommandResult{r.startError, r.startError ? uint16_t{0} : r.status};
@@ -30,9 +45,7 @@ void WriteBatchFile(const std::string& name, const std::string& command,
                     const std::string& consoleLine) {
   dos::DosFile file;
   CheckIo(dos::Create(file, name), name);
-  CheckIo(dos::Write(file, "@echo off > nul\r\nCTTY NUL\r\n" + command + "\r\n" + consoleLine +
-                               "\r\n"),
-          name);
+  CheckIo(dos::Write(file, BatchText(command, consoleLine)), name);
   CheckIo(dos::Close(file), name);
 }
 

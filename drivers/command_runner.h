@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morvel {
 
@@ -12,7 +13,9 @@ struct CommandResult {
   uint16_t ExitCode = 0;  // low byte the code, high byte how the program ended
 };
 
-CommandResult RunCommand(const std::string& tail);
+// No program that lies in the area runs: `stepBatch` names the one batch file the step
+// wrote for this tail, the only one there that may ("" for none).
+CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
 // A four-line batch file in the current directory; a failure stops the program.
 void WriteBatchFile(const std::string& name, const std::string& command,
                     const std::string& consoleLine);

@@ -1,6 +1,7 @@
 #include "drivers/pack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/own_files.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_file.h"
@@ -26,7 +27,7 @@ CommandResult RunOrAbort(const std::string& tail) {
 void PackByBatch(const std::string& command, bool mute) {
   WriteBatchFile("arc.bat", command, "Ctty CON");
   if (mute) MuteConsoleOutput();
-  CommandResult r = RunCommand("/c arc.bat");
+  CommandResult r = RunCommand("/c arc.bat", "arc.bat");
   if (r.ExitCode != 0) ExitCodeAlert(r.ExitCode, true, 3000);
   if (r.StartError) DriverAbort("traitement de ", r.StartError);
   EraseOwnFile("arc.bat");
@@ -62,7 +63,7 @@ void PackPak() {
   if (!S.HeaderFound) return;
   dos::DosFile banner;
   CheckIo(dos::Create(banner, "banniere"), "banniere");
-  CheckIo(dos::Write(banner, "@" + S.HeaderFile + "\r\n"), "banniere");
+  CheckIo(dos::Write(banner, BannerText()), "banniere");
   CheckIo(dos::Close(banner), "banniere");
   CommandResult r = RunOrAbort("/c PAK H " + NewArchive() + " <banniere > nul");
   EraseOwnFile("banniere");

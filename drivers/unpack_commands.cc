@@ -1,6 +1,7 @@
 #include "drivers/unpack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/own_files.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 
@@ -20,11 +21,14 @@ void RunOrAbort(const std::string& tail, const std::string& leadText = "traiteme
 void UnpackByBatch(const std::string& command, const std::string& tail, bool mute) {
   EnterWorkDir();
   WriteBatchFile("arcmvx.bat", command, "CTTY CON");
+  WrittenFile batch = MarkWritten("arcmvx.bat");
   if (mute) MuteConsoleOutput();
-  CommandResult r = RunCommand(tail);
+  CommandResult r = RunCommand(tail, "arcmvx.bat");
   if (r.StartError) DriverAbort("traitement de ", r.StartError);
   lastExitCode = r.ExitCode;
-  EraseOwnFile("arcmvx.bat");
+  // A member of that name, unpacked on top of the batch file, stays: the repack step then
+  // keeps the archive as found.
+  if (StillAsWritten(batch)) EraseOwnFile("arcmvx.bat");
   ReturnToArchiveDir(false);
   if (mute) RestoreConsoleOutput();
 }

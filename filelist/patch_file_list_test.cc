@@ -24,9 +24,9 @@ struct PatchFileListTest : ::testing::Test {
     S.FileListPath = "Files.BBS";
   }
   void Add(const std::string& oldName, const std::string& newName) {
-    ++Table.EntryCount;
-    Table.Entries[Table.EntryCount].OldName = oldName;
-    Table.Entries[Table.EntryCount].NewName = newName;
+    TableEntry& entry = Table.Add();
+    entry.OldName = oldName;
+    entry.NewName = newName;
   }
   bool Exists(const std::string& hostPath) { return std::filesystem::exists(hostPath); }
   // The exit code of the stop, or -1 when the update returned.
@@ -163,6 +163,21 @@ TEST_F(PatchFileListTest, ATemporaryFileThatCannotBeMadeStopsTheProgramAndTheLis
   Add("DATA.ZIP", "DATA.LZH");
   EXPECT_EQ(StopCode(), dos::kAccessDenied);
   EXPECT_EQ(dir.Read("Files.BBS"), "DATA.ZIP x\n");
+}
+
+// Past 65,535 entries each old name still leads to its own entry.
+TEST_F(PatchFileListTest, EveryEntryOfALargeTableRenamesItsOwnName) {
+  auto name = [](int i, const char* ext) {
+    std::string digits = std::to_string(i);
+    return "N" + std::string(5 - digits.size(), '0') + digits + ext;
+  };
+  const int count = 70000;
+  for (int i = 1; i <= count; ++i) Add(name(i, ".ZIP"), name(i, ".LZH"));
+  dir.Write("Files.BBS", name(1, ".ZIP") + " first\r\n" + name(4464, ".ZIP") + " middle\r\n" +
+                             name(count, ".ZIP") + " last\r\n");
+  PatchFileList();
+  EXPECT_EQ(dir.Read("Files.BBS"), name(1, ".LZH") + " first\r\n" + name(4464, ".LZH") +
+                                       " middle\r\n" + name(count, ".LZH") + " last\r\n");
 }
 
 TEST_F(PatchFileListTest, ManyEntriesChainedAndOverlapping) {

@@ -129,7 +129,7 @@ void FindOldNames(ListInMemory& list, int32_t lineIndex, size_t from, size_t to,
         continue;
       auto found = list.EntriesByHash.find(hash);
       if (found == list.EntriesByHash.end()) continue;
-      for (uint16_t entry : found->second) {
+      for (int32_t entry : found->second) {
         if (entry <= after || list.FoldedOld[entry].size() != length) continue;
         if (!SameFolded(line, i, list.FoldedOld[entry])) continue;
         std::vector<int32_t>& lines = list.LinesOf[entry];
@@ -203,7 +203,7 @@ void IndexOldNames(ListInMemory& list) {
     if (folded.empty()) continue;  // an empty name occurs nowhere
     uint64_t hash = 0;
     for (char c : folded) hash = hash * kHashBase + static_cast<unsigned char>(c);
-    list.EntriesByHash[hash].push_back(static_cast<uint16_t>(entry));
+    list.EntriesByHash[hash].push_back(static_cast<int32_t>(entry));
     SetBit(list.HashFilter, FilterSlot(hash));
     const auto* past = reinterpret_cast<const unsigned char*>(folded.data()) + folded.size();
     SetBit(list.EndFilter, EndSlot(past, std::min<size_t>(folded.size(), 3)));

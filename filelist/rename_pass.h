@@ -28,7 +28,7 @@ struct ListInMemory {
   std::vector<std::vector<int32_t>> LinesOf;   // per entry: lines where its old name may occur
   size_t LongestName = 0;
   std::vector<char> IsNameLength;              // [length]: some old name has that length
-  std::unordered_map<uint64_t, std::vector<uint16_t>> EntriesByHash;
+  std::unordered_map<uint64_t, std::vector<int32_t>> EntriesByHash;
   std::vector<uint64_t> HashFilter;            // one bit per hash bucket, to reject quickly
   std::vector<uint64_t> EndFilter;             // the same for an old name's last 1 to 3 characters
 

@@ -14,12 +14,15 @@ bool ConfigList::Add(const std::string& entry) {
   return true;
 }
 
+TableEntry& ConversionTable::Add() {
+  ++EntryCount;
+  if (Entries.size() <= static_cast<size_t>(EntryCount)) Entries.resize(EntryCount + 1);
+  return Entries[EntryCount] = TableEntry{};
+}
+
 void ResetProgramState() {
   S = Settings{};
-  for (auto& e : Table.Entries) e = TableEntry{};
-  Table.EntryCount = 0;
-  Table.GainedTotal = Table.LostTotal = 0;
-  Table.FullReported = false;
+  Table = ConversionTable{};
   Lists = ConfigLists{};
 }
 

@@ -12,7 +12,6 @@
 namespace morvel {
 
 constexpr double kProgramVersion = 1.93;
-constexpr int kTableCapacity = 1250;
 constexpr int kListCapacity = 500;
 constexpr double kFreeSpaceFactor = 2.5;
 
@@ -45,7 +44,7 @@ struct Settings {
   Text<50> ConvertingLabel, SoundLabel, VirusKillerLabel, NoVirusLabel, VirusFoundLabel,
       VirusActionLabel, PatchingLabel, AddingLabel, InTempLabel, NotConvertingLabel, KillingLabel;
 
-  uint16_t TotalFiles = 0;
+  int32_t TotalFiles = 0;  // files of the area, shown with the progress; any number
   int16_t LzhMethod = 0;
   dos::DateTime StartDate, StartTime;
   int PanelEndRow = 0;
@@ -57,14 +56,18 @@ struct TableEntry {
   int32_t OldSize = 0;
   uint32_t OldTime = 0;
   int32_t NewSize = 0;
+  // Set once the new archive stands in the area: only such an entry is a gain or a loss.
+  bool Placed = false;
 };
 
+// Grows with the area: one run treats any number of archives.
 struct ConversionTable {
-  TableEntry Entries[kTableCapacity + 1];  // indexed from 1
-  uint16_t EntryCount = 0;
-  int32_t GainedTotal = 0;
-  int32_t LostTotal = 0;
-  bool FullReported = false;
+  std::vector<TableEntry> Entries = std::vector<TableEntry>(1);  // indexed from 1
+  int32_t EntryCount = 0;  // entries 1 to EntryCount are in use
+  int64_t GainedTotal = 0;
+  int64_t LostTotal = 0;
+  // Entry EntryCount + 1, cleared, becomes the last in use (it may hold one dropped before).
+  TableEntry& Add();
 };
 
 // A list of at most 500 entries of at most 76 characters, indexed from 1.

@@ -19,6 +19,10 @@ namespace dos {
 
 namespace {
 
+std::string ProgramHostPath(const std::string& program) {
+  return program.find('/') != std::string::npos ? program : ResolveHost(program);
+}
+
 int CheckProgram(const std::string& host) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return ErrorFromErrno(errno);
@@ -58,7 +62,7 @@ ExecResult Exec(const std::string& program, const std::string& tail, Console con
     result.startError = kFileNotFound;
     return result;
   }
-  std::string host = program.find('/') != std::string::npos ? program : ResolveHost(program);
+  std::string host = ProgramHostPath(program);
   result.startError = CheckProgram(host);
   if (result.startError) return result;
   speaker::Flush();
@@ -91,6 +95,12 @@ ExecResult Exec(const std::string& program, const std::string& tail, Console con
   if (pipeFds[0] >= 0) close(pipeFds[0]);
   if (result.startError == 0) result.status = Wait(pid);
   return result;
+}
+
+bool ProgramExists(const std::string& program) {
+  if (program.empty()) return false;
+  struct stat st;
+  return stat(ProgramHostPath(program).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,

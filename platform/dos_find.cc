@@ -33,6 +33,7 @@ bool StatEntry(const std::string& hostPath, const std::string& name, DirEntry* e
   if (stat(hostPath.c_str(), &st) != 0) return false;
   if (!FromStat(st, name, entry)) return false;
   entry->hostName = hostPath.substr(hostPath.rfind('/') + 1);
+  entry->link = lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   return true;
 }
 
@@ -43,12 +44,14 @@ std::vector<DirEntry> ListDirectory(const std::string& hostDir) {
   DIR* d = opendir(hostDir.c_str());
   if (!d) return entries;
   std::vector<std::pair<std::string, std::string>> names;  // upper, host
+  std::vector<unsigned char> types;                        // the d_type of each
   while (dirent* e = readdir(d)) {
     std::string host = e->d_name;
     if (host.size() > 12) continue;  // no 8.3 name is longer
     std::string upper = UpperCase(host);
     if (!IsValid83(upper)) continue;
     names.emplace_back(std::move(upper), std::move(host));
+    types.push_back(e->d_type);
   }
   // In name order, the host names of one DOS name come together. Sorted by index, so
   // that the strings are not moved about.
@@ -67,6 +70,10 @@ std::vector<DirEntry> ListDirectory(const std::string& hostDir) {
     DirEntry entry;
     struct stat st;
     if (fstatat(fd, host.c_str(), &st, 0) == 0 && FromStat(st, upper, &entry)) {
+      unsigned char type = types[order[i]];
+      entry.link = type == DT_LNK ||
+                   (type == DT_UNKNOWN &&
+                    fstatat(fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
       entry.hostName = std::move(host);
       entries.push_back(std::move(entry));
     }

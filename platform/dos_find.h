@@ -15,6 +15,7 @@ struct DirEntry {
   int32_t size = 0;
   std::string name;
   std::string hostName;  // the host's own spelling of the name (for the DOS tools)
+  bool link = false;     // the host entry is a symbolic link (DOS has none: walks stop there)
 };
 
 struct SearchRec {

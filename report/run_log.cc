@@ -38,7 +38,7 @@ std::string DateText() { return FormatDate(S.StartDate.day, S.StartDate.month, S
 std::string EntryOutcome(const TableEntry& e, bool* probableError) {
   if (e.OldSize > e.NewSize) {
     int64_t gained = static_cast<int64_t>(e.OldSize) - e.NewSize;
-    Table.GainedTotal += static_cast<int32_t>(gained);
+    Table.GainedTotal += gained;
     if (gained > kProbableErrorLimit) {
       *probableError = true;
       return "PROBABLE ERROR - Check";
@@ -47,7 +47,7 @@ std::string EntryOutcome(const TableEntry& e, bool* probableError) {
   }
   if (e.OldSize == e.NewSize) return " no change ";
   int64_t lost = static_cast<int64_t>(e.NewSize) - e.OldSize;
-  Table.LostTotal += static_cast<int32_t>(lost);
+  Table.LostTotal += lost;
   if (lost > kProbableErrorLimit) {
     *probableError = true;
     return "PROBABLE ERROR - Check";
@@ -68,6 +68,15 @@ std::string DurationPart(const dos::DateTime& end) {
   return part + "hard work). ";
 }
 
+// A run stopped by a fatal error still holds the archive in hand, which was never
+// converted: it is neither a gain nor a loss, nor a file processed.
+int PlacedCount() {
+  int count = 0;
+  for (int i = 1; i <= Table.EntryCount; ++i)
+    if (Table.Entries[i].Placed) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::string FormatDate(int day, int month, int year) {
@@ -81,29 +90,30 @@ std::string FormatTime(int hour, int minute, int second) {
 void RunReport() {
   bool probableError = false;
   dos::DosFile log = OpenLog();
-  if (Table.EntryCount > 0)
+  int processed = PlacedCount();
+  if (processed > 0)
     Put(log, "The following files were processed on the " + DateText() + " at " +
                  FormatTime(S.StartTime.hour, S.StartTime.minute, S.StartTime.second) + "\r\n");
   else if (!S.ShortLog)
     Put(log, "Used (but no file processed) on the " + DateText() + "\r\n");
   for (int i = 1; i <= Table.EntryCount; ++i) {
     const TableEntry& e = Table.Entries[i];
-    if (e.Status != 'X') continue;
+    if (e.Status != 'X' || !e.Placed) continue;
     Put(log, PadName(e.OldName) + " " + EntryOutcome(e, &probableError) + "\r\n");
   }
   if (!probableError && Table.GainedTotal > Table.LostTotal)
     Put(log, "===============> And the winner is  *** " +
-                 RightAligned(static_cast<int64_t>(Table.GainedTotal) - Table.LostTotal, 6) +
+                 RightAligned(Table.GainedTotal - Table.LostTotal, 6) +
                  " bytes ***\r\n");
   else if (!probableError && Table.LostTotal > Table.GainedTotal)
     Put(log, "===============> Yep, just lost another " +
-                 RightAligned(static_cast<int64_t>(Table.LostTotal) - Table.GainedTotal, 6) +
+                 RightAligned(Table.LostTotal - Table.GainedTotal, 6) +
                  " bytes on that hard disk !\r\n");
   dos::DateTime end = dos::Now();
   if (!S.ShortLog)
     Put(log, "finished at " + FormatTime(end.hour, end.minute, end.second) + DurationPart(end));
-  if (Table.EntryCount > 0)
-    Put(log, RightAligned(Table.EntryCount, 3) + " files processed.\r\n");
+  if (processed > 0)
+    Put(log, RightAligned(processed, 3) + " files processed.\r\n");
   else if (!S.ShortLog)
     Put(log, "\r\n");
   CloseLog(log);

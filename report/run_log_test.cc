@@ -23,12 +23,13 @@ struct RunLogTest : testing::Test {
     dos::SetClockForTest(&start);
   }
   void TearDown() override { dos::SetClockForTest(nullptr); }
-  void Add(const char* name, int32_t oldSize, int32_t newSize) {
-    TableEntry& e = Table.Entries[++Table.EntryCount];
+  void Add(const char* name, int32_t oldSize, int32_t newSize, bool placed = true) {
+    TableEntry& e = Table.Add();
     e.Status = 'X';
     e.OldName = name;
     e.OldSize = oldSize;
     e.NewSize = newSize;
+    e.Placed = placed;
   }
   void EndAt(int h, int m, int s) {
     dos::DateTime end = start;
@@ -115,6 +116,36 @@ TEST_F(RunLogTest, IdleRunsAndShortLog) {
             "A.ZIP          lost       10 bytes\r\n"
             "B.ZIP          gained     10 bytes\r\n"
             "  2 files processed.\r\n");
+}
+
+// A fatal stop (a virus, an interpreter that cannot start) reports with the archive in
+// hand still in the table: it has no new archive, so it is no gain and no file processed.
+TEST_F(RunLogTest, TheArchiveInHandWithoutANewArchiveIsLeftOut) {
+  struct Case {
+    bool firstPlaced;
+    const char* log;
+  } cases[] = {
+      {true,
+       "The following files were processed on the 7/3/1993 at  9: 5: 3\r\n"
+       "DONE.ZIP       lost        5 bytes\r\n"
+       "===============> Yep, just lost another      5 bytes on that hard disk !\r\n"
+       "finished at  9: 5: 3  1 files processed.\r\n"},
+      {false,
+       "Used (but no file processed) on the 7/3/1993\r\n"
+       "finished at  9: 5: 3\r\n"},
+  };
+  for (const Case& c : cases) {
+    ResetProgramState();
+    S.ArchiveDir = dos::CurrentDir() + "\\";
+    S.StartDate = S.StartTime = start;
+    Add("DONE.ZIP", 10, 15, c.firstPlaced);
+    Add("INHAND.ZIP", 2447, 0, false);
+    dir.Write("MORVEL.log", "");
+    EndAt(9, 5, 3);
+    RunReport();
+    EXPECT_EQ(dir.Read("MORVEL.log"), c.log) << c.firstPlaced;
+    EXPECT_EQ(Table.GainedTotal, 0);
+  }
 }
 
 TEST_F(RunLogTest, ProblemEntriesCarryTheStartDateAndSoundTheSweep) {

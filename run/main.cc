@@ -5,6 +5,7 @@
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "run/startup.h"
+#include "scanning/scan_daemon.h"
 
 int main(int argc, char** argv) {
   dos::SetCommandLine(argc, argv);
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   } catch (const dos::ProgramExit& exit) {
     code = exit.code;
   }
+  morvel::StopScanDaemon();
   speaker::Flush();
   screen::Finish();
   return code & 0xFF;

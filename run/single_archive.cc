@@ -92,8 +92,7 @@ void PrepareSingleArchive() {
     S.TreatAllowed = false;
     return;
   }
-  Table.EntryCount = 1;
-  TableEntry& e = Table.Entries[1];
+  TableEntry& e = Table.Add();
   e.Status = 'X';
   e.OldName = S.CurrentArchive;
   e.NewName = PackerName(S.CurrentArchive, S.TargetKind);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/own_files.h"
 #include "drivers/unpack_commands.h"
 #include "filelist/patch_file_list.h"
 #include "ground/helpers.h"
@@ -10,6 +11,7 @@
 #include "platform/dir_lock.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
+#include "platform/dos_exec.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
@@ -46,6 +48,19 @@ void CheckDirectoryDepth() {
                   "characters after the drive); give its parent a drive letter with "
                   "MORVEL_DRIVE_<L>.");
   dos::Halt(dos::kPathNotFound);
+}
+
+// Every archiver and the scanner run through the command interpreter: without one, every
+// archive would fail, so the run stops before the first.
+void CheckCommandInterpreter() {
+  if (dos::ProgramExists(S.ComSpec.substr(0, 79))) return;
+  std::string text = "Command interpreter not found: COMSPEC=" + S.ComSpec +
+                     " names no existing program; nothing was treated";
+  S.ArchiveDir = S.MainDir;
+  ProblemLog(text);
+  CursorOn();
+  screen::WriteLn(text);
+  dos::Halt(dos::kFileNotFound);
 }
 
 void MakeWorkDir() {
@@ -109,6 +124,28 @@ void ShowWorkDirLeft() {
   S.PanelEndRow = screen::WhereY();
 }
 
+// Nothing is treated while the area holds what a run would write over: files left in the
+// work directory by an earlier run, or a file under the name of one of Morvel's own.
+bool AreaBlocked() {
+  if (S.WorkDirBlocked) {
+    S.ArchiveDir = S.MainDir;
+    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
+               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
+               "then delete them and the directory, and run again.");
+    ShowWorkDirLeft();
+    return true;
+  }
+  std::string name = OwnNameTaken(S.MainDir, true);
+  if (name.empty()) return false;
+  S.ArchiveDir = S.MainDir;
+  ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
+             "works. Nothing was treated; move or rename that file, and run again.");
+  screen::TextColor(4);
+  StatusLine(name + " is in the way: nothing treated");
+  screen::TextColor(15);
+  return true;
+}
+
 }  // namespace
 
 void StartUp() {
@@ -140,7 +177,7 @@ void StartUp() {
   }
   std::string p1 = UpperCase(dos::ParamStr(1));
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
-  for (int i = 1; i <= kTableCapacity; ++i) Table.Entries[i] = TableEntry{};
+  Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
@@ -152,6 +189,7 @@ void StartUp() {
   S.CurrentArchive = "";
   S.ArchiveDir = "";
   S.CurrentKind = 'Z';
+  CheckCommandInterpreter();
   MakeWorkDir();
   S.TempDir = S.MainDir + "TEMPMVX";
 }
@@ -187,17 +225,14 @@ int RunMorvel() {
   StartUp();
   DrawPanel();
   int count = dos::ParamCount();
-  if (S.WorkDirBlocked) {
-    S.ArchiveDir = S.MainDir;
-    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
-               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
-               "then delete them and the directory, and run again.");
-    ShowWorkDirLeft();
-  } else if (count == 0) {
-    CountFiles();
-    WalkDirectory();
-  } else if (count <= 5) {
-    ChooseMode();
+  bool blocked = AreaBlocked();
+  if (!blocked) {
+    if (count == 0) {
+      CountFiles();
+      WalkDirectory();
+    } else if (count <= 5) {
+      ChooseMode();
+    }
   }
   if (S.SingleArchivePending) {
     UnpackArchive(S.CurrentKind);
@@ -207,7 +242,7 @@ int RunMorvel() {
   if (!S.WorkDirBlocked) RemoveWorkDir();
   if (S.PatchOn) PatchFileList();
   SayFarewell();
-  return S.WorkDirBlocked ? kWorkDirLeftExit : 0;
+  return blocked ? kNothingTreatedExit : 0;
 }
 
 }  // namespace morvel

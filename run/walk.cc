@@ -10,6 +10,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "scanning/scan_and_repack.h"
+#include "scanning/scan_daemon.h"
 
 namespace morvel {
 
@@ -35,24 +36,8 @@ bool MatchesSkipPattern(const std::string& name) {
   return false;
 }
 
-// The table holds 1250 archives; once it is full the walk treats no more, and says so.
-bool TableFull() {
-  if (Table.EntryCount < kTableCapacity) return false;
-  if (!Table.FullReported) {
-    Table.FullReported = true;
-    std::string text = "Conversion table full: no more than " + std::to_string(kTableCapacity) +
-                       " archives are treated in one run";
-    ProblemLog(text);
-    screen::TextColor(14);
-    StatusLine(text);
-    screen::TextColor(15);
-  }
-  return true;
-}
-
 void AddWalkEntry(const dos::DirEntry& entry) {
-  int n = ++Table.EntryCount;
-  TableEntry& e = Table.Entries[n];
+  TableEntry& e = Table.Add();
   e.Status = 'X';
   e.OldName = S.CurrentArchive;
   std::string base, ext;
@@ -71,7 +56,6 @@ void TreatEntry(dos::DirEntry& entry, int* admitted) {
   S.CurrentKind = IdentifyForWalk(entry.name, entry.size);
   if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4)) return;
   if (!IsKindLetter(S.CurrentKind)) return;
-  if (TableFull()) return;
   AddWalkEntry(entry);
   StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
   UnpackArchive(S.CurrentKind);
@@ -87,6 +71,7 @@ void CountFiles() {
 }
 
 void WalkDirectory() {
+  StartScanDaemon(S.TotalFiles);
   S.ArchiveDir = AddBackslash(S.MainDir);
   int admitted = 0;
   dos::SearchRec search;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ground/state.h"
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
@@ -97,15 +98,25 @@ TEST_F(WalkTest, IdentificationOrderAndTheArjExtension) {
   EXPECT_EQ(S.LzhMethod, 5);
 }
 
-TEST_F(WalkTest, AFullTableStopsTreatingAndSaysSo) {
+// After 1,300 archives the next one is still taken into the table and unpacked: with no
+// interpreter to unpack it the run stops there, at the archive in hand.
+TEST_F(WalkTest, TheTableTakesEveryArchiveOfTheArea) {
   dir.Write("NEXT.ZIP", "PK\x03\x04" + std::string(60, 'x'));
-  Table.EntryCount = kTableCapacity;
+  for (int i = 1; i <= 1300; ++i) Table.Add().Placed = true;
   CountFiles();
-  WalkDirectory();
-  EXPECT_EQ(Table.EntryCount, kTableCapacity);
-  std::string text = "Conversion table full: no more than 1250 archives are treated in one run";
-  EXPECT_NE(screen::TranscriptForTest().find(text + "\n"), std::string::npos);
-  EXPECT_NE(dir.Read("MORVEL.log").find(text + "\r\n"), std::string::npos);
+  int code = 0;
+  try {
+    WalkDirectory();
+  } catch (const dos::ProgramExit& stop) {
+    code = stop.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Table.EntryCount, 1301);
+  EXPECT_EQ(Table.Entries[1301].OldName, "NEXT.ZIP");
+  EXPECT_EQ(Table.Entries[1301].NewName, "NEXT.LZH");
+  std::string log = dir.Read("MORVEL.log");
+  EXPECT_NE(log.find("1300 files processed.\r\n"), std::string::npos) << log.substr(log.size() - 200);
+  EXPECT_NE(log.find("traitement de NEXT.ZIP\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "drivers/command_runner.h"
+#include "drivers/own_files.h"
 #include "drivers/pack_commands.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -41,14 +42,11 @@ void ReturnToMainDir() {
 
 void RunTempCommands() {
   if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
-  std::string text = "@echo off \r\n";
-  for (int i = 1; i <= Lists.TempCommandList.Count(); ++i)
-    text += Lists.TempCommandList[i] + "\r\n";
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
-  CheckIo(dos::Write(file, text), "Gorvalin.bat");
+  CheckIo(dos::Write(file, TempCommandText()), "Gorvalin.bat");
   CheckIo(dos::Close(file), "Gorvalin.bat");
-  uint16_t e = RunCommand("/c  gorvalin.bat").ExitCode;
+  uint16_t e = RunCommand("/c  gorvalin.bat", "Gorvalin.bat").ExitCode;
   if (e != 0) {
     std::string message = "Error code := " + RightAligned(e, 3) + " " + ErrorText(e);
     ProblemLog(message);
@@ -56,6 +54,35 @@ void RunTempCommands() {
   }
   EraseOwnFile("Gorvalin.bat");
   ReturnToMainDir();
+}
+
+// The attribute command names only the drive, so it acts on that drive's current directory
+// and everything below it. For that one call the work directory is made current: the
+// area's own files (and whatever its links lead to) keep their attributes.
+void ClearAttributes() {
+  std::string back = dos::CurrentDir();
+  if (dos::ChangeDir(S.TempDir) != 0) {
+    ShowDirChangeError();
+    return;
+  }
+  uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
+  CheckIo(dos::ChangeDir(back), back);
+  if (e != 0) StatusLine(ErrorText(e));
+}
+
+// A file of the upload (or of the add list) under the name of one of Morvel's own files
+// would be written over or deleted by the steps that write Morvel's: the archive is kept
+// as found.
+bool OwnNameAmongTheFiles() {
+  std::string name = OwnNameTaken(S.TempDir + "\\", false);
+  if (name.empty()) return false;
+  std::string text =
+      S.CurrentArchive + " holds " + name + ", the name of a file of Morvel's: kept as found";
+  ProblemLog(text);
+  StatusLine(text);
+  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  --Table.EntryCount;
+  return true;
 }
 
 std::string CopyBackDestination() {
@@ -82,6 +109,7 @@ void PlaceNewArchive() {
     --Table.EntryCount;
   } else {
     entry.NewSize = search.entry.size;
+    entry.Placed = true;
     if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
   }
   e = RunCommand("/C del " + newArchive + " > nul").ExitCode;
@@ -94,10 +122,10 @@ void RepackAndReplace() {
   if (S.ConfigPresent) {
     ApplyKillList();
     ApplyAddList();
-    if (Lists.TempCommandList.Count() > 0) RunTempCommands();
   }
-  uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
-  if (e != 0) StatusLine(ErrorText(e));
+  if (OwnNameAmongTheFiles()) return;
+  if (S.ConfigPresent && Lists.TempCommandList.Count() > 0) RunTempCommands();
+  ClearAttributes();
   StatusLine(S.PackingText);
   PackArchive(S.TargetKind);
   if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {

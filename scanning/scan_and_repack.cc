@@ -17,15 +17,6 @@ namespace morvel {
 
 namespace {
 
-void WriteScanBatch() {
-  dos::DosFile file;
-  std::string text = "@echo off > nul\r\nCTTY NUL\r\n" + S.ScanCommand + " " + S.TempDir +
-                     "\\*.* " + S.ScanParams + "\r\nCTTY CON\r\n";
-  CheckIo(dos::Create(file, "arcscan.bat"), "arcscan.bat");
-  CheckIo(dos::Write(file, text), "arcscan.bat");
-  CheckIo(dos::Close(file), "arcscan.bat");
-}
-
 [[noreturn]] void VirusAlarm() {
   ProblemLog("Virus Alarm: scan exit with errorlevel 1 ");
   ProblemLog("SMTHG WRONG WITH SCAN AND " + S.CurrentArchive);
@@ -66,8 +57,9 @@ bool UnpackSucceeded() {
 
 void ScanAndRepack() {
   StatusLine(S.ScanningText);
-  WriteScanBatch();
-  CommandResult r = RunCommand("/C arcscan.bat");
+  WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
+                 "CTTY CON");
+  CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
   // An interpreter that could not start gave no verdict at all: that is a failed scan,
   // not a clean one.
   uint16_t status = r.StartError ? 2 : r.ExitCode;

@@ -180,7 +180,8 @@ TEST_F(ConvertTest, VirusStopsTheRun) {
   ASSERT_NE(first, std::string::npos) << log;
   EXPECT_LT(first, second);
   EXPECT_LT(second, summary);
-  EXPECT_NE(log.find("DATA.ZIP     "), std::string::npos);
+  EXPECT_EQ(log.find("DATA.ZIP     "), std::string::npos) << "no new archive, no gain";
+  EXPECT_NE(log.find("AAA.ZIP      "), std::string::npos);
   EXPECT_NE(r.output.find("VIRUS FOUND !\n"), std::string::npos);
   // The virus action "None !" was given to the interpreter as a command.
   EXPECT_NE(r.output.find("Bad command or file name"), std::string::npos) << r.output;
@@ -230,16 +231,20 @@ TEST_F(ConvertTest, ScannerAnswerNeitherCleanNorVirusIsAFailure) {
   }
 }
 
+// An interpreter that is there but cannot start (no program, no execute permission); one
+// that is not there at all stops the run at start-up (tests/stopped_run_test.cc).
 TEST_F(ConvertTest, InterpreterThatCannotStartStopsTheRun) {
   e2e::MakeArchive('K', area.Path("files/DATA.PAK"), e2e::SampleTree(false));
-  for (std::string comspec : {"", "C:\\NOWHERE\\COMMAND.COM"}) {
-    env["COMSPEC"] = comspec;
+  area.Write("COMMAND.COM", "MZ but no program");
+  for (fs::perms perms : {fs::perms::owner_all, fs::perms::owner_read}) {
+    fs::permissions(area.Path("COMMAND.COM"), perms);
+    env["COMSPEC"] = e2e::DosPath(area.Path("COMMAND.COM"));
     e2e::Result r = Morvel();
     EXPECT_EQ(r.exitCode, 1);
     std::string log = Log();
-    size_t summary = log.rfind("The following files were processed");
+    size_t summary = log.rfind("Used (but no file processed)");
     size_t lead = log.rfind("traitement PAK de DATA.PAK\r\n");
-    size_t text = log.rfind("DOS ERROR      : File not found\r\n");
+    size_t text = log.rfind("DOS ERROR      : File access denied\r\n");
     ASSERT_NE(summary, std::string::npos) << log;
     EXPECT_LT(summary, lead);
     EXPECT_LT(lead, text);

@@ -51,7 +51,9 @@ struct CrashTest : testing::Test {
     e2e::MakeArchive('J', area.Path("files/UPB.ARJ"), trees["UPB.ARJ"]);
     area.Write("files/OLD.LZH", e2e::StoredLzh({trees["OLD.LZH"].begin(), trees["OLD.LZH"].end()}));
     for (auto& [name, tree] : trees) original[name] = area.Read("files/" + name);
+    fs::create_directories(area.Path("tmp"));  // what a killed run's scan daemon leaves
     env = {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+           {"TMPDIR", area.Path("tmp")},
            {"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
            {"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"},
            {"MORVEL_KILL_COUNTER", area.Path("calls")},
@@ -134,7 +136,7 @@ TEST_F(CrashTest, KilledAtEveryCommandAgainAndAgain) {
       std::string when = how + " call " + std::to_string(n);
       CheckArea(when);
       for (auto& entry : fs::directory_iterator(area.Path("files")))
-        copyLeftTemp |= entry.path().filename().string().rfind(".~DC", 0) == 0;
+        copyLeftTemp |= entry.path().filename().string().rfind(".mvtmp-", 0) == 0;
       if (r.exitCode == 0) {
         ASSERT_LT(Calls(), n) << when << "\n" << r.output;  // every call was made: the run ended
         break;

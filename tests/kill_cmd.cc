@@ -9,7 +9,8 @@
 //             copy, a pack or an unpack dies half way through its output.
 // With MORVEL_KILL_HOW "block" it kills nothing: call N signals the tmux wait-for channel
 // "blocked" on the server of socket MORVEL_KILL_TMUX, then waits for a signal (the
-// operator's Ctrl-C) without doing its work.
+// operator's Ctrl-C) without doing its work. MORVEL_KILL_SIGNAL gives another signal
+// than SIGKILL (a number), MORVEL_KILL_PID another process to send it to than Morvel.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   std::ofstream(counter, std::ios::trunc) << call << "\n";
   bool now = call == std::atol(Env("MORVEL_KILL_AT").c_str());
   std::string how = Env("MORVEL_KILL_HOW");
-  pid_t morvel = getppid();
+  pid_t target = Env("MORVEL_KILL_PID").empty() ? getppid() : std::atoi(Env("MORVEL_KILL_PID").c_str());
+  int sig = Env("MORVEL_KILL_SIGNAL").empty() ? SIGKILL : std::atoi(Env("MORVEL_KILL_SIGNAL").c_str());
   if (now && how == "block") {
     std::string socket = Env("MORVEL_KILL_TMUX");
     const char* args[] = {"tmux", "-S", socket.c_str(), "wait-for", "-S", "blocked", nullptr};
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     for (;;) pause();
   }
   if (now && how == "before") {
-    kill(morvel, SIGKILL);
+    kill(target, sig);
     return 0;
   }
   if (now && (how == "after" || how == "midwrite")) {
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    kill(morvel, SIGKILL);
+    kill(target, sig);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
   }
   (void)argc;

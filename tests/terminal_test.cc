@@ -8,6 +8,7 @@
 
 #include "tests/archives.h"
 #include "tests/e2e.h"
+#include "tests/test_daemon.h"
 
 namespace {
 
@@ -41,8 +42,10 @@ TEST_F(TerminalTest, CtrlCMidRunRestoresTheTerminalAndLeavesTheAreaAsAfterACrash
   std::string a = area.Read("files/A.ZIP"), b = area.Read("files/B.ZIP");
   area.Write("tmux.conf", "set -g remain-on-exit on\n"
                           "set-hook -g pane-died 'wait-for -S blocked ; wait-for -S ended'\n");
+  fs::create_directories(area.Path("tmp"));  // where the run's scan daemon lives
   env = {{"TMUX", e2e::kUnset},
          {"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+         {"TMPDIR", area.Path("tmp")},
          {"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
          {"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"},
          {"MORVEL_KILL_COUNTER", area.Path("calls")},
@@ -59,6 +62,7 @@ TEST_F(TerminalTest, CtrlCMidRunRestoresTheTerminalAndLeavesTheAreaAsAfterACrash
   EXPECT_EQ(Tmux({"display", "-p", "-t", "mv", "#{cursor_flag}"}).output, "0\n") << "hidden while it runs";
   ASSERT_EQ(Tmux({"send-keys", "-t", "mv", "C-c"}).exitCode, 0);
   ASSERT_EQ(Tmux({"wait-for", "ended"}).exitCode, 0);
+  EXPECT_TRUE(e2e::NoClamdBelow(area.Path("tmp"))) << "the run's scan daemon outlived it";
 
   // Morvel has ended, the terminal is as it left it.
   EXPECT_EQ(Tmux({"display", "-p", "-t", "mv", "#{cursor_flag} #{pane_dead}"}).output, "1 0\n")

@@ -1,0 +1,270 @@
+#include "clamd/clamd_client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "platform/dos_env.h"
+#include "platform/host_daemon.h"
+#include "platform/host_socket.h"
+
+namespace fs = std::filesystem;
+
+namespace clamd {
+
+namespace {
+
+constexpr int kPingMs = 10000;
+constexpr int kReplyMs = 300000;  // the daemon's own scan limit is 120 s
+constexpr int kRefusalMs = 2000;  // a reason left behind by a daemon that stopped reading
+constexpr size_t kReplyMax = 4096;
+constexpr size_t kChunk = 64 * 1024;
+
+bool StartsWith(const std::string& text, const std::string& lead) { return text.rfind(lead, 0) == 0; }
+
+bool Connect(const Address& address, host::Socket* socket, std::string* error) {
+  return address.IsLocal() ? socket->ConnectLocal(address.socketPath, error)
+                           : socket->ConnectTcp(address.host, address.port, error);
+}
+
+// The last line of a daemon's own output that reports an error, or "".
+std::string ErrorInLog(const std::string& dir) {
+  std::ifstream in(dir + "/" + kLogName);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (StartsWith(line, "ERROR: ")) last = line.substr(7);
+  return last;
+}
+
+// One connection in an IDSESSION, opened again after anything went wrong.
+class Session {
+ public:
+  explicit Session(const Address& address) : address_(address) {}
+  ~Session() {
+    std::string ignored;
+    if (socket_.IsOpen()) socket_.Send(std::string("zEND", 5), &ignored);
+  }
+  bool Unreachable() const { return unreachable_; }
+
+  Reply Scan(const std::string& path) {
+    Reply failed;
+    host::InputFile file;
+    if (!file.Open(path, &failed.text)) return failed;
+    if (!socket_.IsOpen() && !Open(&failed.text)) return failed;
+    ++id_;
+    Sending sent = address_.IsLocal() ? Pass(file, &failed.text) : Stream(file, &failed.text);
+    std::string text, readError;
+    // A daemon that refuses a stream says why before it closes: that reply counts.
+    int waitMs = sent == Sending::Done ? kReplyMs : kRefusalMs;
+    bool replied = sent != Sending::FileFailed && socket_.ReadUntil('\0', kReplyMax, waitMs, &text, &readError);
+    if (replied) {
+      Reply reply = ParseReply(text, id_, !address_.IsLocal());
+      if (reply.verdict != Verdict::Failure) return reply;
+      failed = reply;
+    } else if (sent == Sending::Done) {
+      failed.text = readError;
+    }
+    socket_.Close();
+    return failed;
+  }
+
+ private:
+  bool Open(std::string* error) {
+    id_ = 0;
+    if (!Connect(address_, &socket_, error)) {
+      unreachable_ = true;
+      return false;
+    }
+    return socket_.Send(std::string("zIDSESSION", 11), error);
+  }
+  enum class Sending { Done, SocketFailed, FileFailed };
+  Sending Pass(const host::InputFile& file, std::string* error) {
+    bool sent = socket_.Send(std::string("zFILDES", 8), error) &&
+                socket_.SendWithFile(std::string(1, '\0'), file, error);
+    return sent ? Sending::Done : Sending::SocketFailed;
+  }
+  // INSTREAM: chunks of a 4-byte big-endian length and the bytes, a zero length at the end.
+  Sending Stream(host::InputFile& file, std::string* error) {
+    if (!socket_.Send(std::string("zINSTREAM", 10), error)) return Sending::SocketFailed;
+    std::string chunk(kChunk + 4, '\0');
+    for (;;) {
+      long n = file.Read(chunk.data() + 4, kChunk);
+      if (n < 0) {
+        *error = "cannot read the file";
+        return Sending::FileFailed;
+      }
+      for (int i = 0; i < 4; ++i) chunk[i] = static_cast<char>((static_cast<uint32_t>(n) >> (24 - 8 * i)) & 0xFF);
+      if (!socket_.Send(chunk.substr(0, 4 + static_cast<size_t>(n)), error)) return Sending::SocketFailed;
+      if (n == 0) return Sending::Done;
+    }
+  }
+
+  Address address_;
+  host::Socket socket_;
+  int id_ = 0;
+  bool unreachable_ = false;
+};
+
+// Every regular file at or below `path`, in name order; links and devices left out.
+bool Collect(const fs::path& path, std::vector<std::string>* files, std::string* error) {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(path, ec);
+  if (ec) {
+    *error = path.string() + ": " + ec.message();
+    return false;
+  }
+  if (fs::is_regular_file(st)) files->push_back(path.string());
+  if (!fs::is_directory(st)) return true;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  if (ec) {
+    *error = "cannot read " + path.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (auto& entry : entries)
+    if (!Collect(entry, files, error)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ParseAddress(const std::string& text, Address* address) {
+  *address = Address{};
+  if (text.find('/') != std::string::npos) {
+    address->socketPath = text;
+    return true;
+  }
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  std::string port = text.substr(colon + 1);
+  if (!std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
+  address->host = text.substr(0, colon);
+  address->port = port;
+  return true;
+}
+
+std::string LocalSocketOf(const std::string& confPath) {
+  std::ifstream in(confPath);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    size_t cut = line.find_first_of(" \t", start);
+    if (cut == std::string::npos || line.substr(start, cut - start) != "LocalSocket") continue;
+    size_t value = line.find_first_not_of(" \t", cut);
+    size_t end = line.find_last_not_of(" \t\r");
+    if (value != std::string::npos) return line.substr(value, end + 1 - value);
+  }
+  return "";
+}
+
+bool Ping(const Address& address, std::string* error) {
+  host::Socket socket;
+  std::string reply;
+  if (!Connect(address, &socket, error) || !socket.Send(std::string("zPING", 6), error) ||
+      !socket.ReadUntil('\0', kReplyMax, kPingMs, &reply, error))
+    return false;
+  if (reply == "PONG") return true;
+  *error = address.Text() + " answered PING with \"" + reply + "\"";
+  return false;
+}
+
+bool AwaitDaemon(const Address& address, std::string* error) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitSeconds);
+  std::string dir = fs::path(address.socketPath).parent_path().string();
+  for (;;) {
+    if (Ping(address, error)) return true;
+    if (!address.IsLocal()) return false;
+    if (!host::DirectoryHeld(dir)) {
+      std::string why = ErrorInLog(dir);
+      if (!why.empty()) *error = "the ClamAV daemon failed to start or to load its database: " + why;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      *error = "the ClamAV daemon at " + address.Text() + " did not answer within " +
+               std::to_string(kStartLimitSeconds) + " s";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+Route ChooseDaemon(Address* address, std::string* error) {
+  bool found = false;
+  std::string named = dos::GetEnv("MORVEL_CLAMD", &found);
+  if (found && !named.empty()) {
+    std::string lower = named;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    if (lower == "off") return Route::Clamscan;
+    if (ParseAddress(named, address)) return Route::Daemon;
+    *error = "MORVEL_CLAMD names neither a socket path nor host:port: " + named;
+    return Route::Invalid;
+  }
+  if (!dos::GetEnv("MORVEL_SCAN_DB").empty()) return Route::Clamscan;
+  std::string conf = dos::GetEnv("MORVEL_CLAMD_CONF", &found);
+  std::string socket = LocalSocketOf(found && !conf.empty() ? conf : "/etc/clamav/clamd.conf");
+  std::string ignored;
+  if (socket.empty() || !ParseAddress(socket, address) || !address->IsLocal() || !Ping(*address, &ignored))
+    return Route::Clamscan;
+  return Route::Daemon;
+}
+
+Reply ParseReply(const std::string& reply, int id, bool streamed) {
+  Reply r;
+  r.text = reply.empty() ? "an empty reply" : reply;
+  std::string lead = std::to_string(id) + ": ";
+  if (!StartsWith(reply, lead)) return r;
+  std::string rest = reply.substr(lead.size());
+  size_t subject = 0;
+  if (streamed && StartsWith(rest, "stream: ")) subject = 8;
+  if (!streamed && StartsWith(rest, "fd[")) {
+    size_t close = rest.find("]: ");
+    bool digits = close != std::string::npos && close > 3 &&
+                  std::all_of(rest.begin() + 3, rest.begin() + static_cast<long>(close),
+                              [](unsigned char c) { return std::isdigit(c); });
+    if (digits) subject = close + 3;
+  }
+  r.text = rest;
+  if (subject == 0) return r;
+  std::string body = rest.substr(subject);
+  const std::string found = " FOUND";
+  if (body == "OK") {
+    r.verdict = Verdict::Clean;
+    r.text.clear();
+  } else if (body.size() > found.size() && body.compare(body.size() - found.size(), found.size(), found) == 0) {
+    r.verdict = Verdict::Virus;
+    r.text = body.substr(0, body.size() - found.size());
+  }
+  return r;
+}
+
+int ScanPaths(const Address& address, const std::vector<std::string>& paths,
+              const std::function<void(const std::string&)>& say) {
+  std::vector<std::string> files;
+  std::string error;
+  for (auto& path : paths) {
+    if (!Collect(path, &files, &error)) {
+      say("scan: " + error);
+      return 2;
+    }
+  }
+  Session session(address);
+  bool virus = false, failed = false;
+  for (auto& file : files) {
+    Reply reply = session.Scan(file);
+    if (reply.verdict == Verdict::Virus) say(file + ": " + reply.text + " FOUND");
+    if (reply.verdict == Verdict::Failure) say("scan: " + file + ": " + reply.text);
+    virus |= reply.verdict == Verdict::Virus;
+    failed |= reply.verdict == Verdict::Failure;
+    if (session.Unreachable()) break;  // no file after this one would reach it either
+  }
+  return virus ? 1 : failed ? 2 : 0;
+}
+
+}  // namespace clamd

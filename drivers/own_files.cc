@@ -1,0 +1,98 @@
+#include "drivers/own_files.h"
+
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "ground/state.h"
+
+namespace morvel {
+
+namespace {
+
+const char* const kOwnNames[] = {"arc.bat", "arcmvx.bat", "arcscan.bat", "Gorvalin.bat",
+                                 "banniere"};
+
+// No file Morvel writes is longer: a longer one is somebody else's.
+constexpr int64_t kLongestOwnFile = 64 * 1024;
+
+bool ReadSmallFile(const std::string& dosPath, std::string* text) {
+  dos::DosFile file;
+  if (dos::OpenRead(file, dosPath) != 0) return false;
+  int64_t size = 0;
+  bool ok = dos::Size(file, &size) == 0 && size <= kLongestOwnFile;
+  size_t got = 0;
+  if (ok) {
+    text->assign(static_cast<size_t>(size), '\0');
+    ok = dos::Read(file, text->data(), text->size(), &got) == 0 && got == text->size();
+  }
+  dos::Close(file);
+  return ok;
+}
+
+const char kBatchTop[] = "@echo off > nul\r\nCTTY NUL\r\n";
+
+std::string BatchBottom(const std::string& consoleLine) { return "\r\n" + consoleLine + "\r\n"; }
+
+// Lines 1, 2 and 4 as Morvel writes them, one command line between them.
+bool IsBatchFrame(const std::string& text, const std::string& consoleLine) {
+  std::string top = kBatchTop, bottom = BatchBottom(consoleLine);
+  if (text.size() < top.size() + bottom.size() || text.compare(0, top.size(), top) != 0 ||
+      text.compare(text.size() - bottom.size(), bottom.size(), bottom) != 0)
+    return false;
+  std::string command = text.substr(top.size(), text.size() - top.size() - bottom.size());
+  return command.find_first_of("\r\n") == std::string::npos;
+}
+
+bool HasOwnForm(const std::string& upperName, const std::string& text) {
+  if (upperName == "ARC.BAT") return IsBatchFrame(text, "Ctty CON");
+  if (upperName == "ARCMVX.BAT" || upperName == "ARCSCAN.BAT") return IsBatchFrame(text, "CTTY CON");
+  if (upperName == "GORVALIN.BAT") return text == TempCommandText();
+  return text == BannerText();
+}
+
+}  // namespace
+
+std::string BatchText(const std::string& command, const std::string& consoleLine) {
+  return kBatchTop + command + BatchBottom(consoleLine);
+}
+
+std::string TempCommandText() {
+  std::string text = "@echo off \r\n";
+  for (int i = 1; i <= Lists.TempCommandList.Count(); ++i)
+    text += Lists.TempCommandList[i] + "\r\n";
+  return text;
+}
+
+std::string BannerText() { return "@" + S.HeaderFile + "\r\n"; }
+
+std::string OwnNameTaken(const std::string& dir, bool leftOversPass) {
+  for (const char* name : kOwnNames) {
+    std::string path = dir + name;
+    uint8_t attributes = 0;
+    if (dos::GetAttributes(path, &attributes) != 0) continue;
+    std::string upper = dos::UpperCase(name), text;
+    bool leftOver = !(attributes & dos::kAttrDirectory) && ReadSmallFile(path, &text) &&
+                    HasOwnForm(upper, text);
+    if (!leftOversPass || !leftOver) return upper;
+  }
+  return "";
+}
+
+WrittenFile MarkWritten(const std::string& name) {
+  WrittenFile file;
+  file.name = name;
+  dos::SearchRec search;
+  if (dos::FindFirst(name, dos::kAttrAny, search) == 0) {
+    file.hostName = search.entry.hostName;
+    file.time = search.entry.time;
+  }
+  ReadSmallFile(name, &file.text);
+  return file;
+}
+
+bool StillAsWritten(const WrittenFile& file) {
+  WrittenFile now = MarkWritten(file.name);
+  return now.hostName == file.hostName && now.time == file.time && now.text == file.text;
+}
+
+}  // namespace morvel

@@ -1,0 +1,72 @@
+#include "platform/program_guard.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos_env.h"
+#include "platform/dos_host.h"
+#include "platform/dos_path.h"
+
+namespace dos {
+
+namespace {
+
+const char kAreaVariable[] = "MORVEL_AREA";
+const char kBatchVariable[] = "MORVEL_BATCH";
+
+// The host path with every link followed, or "" when it does not exist.
+std::string RealPath(const std::string& hostPath) {
+  char real[PATH_MAX];
+  return realpath(hostPath.c_str(), real) ? real : "";
+}
+
+// Where a file lies: its directory with every link followed, and its own name.
+std::string Placed(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return hostPath;
+  std::string dir = RealPath(slash == 0 ? "/" : hostPath.substr(0, slash));
+  if (dir.empty()) return hostPath;
+  return (dir == "/" ? "" : dir) + hostPath.substr(slash);
+}
+
+bool Below(const std::string& path, const std::string& dir) {
+  if (dir == "/") return true;
+  return path.compare(0, dir.size(), dir) == 0 && (path.size() == dir.size() || path[dir.size()] == '/');
+}
+
+}  // namespace
+
+void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& stepBatch) {
+  std::string area;
+  for (const std::string& dir : areaDirs) {
+    if (dir.empty()) continue;
+    std::string host = RealPath(ResolveHost(dir));
+    if (host.empty()) continue;
+    area += (area.empty() ? "" : ":") + host;
+  }
+  SetEnv(kAreaVariable, area);
+  SetEnv(kBatchVariable, stepBatch.empty() ? "" : Placed(ResolveHost(stepBatch)));
+}
+
+std::string StepBatch() { return GetEnv(kBatchVariable); }
+
+bool IsStepBatch(const std::string& hostPath) {
+  std::string batch = StepBatch();
+  return !batch.empty() && Placed(hostPath) == batch;
+}
+
+bool MayRun(const std::string& hostPath) {
+  std::string area = GetEnv(kAreaVariable);
+  if (area.empty() || IsStepBatch(hostPath)) return true;
+  std::string placed = Placed(hostPath), real = RealPath(hostPath);
+  for (size_t start = 0; start <= area.size();) {
+    size_t end = area.find(':', start);
+    if (end == std::string::npos) end = area.size();
+    std::string dir = area.substr(start, end - start);
+    if (!dir.empty() && (Below(placed, dir) || (!real.empty() && Below(real, dir)))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace dos

@@ -1,0 +1,24 @@
+// Which programs the command interpreters that Morvel starts may run. Morvel tells them
+// through their environment: MORVEL_AREA holds the host directories of the file area (the
+// uploads, and the directory treated, where the work directory lies), separated by ':'
+// as in PATH, and MORVEL_BATCH the one batch file that Morvel wrote for the step at hand.
+// No program or batch file that lies in one of those directories or below them runs
+// (nor one that a link elsewhere leads to there), except that batch file; the
+// interpreter's own installed programs (dosbin/) are never the area's.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace dos {
+
+// Morvel's side, before every program it starts: the area's directories (DOS paths; empty
+// ones are left out) and the step's batch file (a DOS path, "" when the step wrote none).
+void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& stepBatch);
+
+// The interpreter's side: whether the host file may run, by what its parent told it; the
+// step's batch file (its host path, "" when none was given), and whether a file is it.
+bool MayRun(const std::string& hostPath);
+std::string StepBatch();
+bool IsStepBatch(const std::string& hostPath);
+
+}  // namespace dos
