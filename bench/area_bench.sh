@@ -329,10 +329,17 @@ for n in "${sizes[@]}"; do
   [ -z "$m_secs" ] || [ -z "$a_secs" ] || echo "  $(compare m Morvel a arepack)"
   # The engines' share: the plain loop without its own steps; the rest of Morvel's run is
   # Morvel's own (the interpreter, the stand-ins, the walk, the batch files, the list).
+  # In CPU time too, which leaves out a daemon's work (not in either process tree).
   if [ -n "$m_secs" ] && [ -n "$p_secs" ]; then
-    engines=$(awk -v p="$(per "$p_secs" "$p_made")" -v b="$(per "$b_secs" "$b_made")" 'BEGIN { printf "%.1f", p - b }')
-    echo "  engines and daemon $engines ms/archive, Morvel's own" \
-      "$(awk -v m="$(per "$m_secs" "$m_made")" -v e="$engines" 'BEGIN { printf "%.1f", m - e }') ms/archive"
+    share() {
+      local e
+      e=$(awk -v p="$(per "$2" "$p_made")" -v b="$(per "$3" "$b_made")" 'BEGIN { printf "%.1f", p - b }')
+      echo "$e $(awk -v m="$(per "$1" "$m_made")" -v e="$e" 'BEGIN { printf "%.1f", m - e }')"
+    }
+    read -r engines own <<<"$(share "$m_secs" "$p_secs" "$b_secs")"
+    read -r engines_cpu own_cpu <<<"$(share "$m_cpu" "$p_cpu" "$b_cpu")"
+    echo "  engines (and daemon) $engines ms/archive (CPU $engines_cpu)," \
+      "Morvel's own $own ms/archive (CPU $own_cpu)"
   fi
   echo "  attrib -R -H C: /S over $attrib_entries entries: $attrib_ms ms a call," \
     "$(awk -v a="$attrib_ms" -v c="${m_made:-0}" -v m="${m_secs:-0}" 'BEGIN { printf "%.1f", (m > 0 ? a * c / 10 / m : 0) }')% of Morvel's run"

@@ -48,13 +48,15 @@ mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
 status_kb() { awk -v f="$1:" '$1 == f { print $2 }' "/proc/$clamd_pid/status"; }
 
 # start_daemon DB: one clamd of the benchmark's own over DB, in the foreground, its
-# configuration in $conf; its load time into $load_secs.
+# configuration in $conf; its load time into $load_secs. Its cache of clean files is off:
+# every upload is new to a board's daemon, and the conversions that run after another
+# would otherwise find the same files known.
 start_daemon() {
   local dir=$scratch/clamd
   rm -rf "$dir" && mkdir -p "$dir"
   conf=$dir/clamd.conf
   printf '%s\n' "Foreground yes" "LocalSocket $dir/clamd.sock" "DatabaseDirectory $1" \
-    "LogFile $dir/clamd.log" "SelfCheck 3600" "ConcurrentDatabaseReload no" >"$conf"
+    "LogFile $dir/clamd.log" "SelfCheck 3600" "ConcurrentDatabaseReload no" "DisableCache yes" >"$conf"
   if [ -f "$1" ]; then
     mkdir "$dir/db" && ln -s "$1" "$dir/db/" && sed -i "s|^DatabaseDirectory .*|DatabaseDirectory $dir/db|" "$conf"
   fi
