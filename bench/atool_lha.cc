@@ -1,12 +1,12 @@
 // The lha that atool calls in the area benchmark: Debian's lha (lhasa) only unpacks, so
 // "a" goes to our writer behind build/dosbin/lha and everything else to /usr/bin/lha.
 // Started as <build>/atool_lha; the process is replaced, nothing stays in between.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/process_control.h"
 
 int main(int argc, char** argv) {
   std::string self = argv[0];
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   std::vector<char*> args{const_cast<char*>(add ? "lha" : "lha")};
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
-  execv(program.c_str(), args.data());
+  dos::ReplaceProcess(program, args.data());
   std::perror(program.c_str());
   return 127;
 }

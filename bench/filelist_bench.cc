@@ -18,7 +18,7 @@
 #include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/screen.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void FillTable(int entries) {
 }
 
 void BM_PatchFileList(benchmark::State& state) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   for (auto _ : state) {
     state.PauseTiming();
     dir.Write("FILES.BBS", TheBoard().list);
@@ -85,7 +85,7 @@ void BM_PatchFileList(benchmark::State& state) {
 }
 
 void BM_PlainCopy(benchmark::State& state) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::vector<char> buffer(65536);
   for (auto _ : state) {
     state.PauseTiming();

@@ -10,7 +10,6 @@
 // starting up, reading the files and writing the archive; the *Archive figures
 // here include the same work (WriteLzhArchive: reading, CRC, packing, writing).
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,13 +21,14 @@
 #include "codecs/lzh/lh5_encoder.h"
 #include "codecs/lzh/lzh_writer.h"
 #include "codecs/member.h"
-#include "codecs/test_support.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using codecs::testing::RunProgram;
-using codecs::testing::ScratchDir;
+using testkit::RunProgram;
+using testkit::ScratchDir;
 
 constexpr size_t kManPagesUpTo = 1800 * 1024;
 constexpr size_t kCorpusSize = 4 * 1024 * 1024;
@@ -45,7 +45,7 @@ struct Corpus {
   void Add(const std::string& text) {
     const std::string name = "T" + std::to_string(names.size());
     std::string error;
-    codecs::WriteWholeFile(dir / ("in/" + name), text, &error);
+    codecs::WriteWholeFile(dir.Path("in/" + name), text, &error);
     names.push_back(name);
     texts.push_back(text);
     concatenated += text;
@@ -68,7 +68,7 @@ std::vector<fs::path> Sorted(const std::string& dir, const std::string& suffix) 
 
 // Sum of the packed sizes zip reports for its members, and the archive's size.
 void ZipSizes(const std::string& archive, size_t* members, size_t* total) {
-  const auto listing = RunProgram({"unzip", "-v", archive});
+  const auto listing = RunProgram({"unzip", "-v", archive}, "", {}, "", testkit::Streams::kApart);
   std::istringstream lines(listing.output);
   std::string line, last;
   while (std::getline(lines, line)) {
@@ -83,28 +83,28 @@ void ZipSizes(const std::string& archive, size_t* members, size_t* total) {
 Corpus& TheCorpus() {
   static Corpus* corpus = [] {
     auto* c = new Corpus;
-    fs::create_directories(c->dir / "in");
+    fs::create_directories(c->dir.Path("in"));
     std::string error, text;
     for (const fs::path& p : Sorted("/usr/share/common-licenses", "")) {
       if (codecs::ReadWholeFile(p, &text, &error)) c->Add(text);
     }
     for (const fs::path& p : Sorted("/usr/share/man/man1", ".gz")) {
       if (c->concatenated.size() >= kManPagesUpTo) break;
-      const auto page = RunProgram({"gzip", "-dc", p.string()});
+      const auto page = RunProgram({"gzip", "-dc", p.string()}, "", {}, "", testkit::Streams::kApart);
       if (page.exitCode == 0 && !page.output.empty()) c->Add(page.output);
     }
     for (const fs::path& p : Sorted("/usr/include", ".h")) {
       if (c->concatenated.size() >= kCorpusSize) break;
       if (codecs::ReadWholeFile(p, &text, &error)) c->Add(text);
     }
-    codecs::WriteWholeFile(c->dir / "ALL.TXT", c->concatenated, &error);
-    std::vector<std::string> zip = {"zip", "-q", "-9", c->dir / "m9.zip"};
+    codecs::WriteWholeFile(c->dir.Path("ALL.TXT"), c->concatenated, &error);
+    std::vector<std::string> zip = {"zip", "-q", "-9", c->dir.Path("m9.zip")};
     zip.insert(zip.end(), c->names.begin(), c->names.end());
-    RunProgram(zip, c->dir / "in");
-    ZipSizes(c->dir / "m9.zip", &c->zip9MemberBytes, &c->zip9ArchiveBytes);
-    RunProgram({"zip", "-q", "-9", "c9.zip", "ALL.TXT"}, c->dir.path());
+    RunProgram(zip, c->dir.Path("in"));
+    ZipSizes(c->dir.Path("m9.zip"), &c->zip9MemberBytes, &c->zip9ArchiveBytes);
+    RunProgram({"zip", "-q", "-9", "c9.zip", "ALL.TXT"}, c->dir.path);
     size_t archive = 0;
-    ZipSizes(c->dir / "c9.zip", &c->zip9ConcatenatedBytes, &archive);
+    ZipSizes(c->dir.Path("c9.zip"), &c->zip9ConcatenatedBytes, &archive);
     std::fprintf(stderr, "corpus: %zu texts, %zu bytes\n", c->texts.size(), c->concatenated.size());
     return c;
   }();
@@ -143,15 +143,15 @@ void LzhArchive(benchmark::State& state) {
   for (const std::string& name : c.names) {
     codecs::Member m;
     m.name = name;
-    m.hostPath = c.dir / ("in/" + name);
+    m.hostPath = c.dir.Path("in/" + name);
     members.push_back(m);
   }
   std::string error;
   for (auto _ : state) {
-    if (!codecs::WriteLzhArchive(c.dir / "OUT.LZH", members, &error)) state.SkipWithError(error.c_str());
+    if (!codecs::WriteLzhArchive(c.dir.Path("OUT.LZH"), members, &error)) state.SkipWithError(error.c_str());
   }
   state.SetBytesProcessed(state.iterations() * c.concatenated.size());
-  const size_t size = fs::file_size(c.dir / "OUT.LZH");
+  const size_t size = fs::file_size(c.dir.Path("OUT.LZH"));
   state.counters["archive"] = size;
   state.counters["vs_zip9"] = static_cast<double>(size) / c.zip9ArchiveBytes;
 }
@@ -159,16 +159,16 @@ void LzhArchive(benchmark::State& state) {
 void ZipArchive(benchmark::State& state) {
   Corpus& c = TheCorpus();
   const std::string level = "-" + std::to_string(state.range(0));
-  std::vector<std::string> zip = {"zip", "-q", level, c.dir / "out.zip"};
+  std::vector<std::string> zip = {"zip", "-q", level, c.dir.Path("out.zip")};
   zip.insert(zip.end(), c.names.begin(), c.names.end());
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove(c.dir / "out.zip");
+    fs::remove(c.dir.Path("out.zip"));
     state.ResumeTiming();
-    if (RunProgram(zip, c.dir / "in").exitCode != 0) state.SkipWithError("zip failed");
+    if (RunProgram(zip, c.dir.Path("in")).exitCode != 0) state.SkipWithError("zip failed");
   }
   state.SetBytesProcessed(state.iterations() * c.concatenated.size());
-  state.counters["archive"] = fs::file_size(c.dir / "out.zip");
+  state.counters["archive"] = fs::file_size(c.dir.Path("out.zip"));
 }
 
 }  // namespace

@@ -2,34 +2,21 @@
 // headers, as old uploads come; the names are stored as given (relative, '\' between
 // directories). Our writer always packs the first file -lh5-, so the benchmark's
 // uploads of the older kind are made here.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "codecs/crc.h"
-#include "codecs/member.h"
-
-namespace {
-
-void Put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-}  // namespace
+#include "testkit/hand_made_archives.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: make_lh0 ARCHIVE FILE...\n";
     return 2;
   }
-  std::string out;
+  std::vector<std::pair<std::string, std::string>> members;
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
@@ -40,24 +27,9 @@ int main(int argc, char** argv) {
     std::string name = argv[i];
     for (auto& c : name)
       if (c == '/') c = '\\';
-    std::string h = "-lh0-";
-    Put32(h, static_cast<uint32_t>(data.size()));
-    Put32(h, static_cast<uint32_t>(data.size()));
-    Put16(h, 0x6000);  // 12:00:00
-    Put16(h, 0x1C21);  // 1 January 1994
-    h += '\x20';
-    h += '\0';  // level 0
-    h += static_cast<char>(name.size());
-    h += name;
-    Put16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
-    uint8_t sum = 0;
-    for (unsigned char c : h) sum = static_cast<uint8_t>(sum + c);
-    out += static_cast<char>(h.size());
-    out += static_cast<char>(sum);
-    out += h + data;
+    members.emplace_back(name, data);
   }
-  out += '\0';
   std::ofstream file(argv[1], std::ios::binary);
-  file << out;
+  file << testkit::StoredLzh(members);
   return file ? 0 : 1;
 }

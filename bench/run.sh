@@ -7,7 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
-for b in filelist_bench lh5_bench scan_bench; do
+for b in filelist_bench lh5_bench scan_bench read_back_bench; do
   [ -x "$build/$b" ] || continue
   echo "=== $b"
   "$build/$b"

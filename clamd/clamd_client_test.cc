@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST(ClamdAddress, SocketPathOrHostAndPort) {
 }
 
 TEST(ClamdConfig, LocalSocketOfTheSystemDaemon) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   struct Case {
     const char* text;
     const char* socket;

@@ -12,6 +12,7 @@
 #include "dosbin/host_program.h"
 #include "dosbin/pack_with_writer.h"
 #include "dosbin/programs.h"
+#include "dosbin/read_back.h"
 #include "dosbin/unpack.h"
 #include "platform/dos_path.h"
 
@@ -69,8 +70,9 @@ int PkpakMain(const CommandLine& line) {
   if (Switch(line, "eExX")) return UnpackArc("pkpak", line.words[0], {line.words.begin() + 1, line.words.end()});
   return PackWithWriter("pkpak", "ARC", line.words[0], ".ARC", {line.words.begin() + 1, line.words.end()},
                         Switch(line, "mM"),
-                        [](const std::string& path, const std::vector<codecs::Member>& members,
-                           std::string* error) { return codecs::WriteArcArchive(path, members, error); });
+                        ReadBackBeforePlacing(ArchiveFormat::kArc,
+                                              [](const std::string& path, const std::vector<codecs::Member>& members,
+                                                 std::string* error) { return codecs::WriteArcArchive(path, members, error); }));
 }
 
 // pkunpak archive[.ARC] [destdir\]
@@ -95,8 +97,9 @@ int PakMain(const CommandLine& line) {
   if (command == "E" || command == "X") return UnpackArc("pak", line.words[1], rest);
   if (command == "A" || command == "M" || command == "U") {
     return PackWithWriter("pak", "PAK", line.words[1], ".PAK", rest, command == "M",
-                          [](const std::string& path, const std::vector<codecs::Member>& members,
-                             std::string* error) { return codecs::WritePakArchive(path, members, "", error); });
+                          ReadBackBeforePlacing(ArchiveFormat::kArc,
+                                                [](const std::string& path, const std::vector<codecs::Member>& members,
+                                                   std::string* error) { return codecs::WritePakArchive(path, members, "", error); }));
   }
   std::string archive = ArchiveHost(line.words[1], ".PAK");
   if (!IsRegularFile(archive)) {

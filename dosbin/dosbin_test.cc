@@ -16,7 +16,10 @@
 #include "platform/dos_exec.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
-#include "platform/test_dir.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -33,22 +36,6 @@ uint32_t Stamp(int y, int mo, int d, int h, int mi, int s) {
   dos::DateTime t;
   t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
   return dos::PackTime(t);
-}
-
-std::string Bytes(size_t size, unsigned seed) {
-  std::string out(size, '\0');
-  unsigned x = seed;
-  for (auto& c : out) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return out;
-}
-
-std::string Text(size_t size) {
-  std::string out;
-  for (int i = 0; out.size() < size; ++i) out += "Line " + std::to_string(i) + " of the board's text.\r\n";
-  return out.substr(0, size);
 }
 
 fs::file_time_type FileTime(uint32_t packed) {
@@ -79,12 +66,7 @@ Tree Read(const std::string& root, bool withDirTimes) {
     Node node;
     node.isDir = e.is_directory();
     EXPECT_FALSE(e.is_symlink()) << e.path();
-    if (!node.isDir) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::ostringstream s;
-      s << in.rdbuf();
-      node.data = s.str();
-    }
+    if (!node.isDir) node.data = testkit::FileContents(e.path());
     node.time = node.isDir && !withDirTimes ? 0 : Packed(e.path());
     tree[e.path().lexically_relative(root).generic_string()] = node;
   }
@@ -111,13 +93,13 @@ void ExpectSame(const Tree& want, const Tree& got, bool dirTimes) {
 // an empty directory, an empty file, text and incompressible data.
 Tree FullTree() {
   return {
-      {"Hello.TXT", {false, Text(3000), Stamp(2001, 2, 3, 4, 5, 6)}},
+      {"Hello.TXT", {false, testkit::Text(3000), Stamp(2001, 2, 3, 4, 5, 6)}},
       {"EMPTY.DAT", {false, "", Stamp(1999, 12, 31, 23, 59, 58)}},
       {"readme", {false, "read me\n", Stamp(2010, 7, 8, 9, 10, 12)}},
       {"Sub", {true, "", Stamp(2005, 5, 5, 5, 5, 4)}},
-      {"Sub/Deep.Dat", {false, Bytes(70000, 7), Stamp(2003, 3, 3, 3, 3, 2)}},
+      {"Sub/Deep.Dat", {false, testkit::Noise(70000, 7), Stamp(2003, 3, 3, 3, 3, 2)}},
       {"Sub/Inner", {true, "", Stamp(2006, 6, 6, 6, 6, 6)}},
-      {"Sub/Inner/LOG.TXT", {false, Text(200000), Stamp(2007, 1, 2, 3, 4, 6)}},
+      {"Sub/Inner/LOG.TXT", {false, testkit::Text(200000), Stamp(2007, 1, 2, 3, 4, 6)}},
       {"DOCS", {true, "", Stamp(2009, 9, 9, 9, 9, 8)}},
       {"DOCS/INFO.TXT", {false, "all capitals", Stamp(2009, 9, 9, 9, 9, 10)}},
       {"Vide", {true, "", Stamp(2008, 8, 8, 8, 8, 8)}},
@@ -134,51 +116,28 @@ Tree NoEmptyDirTree() {
 // ARC and PAK hold flat 8.3 names.
 Tree FlatTree() {
   return {
-      {"HELLO.TXT", {false, Text(3000), Stamp(2001, 2, 3, 4, 5, 6)}},
+      {"HELLO.TXT", {false, testkit::Text(3000), Stamp(2001, 2, 3, 4, 5, 6)}},
       {"EMPTY.DAT", {false, "", Stamp(1999, 12, 31, 23, 59, 58)}},
-      {"DATA.BIN", {false, Bytes(40000, 3), Stamp(2003, 3, 3, 3, 3, 2)}},
-      {"LOG.TXT", {false, Text(100000), Stamp(2007, 1, 2, 3, 4, 6)}},
+      {"DATA.BIN", {false, testkit::Noise(40000, 3), Stamp(2003, 3, 3, 3, 3, 2)}},
+      {"LOG.TXT", {false, testkit::Text(100000), Stamp(2007, 1, 2, 3, 4, 6)}},
   };
 }
 
 std::string Dos(const std::string& host) { return dos::HostToDos(host); }
 
-// Runs a stand-in (or a host tool) with argv[0] as given, in `cwd`, standard input
-// from a file when named; its output goes to the test's log.
+// Runs a stand-in (or a host tool, looked up in PATH) with argv[0] as given, in `cwd`,
+// standard input from a file when named, and answers its exit code.
 int RunTool(const std::string& program, std::vector<std::string> argv, const std::string& cwd,
             const std::string& stdinFile = "", bool hostTool = false) {
   std::string lower;
   for (char c : program.substr(0, program.find('.'))) lower += static_cast<char>(std::tolower(c));
   std::string host = program.find('/') != std::string::npos ? program : std::string(DOSBIN_DIR) + "/" + lower;
-  if (hostTool) {
-    for (auto dir : {"/usr/bin", "/bin", "/usr/local/bin"})
-      if (fs::exists(std::string(dir) + "/" + program)) host = std::string(dir) + "/" + program;
-  }
-  FILE* in = stdinFile.empty() ? nullptr : std::fopen(stdinFile.c_str(), "rb");
-  FILE* log = std::fopen((fs::temp_directory_path() / "dosbin_test.log").c_str(), "ab");
-  fs::path old = fs::current_path();
-  fs::current_path(cwd);
-  dos::ExecResult r = dos::ExecHost(host, argv, in ? fileno(in) : -1, log ? fileno(log) : -1,
-                                    log ? fileno(log) : -1);
-  fs::current_path(old);
-  if (in) std::fclose(in);
-  if (log) std::fclose(log);
-  if (r.startError) return -1;
-  return r.status;
-}
-
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  testkit::Command command;
+  command.argv = argv;
+  command.program = hostTool ? program : host;
+  command.cwd = cwd;
+  if (!stdinFile.empty()) command.input = testkit::FileContents(stdinFile);
+  return testkit::RunProgram(command).exitCode;
 }
 
 struct Format {
@@ -229,7 +188,7 @@ class PackAndUnpack : public ::testing::TestWithParam<Format> {};
 // stand-in's own unpack command gives them all back.
 TEST_P(PackAndUnpack, RoundTrip) {
   const Format& f = GetParam();
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   std::string work = t.path + "/TempMvx", d1 = t.path + "/Out1", d2 = t.path + "/Out2";
   Tree tree = f.tree();
   Make(work, tree);
@@ -239,8 +198,8 @@ TEST_P(PackAndUnpack, RoundTrip) {
   std::vector<std::string> pack = Fill(f.pack, {{"%A", archiveDos}, {"%D", Dos(work)}});
   ASSERT_EQ(0, RunTool(pack[0], pack, t.path)) << f.label;
   ASSERT_TRUE(fs::is_regular_file(archiveHost));
-  if (sqz) EXPECT_TRUE(Listing(work).empty());
-  else EXPECT_EQ(std::vector<std::string>{f.archiveName}, Listing(work));
+  if (sqz) EXPECT_TRUE(testkit::ListDir(work).empty());
+  else EXPECT_EQ(std::vector<std::string>{f.archiveName}, testkit::ListDir(work));
   if (!f.independent.empty()) {
     fs::create_directory(d1);
     auto args = Fill(f.independent, {{"%a", archiveHost}, {"%t", d1}});
@@ -278,7 +237,7 @@ class UnpackForeign : public ::testing::TestWithParam<Foreign> {};
 
 TEST_P(UnpackForeign, EveryMemberBack) {
   const Foreign& f = GetParam();
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   std::string src = t.path + "/Src", dest = t.path + "/TEMPMVX", archive = t.path + "/" + f.archiveName;
   Tree tree = f.tree();
   Make(src, tree);
@@ -297,11 +256,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, UnpackForeign, ::testing::ValuesIn(kForeign),
 // A plain ARC archive goes to ARC's own unpacker, one with bytes after its end mark that
 // are no transfer's padding to unar: both give the same members back.
 TEST(Arc, PlainAndPaddedArchivesComeBackAlike) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   Tree tree = FlatTree();
   Make(t.path + "/W", tree);
   ASSERT_EQ(0, RunTool("PKpak", {"PKpak", "-m", Dos(t.path) + "\\PLAIN.ARC", Dos(t.path + "/W") + "\\*.*"}, t.path));
-  std::ofstream(t.path + "/PADDED.ARC", std::ios::binary) << Slurp(t.path + "/PLAIN.ARC") << std::string(200, '\x1A');
+  t.Write("PADDED.ARC", t.Read("PLAIN.ARC") + std::string(200, '\x1A'));
   for (std::string name : {"PLAIN", "PADDED"}) {
     std::string dest = t.path + "/" + name;
     fs::create_directory(dest);
@@ -313,9 +272,9 @@ TEST(Arc, PlainAndPaddedArchivesComeBackAlike) {
 // Two members whose LZW fills its string table: unar ends with a crash on the second one,
 // ARC's own unpacker gives both back.
 TEST(Arc, TwoFullLzwTablesComeBack) {
-  TestDir t;
-  Tree tree = {{"A.TXT", {false, Text(500000), Stamp(2001, 2, 3, 4, 5, 6)}},
-               {"B.TXT", {false, Text(400000) + Bytes(100, 9), Stamp(2002, 3, 4, 5, 6, 8)}}};
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
+  Tree tree = {{"A.TXT", {false, testkit::Text(500000), Stamp(2001, 2, 3, 4, 5, 6)}},
+               {"B.TXT", {false, testkit::Text(400000) + testkit::Noise(100, 9), Stamp(2002, 3, 4, 5, 6, 8)}}};
   Make(t.path + "/W", tree);
   ASSERT_EQ(0, RunTool("PKpak", {"PKpak", "-m", Dos(t.path) + "\\BIG.ARC", Dos(t.path + "/W") + "\\*.*"}, t.path));
   fs::create_directory(t.path + "/Out");
@@ -326,7 +285,7 @@ TEST(Arc, TwoFullLzwTablesComeBack) {
 // Comments and banners: ZIP and ZOO from standard input, ARJ from -z, PAK from the
 // "@file" line that PAK H reads.
 TEST(Comments, ReachTheArchive) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   std::string work = t.path + "/W";
   std::string w = Dos(work);
   const std::string text = "Board Of The Month -- visit us\r\nsecond line\r\n";
@@ -338,7 +297,7 @@ TEST(Comments, ReachTheArchive) {
   ASSERT_EQ(0, RunTool("pkzip", {"PKzip", "-m", w + "\\NEW.ZIP", w + "\\*.*"}, t.path));
   ASSERT_EQ(0, RunTool("pkzip", {"Pkzip", "-z", w + "\\NEW.ZIP"}, t.path, hdr));
   // Info-ZIP's zip turns each line end of a comment into CR LF of its own.
-  std::string zip = Slurp(work + "/NEW.ZIP");
+  std::string zip = testkit::FileContents(work + "/NEW.ZIP");
   EXPECT_NE(std::string::npos, zip.rfind("Board Of The Month -- visit us"));
   EXPECT_NE(std::string::npos, zip.rfind("second line"));
 
@@ -347,19 +306,19 @@ TEST(Comments, ReachTheArchive) {
   ASSERT_EQ(0, RunTool("arj", {"ARJ", "m", "-e", "-i", "-y", "-jm", "-C", w + "\\NEW.ARJ", w + "\\*.*",
                            "-z" + Dos(t.path) + "\\HDR.TXT"},
                    t.path));
-  EXPECT_NE(std::string::npos, Slurp(work + "/NEW.ARJ").find("Board Of The Month"));
-  EXPECT_EQ(std::vector<std::string>{"NEW.ARJ"}, Listing(work));
+  EXPECT_NE(std::string::npos, testkit::FileContents(work + "/NEW.ARJ").find("Board Of The Month"));
+  EXPECT_EQ(std::vector<std::string>{"NEW.ARJ"}, testkit::ListDir(work));
 
   fs::remove_all(work);
   Make(work, NoEmptyDirTree());
   ASSERT_EQ(0, RunTool("zoo", {"zoo", "aMPP:qqqhC", w + "\\NEW.ZOO", w + "\\*.*"}, work, hdr));
-  EXPECT_NE(std::string::npos, Slurp(work + "/NEW.ZOO").find("Board Of The Month"));
+  EXPECT_NE(std::string::npos, testkit::FileContents(work + "/NEW.ZOO").find("Board Of The Month"));
 
   fs::remove_all(work);
   Make(work, FlatTree());
   ASSERT_EQ(0, RunTool("pak", {"PAK", "M", "/WA", "/P", w + "\\NEW.PAK", w + "\\*.*"}, t.path));
   ASSERT_EQ(0, RunTool("pak", {"PAK", "H", w + "\\NEW.PAK"}, t.path, t.path + "/BANNIERE"));
-  EXPECT_NE(std::string::npos, Slurp(work + "/NEW.PAK").find(text));
+  EXPECT_NE(std::string::npos, testkit::FileContents(work + "/NEW.PAK").find(text));
   fs::create_directory(t.path + "/O");
   ASSERT_EQ(0, RunTool("pak", {"pak", "e", "/WA", w + "\\NEW.PAK", Dos(t.path) + "\\O\\"}, t.path));
   ExpectSame(FlatTree(), Read(t.path + "/O", false), false);
@@ -382,7 +341,7 @@ TEST(Packers, RefuseWhatTheFormatCannotHold) {
       {"arj", {"ARJ", "m", "-y", "%D\\NEW.ARJ", "%D\\*.*"}, {{".profile", {false, "x", Stamp(2001, 1, 1, 1, 1, 2)}}}},
   };
   for (auto& c : cases) {
-    TestDir t;
+    testkit::ScratchDir t{testkit::Cwd::kEnter};
     std::string work = t.path + "/W";
     Make(work, c.tree);
     auto args = Fill(c.args, {{"%D", Dos(work)}});
@@ -394,11 +353,11 @@ TEST(Packers, RefuseWhatTheFormatCannotHold) {
 // sqz U adds to an existing SQZ archive, replacing members of the same name; a file of
 // that name that is no SQZ archive stays untouched and the stand-in fails.
 TEST(Sqz, UpdatesAnExistingArchiveAndRefusesAForeignFile) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   Tree first = {{"KEEP.TXT", {false, "kept", Stamp(2002, 2, 2, 2, 2, 2)}},
                 {"SAME.TXT", {false, "old", Stamp(2002, 2, 2, 2, 2, 2)}}};
   Tree second = {{"same.txt", {false, "new one", Stamp(2004, 4, 4, 4, 4, 4)}},
-                 {"Sub/ADDED.BIN", {false, Bytes(5000, 9), Stamp(2004, 4, 4, 4, 4, 6)}}};
+                 {"Sub/ADDED.BIN", {false, testkit::Noise(5000, 9), Stamp(2004, 4, 4, 4, 4, 6)}}};
   Make(t.path + "/A", first);
   Make(t.path + "/B", second);
   ASSERT_EQ(0, RunTool("sqz", {"sqz", "U", "BOARD.SQZ", Dos(t.path + "/A") + "\\*.*"}, t.path));
@@ -475,7 +434,7 @@ TEST(Confinement, NothingLeavesTheDestination) {
       {{{"lnk", outsideMark}, {"lnk/through.txt", "through"}}, false, {}},
   };
   for (auto& c : cases) {
-    TestDir t;
+    testkit::ScratchDir t{testkit::Cwd::kEnter};
     std::string outside = t.path + "/Outside";
     fs::create_directories(outside);
     auto members = c.members;
@@ -487,7 +446,7 @@ TEST(Confinement, NothingLeavesTheDestination) {
     int rc = RunTool("pkunzip", {"pkunzip", "-o", Dos(t.path) + "\\EVIL.ZIP", Dos(dest)}, t.path);
     EXPECT_EQ(c.succeeds, rc == 0);
     EXPECT_TRUE(fs::is_empty(outside));
-    EXPECT_EQ(std::vector<std::string>{"TEMPMVX"}, Listing(t.path + "/Box"));
+    EXPECT_EQ(std::vector<std::string>{"TEMPMVX/"}, testkit::ListDir(t.path + "/Box"));
     Tree got = Read(dest, false);
     for (auto& [name, node] : got) node.time = 0;
     ExpectSame(c.inside, got, false);
@@ -509,14 +468,14 @@ std::string HexOf(const std::string& s) {
 TEST(Scan, VerdictOfClamscan) {
   ASSERT_EQ(68u, Eicar().size());
   std::string line = "Eicar-Test-Signature:0:0:" + HexOf(Eicar());
-  EXPECT_EQ(line, Slurp(DOSBIN_SOURCE_DIR "/eicar.ndb").substr(0, line.size()));
-  TestDir t;
+  EXPECT_EQ(line, testkit::FileContents(DOSBIN_SOURCE_DIR "/eicar.ndb").substr(0, line.size()));
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   t.Write("TEST.NDB", line + "\n");
   fs::create_directories(t.path + "/Clean/Sub");
   fs::create_directories(t.path + "/Dirty/Sub");
   fs::create_directories(t.path + "/Empty");
   t.Write("Clean/A.TXT", "nothing here");
-  t.Write("Clean/Sub/B.BIN", Bytes(1000, 1));
+  t.Write("Clean/Sub/B.BIN", testkit::Noise(1000, 1));
   t.Write("Dirty/A.TXT", "nothing here");
   t.Write("Dirty/Sub/EICAR.COM", Eicar());
   struct Case {
@@ -544,7 +503,7 @@ TEST(Scan, VerdictOfClamscan) {
 
 // A missing engine is a clear failure: 2 for the scanner, non-zero for an archiver.
 TEST(Engines, MissingOnesFailClearly) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   Make(t.path + "/W", FlatTree());
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", t.path.c_str(), 1);

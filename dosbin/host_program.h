@@ -14,7 +14,7 @@ std::string FindProgram(const std::string& name);
 
 // Runs a host program found on PATH in directory `cwd` (its standard error joined to
 // standard output, or both to /dev/null when `quiet`; its standard input the file
-// `stdinPath` when one is given). Answers its exit code, -1 when it is missing or cannot
+// `stdinPath`, or /dev/null; no controlling terminal). Answers its exit code, -1 when it is missing or cannot
 // start, -2 when a signal ended it.
 int RunProgram(const std::string& name, const std::vector<std::string>& args,
                const std::string& cwd, const std::string& stdinPath = "", bool quiet = false);

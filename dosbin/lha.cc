@@ -4,6 +4,7 @@
 #include "dosbin/host_program.h"
 #include "dosbin/pack_with_writer.h"
 #include "dosbin/programs.h"
+#include "dosbin/read_back.h"
 #include "dosbin/unpack.h"
 #include "platform/dos_path.h"
 
@@ -20,8 +21,7 @@ int LhaMain(const CommandLine& line) {
   std::vector<std::string> rest(line.words.begin() + 2, line.words.end());
   if (command == "A" || command == "M" || command == "U") {
     return PackWithWriter("lha", "LZH", line.words[1], ".LZH", rest, command == "M",
-                          [](const std::string& path, const std::vector<codecs::Member>& members,
-                             std::string* error) { return codecs::WriteLzhArchive(path, members, error); });
+                          ReadBackBeforePlacing(ArchiveFormat::kLzh, codecs::WriteLzhArchive));
   }
   const UnpackEngine& engine = UnpackEngineFor("lha");
   UnpackJob job;

@@ -1,5 +1,6 @@
 #include "dosbin/pack_with_writer.h"
 
+#include "dosbin/dos_member_names.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_set.h"
@@ -21,6 +22,7 @@ int PackWithWriter(const std::string& tool, const std::string& format, const std
     return 1;
   }
   std::vector<codecs::Member> members = Flatten(sets);
+  NamesForDos(&members);
   if (members.empty()) {
     Say(tool + ": nothing to pack");
     return 1;

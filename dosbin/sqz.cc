@@ -6,10 +6,12 @@
 
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
+#include "dosbin/dos_member_names.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_set.h"
 #include "dosbin/programs.h"
+#include "dosbin/read_back.h"
 #include "dosbin/unpack.h"
 #include "platform/dos_path.h"
 #include "platform/host_file.h"
@@ -31,6 +33,7 @@ int Pack(const CommandLine& line, bool move) {
     return 1;
   }
   std::vector<codecs::Member> added = Flatten(sets);
+  NamesForDos(&added);
   if (added.empty()) {
     Say("sqz: nothing to pack");
     return 1;
@@ -59,7 +62,7 @@ int Pack(const CommandLine& line, bool move) {
       if (!replaced.count(dos::UpperCase(m.name))) members.push_back(m);
   }
   members.insert(members.end(), added.begin(), added.end());
-  bool ok = codecs::WriteSqzArchive(archive, members, &error);
+  bool ok = ReadBackBeforePlacing(ArchiveFormat::kSqz, codecs::WriteSqzArchive)(archive, members, &error);
   if (!scratch.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);

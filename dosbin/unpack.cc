@@ -1,10 +1,14 @@
 #include "dosbin/unpack.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/unpack_confined.h"
+#include "dosbin/unpack_guard.h"
+#include "platform/write_limit.h"
 
 namespace dosbin {
 
@@ -40,13 +44,26 @@ bool TakeDestination(const UnpackEngine& engine, std::vector<std::string> words,
 
 int UnpackArchive(const UnpackEngine& engine, const UnpackJob& job) {
   std::string error;
+  std::error_code ec;
+  const uint64_t archiveSize = std::filesystem::file_size(job.archive, ec);
+  int stopped = 0;
   bool ok = UnpackConfined(job.dest, [&](const std::string& staging) {
-    if (engine.inProcess) return engine.inProcess(job, staging, &error);
-    return RunHostEngine(engine.host, job, staging, &error);
+    UnpackGuard guard(ec ? 0 : archiveSize, staging);
+    bool done;
+    {
+      dos::ScopedWriteLimit limit([&](uint64_t bytes) { return guard.Allow(bytes); });
+      done = engine.inProcess ? engine.inProcess(job, staging, &error)
+                              : RunHostEngine(engine.host, job, staging, &error);
+    }
+    // What a program wrote after the last look counts too.
+    if (guard.Allow(0)) return done;
+    stopped = guard.ExitCode();
+    error = guard.Reason();
+    return false;
   }, &error);
   if (ok) return 0;
   Say(engine.tool + ": " + error);
-  return 1;
+  return stopped ? stopped : 1;
 }
 
 int UnpackMain(const UnpackEngine& engine, const std::vector<std::string>& words, size_t archiveAt) {

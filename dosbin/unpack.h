@@ -57,7 +57,8 @@ bool FindArchive(const UnpackEngine& engine, const std::string& word, std::strin
 // The destination (the first word when it names a directory, else the current directory)
 // and the member names; false, said, when the engine refuses the names left over.
 bool TakeDestination(const UnpackEngine& engine, std::vector<std::string> words, UnpackJob* job);
-// The confined unpack itself: 0, or 1 with the failure said.
+// The confined unpack itself, within the limits of unpack_guard.h: 0, or with the failure
+// said 1, or the guard's exit code when it stopped the unpack.
 int UnpackArchive(const UnpackEngine& engine, const UnpackJob& job);
 
 // The whole flow on the command's words, the archive at words[archiveAt].

@@ -6,8 +6,8 @@
 #include "codecs/sqz/sqz_reader.h"
 #include "dosbin/arc_engine.h"
 #include "dosbin/host_program.h"
-#include "dosbin/lha_names.h"
 #include "dosbin/unpack.h"
+#include "dosbin/unpack_own.h"
 
 namespace dosbin {
 
@@ -18,9 +18,11 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-// PKPAK, PKUNPAK and PAK: ARC's own unpacker for a plain archive, any other with unar
-// (nomarch when unar is missing).
+// PKPAK, PKUNPAK and PAK: our decoder for an archive with crushed or distilled members,
+// ARC's own unpacker for a plain archive, any other with unar (nomarch when unar is missing).
 bool ArcFamilyInto(const UnpackJob& job, const std::string& staging, std::string* error) {
+  if (ArcDecodedInto(job, staging, error)) return true;
+  if (!error->empty()) return false;
   if (ArcInto(job.archive, staging)) return true;
   if (!FindProgram("unar").empty()) return RunHostEngine(UnarEngine(), job, staging, error);
   return RunHostEngine(NomarchEngine(), job, staging, error);
@@ -35,14 +37,7 @@ std::map<std::string, UnpackEngine> MakeTable() {
   std::map<std::string, UnpackEngine> table;
   auto add = [&](UnpackEngine e) { table[e.tool] = e; };
   add({"pkunzip", ".ZIP", "usage: pkunzip [-o] [-v|-t] archive[.ZIP] [destdir\\] [member...]",
-       MemberNames::kPassedOn,
-       {"unzip",
-        [](const UnpackJob& job, const std::string& staging) {
-          return Joined(Joined({"-o", job.archive}, job.members), {"-d", staging});
-        },
-        {0, 1},  // 1: warnings only, every member done
-        nullptr},
-       nullptr});
+       MemberNames::kPassedOn, {}, ZipInto});
   add({"arj", ".ARJ", "usage: arj e|x archive[.ARJ] [destdir\\] [member...]", MemberNames::kPassedOn,
        {"arj",
         [](const UnpackJob& job, const std::string& staging) {
@@ -51,14 +46,10 @@ std::map<std::string, UnpackEngine> MakeTable() {
         {0},
         nullptr},
        nullptr});
-  add({"lha", ".LZH", "", MemberNames::kPassedOn,
-       {"lha", [](const UnpackJob& job, const std::string&) { return Joined({"xf", job.archive}, job.members); },
-        {0},
-        [](const UnpackJob& job, const std::string& staging) { RestoreLzhNames(job.archive, staging); }},
-       nullptr});
+  add({"lha", ".LZH", "", MemberNames::kPassedOn, {}, LhaInto});
   for (const char* tool : {"pkpak", "pkunpak"}) add({tool, ".ARC", "", MemberNames::kRefused, {}, ArcFamilyInto});
   add({"pak", ".PAK", "", MemberNames::kRefused, {}, ArcFamilyInto});
-  add({"zoo", ".ZOO", "", MemberNames::kRefused, UnarEngine(), nullptr});
+  add({"zoo", ".ZOO", "", MemberNames::kRefused, {}, ZooInto});
   add({"sqz", ".SQZ", "", MemberNames::kRefused, {}, SqzInto});
   return table;
 }

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <string>
 
-#include "platform/test_dir.h"
+#include "dosbin/unpack_guard.h"
+#include "platform/confined_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +20,7 @@ namespace {
 // destination under confined names only; a link it makes is dropped; the staging
 // directory goes.
 TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("IN.ARC", "archive bytes");
   fs::create_directory(dir.path + "/OUT");
   fs::create_directory(dir.path + "/ELSEWHERE");
@@ -43,7 +46,7 @@ TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
 }
 
 TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackEngine engine;
   engine.tool = "test";
   engine.inProcess = [](const UnpackJob&, const std::string&, std::string* error) {
@@ -57,8 +60,40 @@ TEST(UnpackTest, AFailingEngineIsSaidWithTheToolsName) {
   EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
+// An in-process engine whose members' headers promise little: the bytes it actually writes
+// are what counts, its write beyond the ratio fails, and the flow answers the guard's code
+// with its reason, leaving nothing behind.
+TEST(UnpackTest, AnInProcessWriteBeyondTheRatioStopsTheUnpack) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  dir.Write("IN.SQZ", std::string(100, 'a'));
+  fs::create_directory(dir.path + "/OUT");
+  ::setenv("MORVEL_MAX_RATIO", "10", 1);
+  ::setenv("MORVEL_RATIO_FLOOR", "0", 1);
+  UnpackEngine engine;
+  engine.tool = "test";
+  std::vector<bool> written;
+  engine.inProcess = [&](const UnpackJob&, const std::string& staging, std::string* error) {
+    dos::ConfinedDir out;
+    if (!out.Open(staging, error)) return false;
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) {
+      written.push_back(out.WriteFile(name, std::string(400, '\0'), -1, error));
+      if (!written.back()) return false;
+    }
+    return true;
+  };
+  UnpackJob job{dir.path + "/IN.SQZ", dir.path + "/OUT", {}};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(UnpackArchive(engine, job), kExitExpansionRatio);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "test: abandoned: it expands to more than 10 times its 100 bytes (MORVEL_MAX_RATIO)\n");
+  ::unsetenv("MORVEL_MAX_RATIO");
+  ::unsetenv("MORVEL_RATIO_FLOOR");
+  EXPECT_EQ(written, (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(fs::is_empty(dir.path + "/OUT"));
+}
+
 TEST(UnpackTest, MemberNamesArePassedOnOrRefused) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   UnpackEngine engine;
   engine.tool = "test";
   engine.names = MemberNames::kPassedOn;

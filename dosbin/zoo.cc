@@ -7,6 +7,7 @@
 #include "dosbin/host_program.h"
 #include "dosbin/pack_with_writer.h"
 #include "dosbin/programs.h"
+#include "dosbin/read_back.h"
 #include "dosbin/unpack.h"
 
 namespace dosbin {
@@ -29,8 +30,11 @@ int ZooMain(const CommandLine& line) {
     if (modifiers.find('C') != std::string::npos)
       comment.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return PackWithWriter("zoo", "ZOO", line.words[1], ".ZOO", rest, move,
-                          [&](const std::string& path, const std::vector<codecs::Member>& members,
-                              std::string* error) { return codecs::WriteZooArchive(path, members, comment, error); });
+                          ReadBackBeforePlacing(ArchiveFormat::kZoo,
+                                                [&](const std::string& path, const std::vector<codecs::Member>& members,
+                                                    std::string* error) {
+                                                  return codecs::WriteZooArchive(path, members, comment, error);
+                                                }));
   }
   const UnpackEngine& engine = UnpackEngineFor("zoo");
   UnpackJob job;

@@ -12,27 +12,13 @@
 #include "platform/dos_find.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
-#include "platform/test_dir.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-  int code = -1;
-  std::string out;
-};
-
-std::string Slurp(const std::string& host) {
-  std::ifstream in(host, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const std::string& host, const std::string& data) {
-  std::ofstream(host, std::ios::binary) << data;
-}
 
 // Mounts a host directory as a drive for this process and the interpreters it starts,
 // until it goes out of scope.
@@ -51,7 +37,7 @@ struct ScratchDrive {
 
 class Doscmd : public ::testing::Test {
  protected:
-  TestDir root;
+  testkit::ScratchDir root{testkit::Cwd::kEnter};
   std::string work;  // host directory that doscmd runs in
   std::string exe = DOSCMD_PATH;
 
@@ -67,7 +53,7 @@ class Doscmd : public ::testing::Test {
 
   std::string W(const std::string& name) const { return work + "/" + name; }
   std::string Dos(const std::string& name) const { return dos::HostToDos(W(name)); }
-  std::string Log() const { return Slurp(root.path + "/args.log"); }
+  std::string Log() const { return testkit::FileContents(root.path + "/args.log"); }
 
   // A private copy of doscmd with the echo program as dosbin/<names>.
   void InstallDosBin(std::initializer_list<const char*> names) {
@@ -79,23 +65,12 @@ class Doscmd : public ::testing::Test {
     exe = root.path + "/bin/doscmd";
   }
 
-  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-    Spit(root.path + "/STDIN", input);
-    dos::DosFile in, out;
-    EXPECT_EQ(dos::OpenRead(in, dos::HostToDos(root.path + "/STDIN")), 0);
-    EXPECT_EQ(dos::Create(out, dos::HostToDos(root.path + "/STDOUT")), 0);
+  testkit::Result Run(const std::vector<std::string>& args, const std::string& input = "") {
     std::vector<std::string> argv = {exe};
     argv.insert(argv.end(), args.begin(), args.end());
-    dos::ExecResult r = dos::ExecHost(exe, argv, in.fd, out.fd, out.fd);
-    dos::Close(in);
-    dos::Close(out);
-    Result result;
-    EXPECT_EQ(r.startError, 0);
-    result.code = (r.status >> 8) ? -1 : r.status & 0xFF;
-    result.out = Slurp(root.path + "/STDOUT");
-    return result;
+    return testkit::RunProgram(argv, "", {}, input);
   }
-  Result C(const std::string& line) { return Run({"/c " + line}); }
+  testkit::Result C(const std::string& line) { return Run({"/c " + line}); }
 
   bool ReadOnly(const std::string& name) {
     uint8_t a = 0;
@@ -138,49 +113,49 @@ TEST_F(Doscmd, OneLineCommands) {
       {{"/Cecho glued"}, "glued\r\n", 0},
   };
   for (auto& c : cases) {
-    Result r = Run(c.args);
-    EXPECT_EQ(r.out, c.out) << c.args[0];
-    EXPECT_EQ(r.code, c.code) << c.args[0];
+    testkit::Result r = Run(c.args);
+    EXPECT_EQ(r.output, c.out) << c.args[0];
+    EXPECT_EQ(r.exitCode, c.code) << c.args[0];
   }
 }
 
 TEST_F(Doscmd, RedirectsOutputToFilesWithOrWithoutBlank) {
-  EXPECT_EQ(C("echo one>out.txt").code, 0);
+  EXPECT_EQ(C("echo one>out.txt").exitCode, 0);
   C("echo two >> out.txt");
   C("echo three>>out.txt");
-  EXPECT_EQ(Slurp(W("out.txt")), "one\r\ntwo \r\nthree\r\n");
+  EXPECT_EQ(testkit::FileContents(W("out.txt")), "one\r\ntwo \r\nthree\r\n");
   C("echo fresh > OUT.TXT");
-  EXPECT_EQ(Slurp(W("out.txt")), "fresh \r\n");
+  EXPECT_EQ(testkit::FileContents(W("out.txt")), "fresh \r\n");
   EXPECT_EQ(Listing(), Names{"out.txt"});
 }
 
 TEST_F(Doscmd, RunsMorvelStyleBatchFilesSilently) {
   InstallDosBin({"lha", "pkunzip", "scan"});
   dos::SetEnv("ECHO_ARGS_EXIT", "3");
-  Spit(W("arcmvx.bat"),
+  root.Write("work/arcmvx.bat",
        "@echo off > nul\r\nCTTY NUL\r\nlha x C:\\FILES\\DATA.LZH \r\nCTTY CON\r\n");
   for (const char* tail : {"/C arcmvx.bat", "/C arcmvx", "/c  ARCMVX.BAT"}) {
     fs::remove(root.path + "/args.log");
-    Result r = Run({tail});
-    EXPECT_EQ(r.out, "") << tail;    // the program's own "out" went to NUL
-    EXPECT_EQ(r.code, 3) << tail;    // the last command that set a status
+    testkit::Result r = Run({tail});
+    EXPECT_EQ(r.output, "") << tail;    // the program's own "out" went to NUL
+    EXPECT_EQ(r.exitCode, 3) << tail;    // the last command that set a status
     EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/lha\n[x]\n[C:\\FILES\\DATA.LZH]\n")
         << tail;
   }
   // The console comes back after CTTY CON; a missing program is silent under CTTY NUL.
-  Spit(W("gorvalin.bat"), "@echo off\nctty nul\nmissing\necho hidden\nCTTY CON\necho back\n");
-  Result r = Run({"/c  gorvalin.bat"});
-  EXPECT_EQ(r.out, "back\r\n");
-  EXPECT_EQ(r.code, 2);
+  root.Write("work/gorvalin.bat", "@echo off\nctty nul\nmissing\necho hidden\nCTTY CON\necho back\n");
+  testkit::Result r = Run({"/c  gorvalin.bat"});
+  EXPECT_EQ(r.output, "back\r\n");
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 TEST_F(Doscmd, DosProgramsGetTheirArgumentsAsTyped) {
   InstallDosBin({"scan", "arj"});
-  Result r = C("SCAN.EXE  C:\\X\\TEMPMVX\\*.* /A /NOMEM");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "out\n");
+  testkit::Result r = C("SCAN.EXE  C:\\X\\TEMPMVX\\*.* /A /NOMEM");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "out\n");
   r = C("Arj m -e -jm C:\\T\\A.ARJ C:\\T\\*.* -zC:\\HDR.TXT  > nul");
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.output, "");
   EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/scan\n[C:\\X\\TEMPMVX\\*.*]\n[/A]\n[/NOMEM]\n" +
                        "name:" + root.path + "/bin/dosbin/arj\n[m]\n[-e]\n[-jm]\n[C:\\T\\A.ARJ]\n" +
                        "[C:\\T\\*.*]\n[-zC:\\HDR.TXT]\n");
@@ -188,16 +163,16 @@ TEST_F(Doscmd, DosProgramsGetTheirArgumentsAsTyped) {
   // upload there never runs in its place); others are found in the current directory, and
   // take standard input from '<'.
   fs::copy_file(ECHO_ARGS_PATH, W("SCAN.EXE"));
-  Spit(W("ARJ.BAT"), "echo hijacked\r\n");
+  root.Write("work/ARJ.BAT", "echo hijacked\r\n");
   fs::copy_file(ECHO_ARGS_PATH, W("TOOL.EXE"));
-  Spit(W("banniere"), "banner text\r\n");
+  root.Write("work/banniere", "banner text\r\n");
   dos::SetEnv("ECHO_ARGS_STDIN", "1");
   fs::remove(root.path + "/args.log");
   r = C("scan <banniere > nul");
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.output, "");
   EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/scan\nstdin:banner text\r\n\n");
   r = C("arj l A.ARJ");
-  EXPECT_EQ(r.out.find("hijacked"), std::string::npos);
+  EXPECT_EQ(r.output.find("hijacked"), std::string::npos);
   fs::remove(root.path + "/args.log");
   r = C("tool <banniere");
   EXPECT_EQ(Log(), "name:" + W("TOOL.EXE") + "\nstdin:banner text\r\n\n");
@@ -209,13 +184,13 @@ TEST_F(Doscmd, HostProgramsGetHostPathsAndExpandedWildcards) {
   std::string oldPath = getenv("PATH");
   dos::SetEnv("PATH", "relative:" + root.path + "/hostbin:" + oldPath);
   fs::create_directory(W("Sub"));
-  Spit(W("Sub/b.txt"), "");
-  Spit(W("Sub/a.TXT"), "");
-  Spit(W("Sub/c.doc"), "");
+  root.Write("work/Sub/b.txt", "");
+  root.Write("work/Sub/a.TXT", "");
+  root.Write("work/Sub/c.doc", "");
   std::string sub = Dos("Sub");
-  Result r = C("TOOL.EXE -x " + sub + "\\*.TXT sub\\c.doc " + sub + "\\*.ZZZ x:qqq /y");
+  testkit::Result r = C("TOOL.EXE -x " + sub + "\\*.TXT sub\\c.doc " + sub + "\\*.ZZZ x:qqq /y");
   dos::SetEnv("PATH", oldPath);
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Log(), "name:" + root.path + "/hostbin/tool\n[-x]\n[" + W("Sub/a.TXT") + "]\n[" +
                        W("Sub/b.txt") + "]\n[" + W("Sub/c.doc") + "]\n[" + W("Sub") +
                        "/*.ZZZ]\n[x:qqq]\n[/y]\n");
@@ -231,9 +206,9 @@ TEST_F(Doscmd, ProgramsInTheGuardedAreaNeverRun) {
     fs::copy_file(ECHO_ARGS_PATH, root.path + "/hostbin/" + name);
   fs::copy_file(ECHO_ARGS_PATH, W("SUB/deep"));
   fs::create_symlink(W("SUB/deep"), root.path + "/hostbin/sneak");
-  Spit(W("TOOL.BAT"), "@echo the area's tool\r\n");
-  Spit(W("ONLY.BAT"), "@echo only in the area\r\n");
-  Spit(W("STEP.BAT"), "@echo off\r\necho step ran\r\nonly\r\n");
+  root.Write("work/TOOL.BAT", "@echo the area's tool\r\n");
+  root.Write("work/ONLY.BAT", "@echo only in the area\r\n");
+  root.Write("work/STEP.BAT", "@echo off\r\necho step ran\r\nonly\r\n");
   std::string oldPath = getenv("PATH");
   dos::SetEnv("PATH", root.path + "/hostbin:" + W("SUB") + ":" + oldPath);
   const std::string area = fs::canonical(work), elsewhere = fs::canonical(root.path) / "elsewhere";
@@ -259,21 +234,21 @@ TEST_F(Doscmd, ProgramsInTheGuardedAreaNeverRun) {
     dos::SetEnv("MORVEL_AREA", c.area);
     dos::SetEnv("MORVEL_BATCH", area + "/STEP.BAT");
     fs::remove(root.path + "/args.log");
-    Result r = C(c.line);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.code, c.code);
+    testkit::Result r = C(c.line);
+    EXPECT_EQ(r.output, c.out);
+    EXPECT_EQ(r.exitCode, c.code);
     EXPECT_EQ(Log(), c.ran.empty() ? "" : "name:" + c.ran + "\n");
   }
   dos::SetEnv("PATH", oldPath);
   // The installed programs run even where the area holds the installation.
   InstallDosBin({"prog"});
   dos::SetEnv("MORVEL_AREA", fs::canonical(root.path));
-  EXPECT_EQ(C("prog").out, "out\n");
+  EXPECT_EQ(C("prog").output, "out\n");
 }
 
 TEST_F(Doscmd, ExitStatusFollowsTheLastCommandThatSetsOne) {
   InstallDosBin({"prog"});
-  Spit(W("A.TXT"), "a");
+  root.Write("work/A.TXT", "a");
   struct Case {
     std::string batch;
     int code;
@@ -289,12 +264,12 @@ TEST_F(Doscmd, ExitStatusFollowsTheLastCommandThatSetsOne) {
   };
   dos::SetEnv("ECHO_ARGS_EXIT", "5");
   for (auto& c : cases) {
-    Spit(W("STEP.BAT"), "@echo off\r\n" + c.batch);
-    EXPECT_EQ(Run({"/c step"}).code, c.code) << c.batch;
+    root.Write("work/STEP.BAT", "@echo off\r\n" + c.batch);
+    EXPECT_EQ(Run({"/c step"}).exitCode, c.code) << c.batch;
   }
   dos::SetEnv("ECHO_ARGS_EXIT", "");
   dos::SetEnv("ECHO_ARGS_KILL", "1");
-  EXPECT_NE(C("prog").code, 0);
+  EXPECT_NE(C("prog").exitCode, 0);
 }
 
 TEST_F(Doscmd, ErrorlevelOfAProgramAndItsTest) {
@@ -316,41 +291,40 @@ TEST_F(Doscmd, ErrorlevelOfAProgramAndItsTest) {
   for (auto& c : cases) {
     dos::SetEnv("ECHO_ARGS_EXIT", c.exitCode);
     dos::SetEnv("ECHO_ARGS_KILL", *c.exitCode ? "" : "1");
-    Spit(W("STEP.BAT"), "@echo off\r\nprog > nul\r\n" + c.test + "\r\n");
-    Result r = Run({"/c step"});
-    EXPECT_EQ(r.out, c.out) << c.exitCode << " " << c.test;
-    EXPECT_EQ(r.code, c.code) << c.exitCode << " " << c.test;
+    root.Write("work/STEP.BAT", "@echo off\r\nprog > nul\r\n" + c.test + "\r\n");
+    testkit::Result r = Run({"/c step"});
+    EXPECT_EQ(r.output, c.out) << c.exitCode << " " << c.test;
+    EXPECT_EQ(r.exitCode, c.code) << c.exitCode << " " << c.test;
   }
 }
 
 TEST_F(Doscmd, BatchFilesEchoTakeParametersAndEndAtCtrlZ) {
-  Spit(W("SHOW.BAT"), "echo %1-%2\nrem skipped\n@echo quiet\ncd\n\x1a" "echo after the end\n");
-  Result r = C("show one two");
+  root.Write("work/SHOW.BAT", "echo %1-%2\nrem skipped\n@echo quiet\ncd\n\x1a" "echo after the end\n");
+  testkit::Result r = C("show one two");
   std::string prompt = dos::HostToDos(work) + ">";
-  EXPECT_EQ(r.out, prompt + "echo one-two\r\none-two\r\n" + prompt + "rem skipped\r\nquiet\r\n" +
+  EXPECT_EQ(r.output, prompt + "echo one-two\r\none-two\r\n" + prompt + "rem skipped\r\nquiet\r\n" +
                        prompt + "cd\r\n" + dos::HostToDos(work) + "\r\n");
-  Spit(W("FLOW.BAT"),
+  root.Write("work/FLOW.BAT",
        "@echo off\r\nset WHO=%1\r\nif \"%WHO%\"==\"\" goto none\r\necho hello %WHO%\r\n"
        "goto end\r\n:none\r\necho nobody\r\n:end\r\nif not exist FLOW.BAT echo lost\r\n");
-  EXPECT_EQ(C("flow world").out, "hello world\r\n");
-  EXPECT_EQ(C("flow").out, "nobody\r\n");
+  EXPECT_EQ(C("flow world").output, "hello world\r\n");
+  EXPECT_EQ(C("flow").output, "nobody\r\n");
 }
 
 TEST_F(Doscmd, SetReachesLaterCommandsAndChildren) {
   InstallDosBin({"probe"});
   // Named so that no host program comes first (the host's env would).
-  Spit(W("ENVPROBE.BAT"),
-       "@echo off\r\nset doscmd_probe=seen value\r\nprobe\r\necho %DOSCMD_PROBE%\r\n"
-       "set DOSCMD_PROBE=\r\nset DOSCMD_PROBE\r\n");
-  Result r = C("envprobe");
+  root.Write("work/ENVPROBE.BAT", "@echo off\r\nset doscmd_probe=seen value\r\nprobe\r\necho %DOSCMD_PROBE%\r\n"
+                          "set DOSCMD_PROBE=\r\nset DOSCMD_PROBE\r\n");
+  testkit::Result r = C("envprobe");
   EXPECT_EQ(Log(), "name:" + root.path + "/bin/dosbin/probe\nprobe:seen value\n");
-  EXPECT_EQ(r.out, "out\nseen value\r\nEnvironment variable DOSCMD_PROBE not defined\r\n");
+  EXPECT_EQ(r.output, "out\nseen value\r\nEnvironment variable DOSCMD_PROBE not defined\r\n");
 }
 
 TEST_F(Doscmd, CopyKeepsDatesAndFollowsWildcardTargets) {
-  Spit(W("one.txt"), "1");
-  Spit(W("TWO.TXT"), "22");
-  Spit(W("three.doc"), "333");
+  root.Write("work/one.txt", "1");
+  root.Write("work/TWO.TXT", "22");
+  root.Write("work/three.doc", "333");
   fs::create_directory(W("dest"));
   fs::last_write_time(W("one.txt"), fs::file_time_type::clock::now() - std::chrono::hours(48));
   struct Case {
@@ -366,41 +340,41 @@ TEST_F(Doscmd, CopyKeepsDatesAndFollowsWildcardTargets) {
       {"copy " + Dos("three.doc") + " " + Dos("dest"), {{"dest/three.doc", "333"}}},
   };
   for (auto& c : cases) {
-    Result r = C(c.line);
-    EXPECT_EQ(r.code, 0) << c.line << r.out;
-    for (auto& [name, content] : c.files) EXPECT_EQ(Slurp(W(name)), content) << c.line;
+    testkit::Result r = C(c.line);
+    EXPECT_EQ(r.exitCode, 0) << c.line << r.output;
+    for (auto& [name, content] : c.files) EXPECT_EQ(testkit::FileContents(W(name)), content) << c.line;
   }
   EXPECT_EQ(Time("copy.cpy"), Time("one.txt"));
   EXPECT_EQ(Time("dest/one.txt"), Time("one.txt"));
-  EXPECT_EQ(C("copy two.txt dest > nul").out, "");
-  EXPECT_EQ(C("copy three.doc dest").out, "        1 file(s) copied\r\n");
+  EXPECT_EQ(C("copy two.txt dest > nul").output, "");
+  EXPECT_EQ(C("copy three.doc dest").output, "        1 file(s) copied\r\n");
   EXPECT_EQ(Listing("dest"), (Names{"TWO.TXT", "one.txt", "three.doc"}));
 }
 
 TEST_F(Doscmd, CopyRefusesReadOnlyTargetsAndMissingSources) {
-  Spit(W("new.txt"), "new");
-  Spit(W("locked.txt"), "old");
-  ASSERT_EQ(C("attrib +R locked.txt").code, 0);
+  root.Write("work/new.txt", "new");
+  root.Write("work/locked.txt", "old");
+  ASSERT_EQ(C("attrib +R locked.txt").exitCode, 0);
   EXPECT_TRUE(ReadOnly("locked.txt"));
-  Result r = C("copy new.txt locked.txt");
-  EXPECT_EQ(r.code, 5);
-  EXPECT_EQ(Slurp(W("locked.txt")), "old");
+  testkit::Result r = C("copy new.txt locked.txt");
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(testkit::FileContents(W("locked.txt")), "old");
   r = C("copy nothere.txt x.txt");
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.out, "File not found - nothere.txt\r\n        0 file(s) copied\r\n");
-  EXPECT_EQ(C("copy new.txt NEW.TXT").code, 5);
-  EXPECT_EQ(C("copy new.txt nodir\\x.txt").code, 3);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.output, "File not found - nothere.txt\r\n        0 file(s) copied\r\n");
+  EXPECT_EQ(C("copy new.txt NEW.TXT").exitCode, 5);
+  EXPECT_EQ(C("copy new.txt nodir\\x.txt").exitCode, 3);
   EXPECT_EQ(Listing(), (Names{"locked.txt", "new.txt"}));  // no temporary left anywhere
 }
 
 TEST_F(Doscmd, DelWithWildcardsSparesReadOnlyFiles) {
-  for (const char* n : {"a.tmp", "b.tmp", "keep.tmp", "c.txt"}) Spit(W(n), n);
+  for (const char* n : {"a.tmp", "b.tmp", "keep.tmp", "c.txt"}) root.Write(std::string("work/") + n, n);
   C("attrib +r keep.tmp");
-  Result r = C("del *.tmp");
-  EXPECT_EQ(r.code, 5);
+  testkit::Result r = C("del *.tmp");
+  EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(Listing(), (Names{"c.txt", "keep.tmp"}));
-  EXPECT_EQ(C("erase C.TXT").code, 0);
-  EXPECT_EQ(C("del *.zzz").code, 2);
+  EXPECT_EQ(C("erase C.TXT").exitCode, 0);
+  EXPECT_EQ(C("del *.zzz").exitCode, 2);
   EXPECT_EQ(Listing(), Names{"keep.tmp"});
 }
 
@@ -408,23 +382,23 @@ TEST_F(Doscmd, AttribOnADriveRecursesAndGivesWriteBack) {
   // The drive is a scratch one over the test's directory: should "Q:" stand for its root
   // instead of the current directory, the walk finds OUTSIDE.TXT, not the host's root.
   ScratchDrive drive('Q', root.path);
-  Spit(root.path + "/OUTSIDE.TXT", "x");
+  root.Write("OUTSIDE.TXT", "x");
   fs::permissions(root.path + "/OUTSIDE.TXT", fs::perms::owner_write, fs::perm_options::remove);
   fs::create_directories(W("TEMPMVX/DEEP"));
-  for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"}) Spit(W(n), "x");
-  EXPECT_EQ(C("attrib +R +H *.* /S").code, 0);
+  for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"}) root.Write(std::string("work/") + n, "x");
+  EXPECT_EQ(C("attrib +R +H *.* /S").exitCode, 0);
   for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"})
     EXPECT_TRUE(ReadOnly(n)) << n;
   ASSERT_EQ(dos::HostToDos(work), "Q:\\WORK");
-  EXPECT_EQ(C("attrib -R -H Q: /S > nul").code, 0);
+  EXPECT_EQ(C("attrib -R -H Q: /S > nul").exitCode, 0);
   for (const char* n : {"top.txt", "TEMPMVX/a.txt", "TEMPMVX/DEEP/b.txt"})
     EXPECT_FALSE(ReadOnly(n)) << n;
   EXPECT_TRUE(ReadOnly("../OUTSIDE.TXT"));
   C("attrib +r top.txt");
-  EXPECT_EQ(C("attrib top.txt").out, "A    R     " + Dos("top.txt") + "\r\n");
-  EXPECT_EQ(C("attrib -r nothing.*").code, 2);
+  EXPECT_EQ(C("attrib top.txt").output, "A    R     " + Dos("top.txt") + "\r\n");
+  EXPECT_EQ(C("attrib -r nothing.*").exitCode, 2);
   // Without /S only the named directory's files change.
-  EXPECT_EQ(C("attrib +R TEMPMVX").code, 0);
+  EXPECT_EQ(C("attrib +R TEMPMVX").exitCode, 0);
   EXPECT_TRUE(ReadOnly("TEMPMVX/a.txt"));
   EXPECT_FALSE(ReadOnly("TEMPMVX/DEEP/b.txt"));
 }
@@ -434,79 +408,79 @@ TEST_F(Doscmd, AttribOnADriveRecursesAndGivesWriteBack) {
 TEST_F(Doscmd, AttribWalksNeverDescendThroughALink) {
   fs::create_directories(root.path + "/other");
   fs::create_directories(W("REAL"));
-  Spit(root.path + "/other/FAR.TXT", "far");
-  Spit(W("REAL/NEAR.TXT"), "near");
+  root.Write("other/FAR.TXT", "far");
+  root.Write("work/REAL/NEAR.TXT", "near");
   fs::create_directory_symlink(root.path + "/other", W("LINKED"));
   fs::create_directory_symlink(work, W("ROUND"));
   for (const char* line : {"attrib -R *.* /S", "attrib -R FAR.TXT /S", "attrib -R /S"}) {
     SCOPED_TRACE(line);
     fs::permissions(root.path + "/other/FAR.TXT", fs::perms::owner_write, fs::perm_options::remove);
     fs::permissions(W("REAL/NEAR.TXT"), fs::perms::owner_write, fs::perm_options::remove);
-    Result r = C(line);
+    testkit::Result r = C(line);
     EXPECT_TRUE(ReadOnly("LINKED/FAR.TXT"));
-    EXPECT_EQ(r.out.find("ROUND"), std::string::npos) << r.out;
+    EXPECT_EQ(r.output.find("ROUND"), std::string::npos) << r.output;
     if (std::string(line) != "attrib -R FAR.TXT /S") {
       EXPECT_FALSE(ReadOnly("REAL/NEAR.TXT"));
     }
   }
-  EXPECT_EQ(C("attrib *.* /S").out, "A          " + Dos("REAL/NEAR.TXT") + "\r\n");
+  EXPECT_EQ(C("attrib *.* /S").output, "A          " + Dos("REAL/NEAR.TXT") + "\r\n");
 }
 
 TEST_F(Doscmd, AttribListsTheTreeWithTheHostSpelling) {
   fs::create_directories(W("Sub/Deep"));
-  for (const char* n : {"top.txt", "Sub/Mixed.Txt", "Sub/Deep/low.doc"}) Spit(W(n), "x");
+  for (const char* n : {"top.txt", "Sub/Mixed.Txt", "Sub/Deep/low.doc"}) root.Write(std::string("work/") + n, "x");
   C("attrib +R Sub\\Mixed.Txt");
-  EXPECT_EQ(C("attrib *.* /S").out, "A          " + dos::HostToDos(W("top.txt")) + "\r\n" +
+  EXPECT_EQ(C("attrib *.* /S").output, "A          " + dos::HostToDos(W("top.txt")) + "\r\n" +
                                          "A    R     " + dos::HostToDos(W("Sub/Mixed.Txt")) + "\r\n" +
                                          "A          " + dos::HostToDos(W("Sub/Deep/low.doc")) + "\r\n");
-  EXPECT_EQ(C("attrib -R *.TXT /S").code, 0);
+  EXPECT_EQ(C("attrib -R *.TXT /S").exitCode, 0);
   EXPECT_FALSE(ReadOnly("Sub/Mixed.Txt"));
-  EXPECT_EQ(C("attrib -R *.ZZZ /S").code, 2);
-  EXPECT_EQ(C("attrib -R NOWHERE\\*.* /S").code, 3);
+  EXPECT_EQ(C("attrib -R *.ZZZ /S").exitCode, 2);
+  EXPECT_EQ(C("attrib -R NOWHERE\\*.* /S").exitCode, 3);
 }
 
 TEST_F(Doscmd, DirectoriesRenameAndType) {
-  Spit(W("SHOW.BAT"), "@echo off\r\nmd NEWDIR\r\ncd newdir\r\ncd\r\ncd..\r\nrd NEWDIR\r\ncd\r\n");
-  Result r = C("show");
-  EXPECT_EQ(r.out, Dos("NEWDIR") + "\r\n" + dos::HostToDos(work) + "\r\n");
-  EXPECT_EQ(r.code, 0);
+  root.Write("work/SHOW.BAT", "@echo off\r\nmd NEWDIR\r\ncd newdir\r\ncd\r\ncd..\r\nrd NEWDIR\r\ncd\r\n");
+  testkit::Result r = C("show");
+  EXPECT_EQ(r.output, Dos("NEWDIR") + "\r\n" + dos::HostToDos(work) + "\r\n");
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Listing(), Names{"SHOW.BAT"});
-  EXPECT_EQ(C("rd NOTHERE > nul").code, 3);
-  Spit(W("a.txt"), "text\r\n\x1a" "after");
-  Spit(W("b.txt"), "b");
-  EXPECT_EQ(C("type A.TXT").out, "text\r\n");
-  EXPECT_EQ(C("type none.txt").code, 2);
-  EXPECT_EQ(C("ren *.txt *.old").code, 0);
-  EXPECT_EQ(C("ren a.old b.old").code, 5);
-  EXPECT_EQ(C("rename A.OLD c.new").code, 0);
+  EXPECT_EQ(C("rd NOTHERE > nul").exitCode, 3);
+  root.Write("work/a.txt", "text\r\n\x1a" "after");
+  root.Write("work/b.txt", "b");
+  EXPECT_EQ(C("type A.TXT").output, "text\r\n");
+  EXPECT_EQ(C("type none.txt").exitCode, 2);
+  EXPECT_EQ(C("ren *.txt *.old").exitCode, 0);
+  EXPECT_EQ(C("ren a.old b.old").exitCode, 5);
+  EXPECT_EQ(C("rename A.OLD c.new").exitCode, 0);
   EXPECT_EQ(Listing(), (Names{"SHOW.BAT", "b.old", "c.new"}));
 }
 
 TEST_F(Doscmd, InteractivePromptRunsUntilExit) {
-  Result r = Run({}, "echo hi\r\ncd\nexit\necho never\n");
+  testkit::Result r = Run({}, "echo hi\r\ncd\nexit\necho never\n");
   std::string dir = dos::HostToDos(work);
-  EXPECT_EQ(r.out, dir + ">hi\r\n" + dir + ">" + dir + "\r\n" + dir + ">");
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.output, dir + ">hi\r\n" + dir + ">" + dir + "\r\n" + dir + ">");
+  EXPECT_EQ(r.exitCode, 0);
   r = Run({}, "echo off\necho quiet\nnosuch");
-  EXPECT_EQ(r.out, dir + ">quiet\r\nBad command or file name\r\n");
-  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.output, dir + ">quiet\r\nBad command or file name\r\n");
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 TEST_F(Doscmd, DevicesAndDrives) {
   Run({"/c copy con NOTE.TXT > nul"}, "typed\r\n\x1a" "ignored");
-  EXPECT_EQ(Slurp(W("NOTE.TXT")), "typed\r\n");
-  EXPECT_EQ(C("copy note.txt NUL").code, 0);
-  EXPECT_EQ(C("copy note.txt con > nul").out, "");
-  EXPECT_EQ(C("type note.txt > con").out, "typed\r\n");
+  EXPECT_EQ(testkit::FileContents(W("NOTE.TXT")), "typed\r\n");
+  EXPECT_EQ(C("copy note.txt NUL").exitCode, 0);
+  EXPECT_EQ(C("copy note.txt con > nul").output, "");
+  EXPECT_EQ(C("type note.txt > con").output, "typed\r\n");
   fs::create_directory(root.path + "/q");
   dos::SetEnv("MORVEL_DRIVE_Q", root.path + "/q");
-  Spit(W("DRIVE.BAT"), "@echo off\r\nq:\r\ncd\r\nmd SUB\r\ncd sub\r\ncd\r\n");
-  Result r = C("drive");
+  root.Write("work/DRIVE.BAT", "@echo off\r\nq:\r\ncd\r\nmd SUB\r\ncd sub\r\ncd\r\n");
+  testkit::Result r = C("drive");
   dos::SetEnv("MORVEL_DRIVE_Q", "");
-  EXPECT_EQ(r.out, "Q:\\\r\nQ:\\SUB\r\n");
+  EXPECT_EQ(r.output, "Q:\\\r\nQ:\\SUB\r\n");
   EXPECT_TRUE(fs::is_directory(root.path + "/q/SUB"));
-  Spit(W("LIST.BAT"), "@echo off\r\nset DOSCMD_PROBE=listed\r\nset\r\n");
-  EXPECT_NE(C("list").out.find("DOSCMD_PROBE=listed\r\n"), std::string::npos);
+  root.Write("work/LIST.BAT", "@echo off\r\nset DOSCMD_PROBE=listed\r\nset\r\n");
+  EXPECT_NE(C("list").output.find("DOSCMD_PROBE=listed\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ std::string BatchText(const std::string& command, const std::string& consoleLine
   return kBatchTop + command + BatchBottom(consoleLine);
 }
 
+std::string BatchLiteral(const std::string& text) {
+  std::string literal;
+  for (char c : text) literal += c == '%' ? std::string("%%") : std::string(1, c);
+  return literal;
+}
+
 std::string TempCommandText() {
   std::string text = "@echo off \r\n";
   for (int i = 1; i <= Lists.TempCommandList.Count(); ++i)

@@ -10,6 +10,9 @@ namespace morvel {
 // The texts Morvel writes: a four-line batch file around one command, the temp-command
 // batch file, the banner file.
 std::string BatchText(const std::string& command, const std::string& consoleLine);
+// `text` as a batch line gives it back: every percent sign doubled, so that a name such
+// as %0.SQZ or %PATH%.LZH (a percent sign is valid in a DOS name) is no parameter or variable.
+std::string BatchLiteral(const std::string& text);
 std::string TempCommandText();
 std::string BannerText();
 

@@ -25,7 +25,7 @@ CommandResult RunOrAbort(const std::string& tail) {
 
 // The LZH and SQZ drivers: a batch file whose failing exit code is shown with a tone.
 void PackByBatch(const std::string& command, bool mute) {
-  WriteBatchFile("arc.bat", command, "Ctty CON");
+  WriteBatchFile("arc.bat", BatchLiteral(command), "Ctty CON");
   if (mute) MuteConsoleOutput();
   CommandResult r = RunCommand("/c arc.bat", "arc.bat");
   if (r.ExitCode != 0) ExitCodeAlert(r.ExitCode, true, 3000);
@@ -114,7 +114,10 @@ void PackSqz() {
                ": the SQZ archiver would add to it, so it is not run");
     return;
   }
-  PackByBatch("sqz U " + S.CurrentArchive + " " + AllFiles() + "  > nul", true);
+  // A name that starts like a switch ("-.SQZ") would be taken for one, and the archiver
+  // would then pack, and remove, every file of the directory treated.
+  std::string named = S.CurrentArchive[0] == '-' ? ".\\" + S.CurrentArchive : S.CurrentArchive;
+  PackByBatch("sqz U " + named + " " + AllFiles() + "  > nul", true);
   ClearWorkDir();
   RestoreConsoleOutput();
   dos::DosFile probe;

@@ -20,7 +20,7 @@ void RunOrAbort(const std::string& tail, const std::string& leadText = "traiteme
 // The LZH and SQZ drivers: a batch file run inside the work directory.
 void UnpackByBatch(const std::string& command, const std::string& tail, bool mute) {
   EnterWorkDir();
-  WriteBatchFile("arcmvx.bat", command, "CTTY CON");
+  WriteBatchFile("arcmvx.bat", BatchLiteral(command), "CTTY CON");
   WrittenFile batch = MarkWritten("arcmvx.bat");
   if (mute) MuteConsoleOutput();
   CommandResult r = RunCommand(tail, "arcmvx.bat");

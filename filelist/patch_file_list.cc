@@ -23,6 +23,9 @@
 //   was and no temporary file made. With no entry the list is not rewritten at all, so a
 //   read-only list is then no fault.
 // - When writing or renaming the temporary file fails, it is erased before the stop.
+// - A file of the temporary file's name that is there already (an upload) is somebody
+//   else's and is not written over: a read-only one cannot be made anew, which stops the
+//   program with 5; any other is left as it is, and so is the list, with a problem entry.
 // - What follows a Ctrl-Z inside the list (an editor's end mark, lines added after it by
 //   another tool) is no text to rename but is the board's too: it is written back from
 //   the Ctrl-Z on as read. A Ctrl-Z as the last byte only ends the text and is dropped.
@@ -94,24 +97,33 @@ void PatchFileList() {
 
   // A 32-bit count, as the progress has always been reckoned (it wraps only beyond
   // two thousand million line reads).
-  LinesTotal = static_cast<int32_t>(static_cast<uint32_t>(LinesTotal) * Table.EntryCount);
+  int renames = Table.EntryCount + static_cast<int>(EarlierConversions.size());
+  LinesTotal = static_cast<int32_t>(static_cast<uint32_t>(LinesTotal) * renames);
   int32_t LinesDone = 0;
   StatusLine("Reading and patching " + path);
 
-  if (Table.EntryCount > 0) {
+  if (renames > 0) {
     uint8_t attributes = 0;
     CheckIo(dos::GetAttributes(path, &attributes), path);
     if (attributes & dos::kAttrReadOnly) CheckIo(dos::kAccessDenied, path);
 
-    list.Entries.resize(Table.EntryCount + 1);
+    list.Entries.resize(1);
     for (int i = 1; i <= Table.EntryCount; ++i)
-      list.Entries[i] = {Table.Entries[i].OldName, Table.Entries[i].NewName};
+      list.Entries.push_back({Table.Entries[i].OldName, Table.Entries[i].NewName});
+    for (const auto& e : EarlierConversions) list.Entries.push_back({e.OldName, e.NewName});
     IndexOldNames(list);
-    for (int i = 1; i <= Table.EntryCount; ++i) RenamePass(list, i, LinesDone, LinesTotal);
+    for (int i = 1; i <= renames; ++i) RenamePass(list, i, LinesDone, LinesTotal);
 
     std::string dir, name, ext;
     dos::SplitPath(path, &dir, &name, &ext);
     const std::string tempPath = dir + kTempName;
+    uint8_t taken = 0;
+    if (dos::GetAttributes(tempPath, &taken) == 0 && !(taken & dos::kAttrReadOnly)) {
+      ProblemLog(tempPath + " is in the way: Morvel writes a file of that name to rewrite " + path +
+                 ", which is left as it was");
+      CursorOn();
+      return;
+    }
     WriteTemp(list, afterText, tempPath);
     if (int error = dos::Rename(tempPath, path)) {
       dos::Erase(tempPath);

@@ -1,7 +1,6 @@
 #include "filelist/patch_file_list.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +9,14 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
-#include "platform/test_dir.h"
+#include "testkit/files.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
 
 struct PatchFileListTest : ::testing::Test {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   void SetUp() override {
     ResetProgramState();
     screen::InitForTest();
@@ -142,7 +142,7 @@ TEST_F(PatchFileListTest, AListOnAnotherDriveIsPatchedInPlace) {
 
 TEST_F(PatchFileListTest, AReadOnlyListStopsWithFiveAndStaysAsItWas) {
   dir.Write("Files.BBS", "DATA.ZIP x\n");
-  chmod((dir.path + "/Files.BBS").c_str(), 0444);
+  testkit::MakeReadOnly((dir.path + "/Files.BBS"));
   Add("DATA.ZIP", "DATA.LZH");
   EXPECT_EQ(StopCode(), dos::kAccessDenied);
   EXPECT_EQ(dir.Read("Files.BBS"), "DATA.ZIP x\n");
@@ -151,7 +151,7 @@ TEST_F(PatchFileListTest, AReadOnlyListStopsWithFiveAndStaysAsItWas) {
 
 TEST_F(PatchFileListTest, AReadOnlyListWithNoEntryIsNoFault) {
   dir.Write("Files.BBS", "DATA.ZIP x\n");
-  chmod((dir.path + "/Files.BBS").c_str(), 0444);
+  testkit::MakeReadOnly((dir.path + "/Files.BBS"));
   EXPECT_EQ(StopCode(), -1);
   EXPECT_EQ(dir.Read("Files.BBS"), "DATA.ZIP x\n");
 }
@@ -159,7 +159,7 @@ TEST_F(PatchFileListTest, AReadOnlyListWithNoEntryIsNoFault) {
 TEST_F(PatchFileListTest, ATemporaryFileThatCannotBeMadeStopsTheProgramAndTheListStays) {
   dir.Write("Files.BBS", "DATA.ZIP x\n");
   dir.Write("ARCPATCH.mvx", "someone else's");
-  chmod((dir.path + "/ARCPATCH.mvx").c_str(), 0444);
+  testkit::MakeReadOnly((dir.path + "/ARCPATCH.mvx"));
   Add("DATA.ZIP", "DATA.LZH");
   EXPECT_EQ(StopCode(), dos::kAccessDenied);
   EXPECT_EQ(dir.Read("Files.BBS"), "DATA.ZIP x\n");

@@ -1,10 +1,10 @@
 #include "ground/helpers.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "ground/state.h"
-#include "platform/test_dir.h"
+#include "testkit/files.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
@@ -26,10 +26,10 @@ TEST(Helpers, TextsAndNames) {
 }
 
 TEST(Helpers, FileExistsWantsReadAndWrite) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("RW.TXT", "x");
   dir.Write("RO.TXT", "x");
-  chmod("RO.TXT", 0444);
+  testkit::MakeReadOnly("RO.TXT");
   mkdir("SUB", 0755);
   EXPECT_TRUE(FileExists("RW.TXT"));
   EXPECT_FALSE(FileExists("RO.TXT"));

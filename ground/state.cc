@@ -7,6 +7,7 @@ namespace morvel {
 Settings S;
 ConversionTable Table;
 ConfigLists Lists;
+std::vector<EarlierConversion> EarlierConversions;
 
 bool ConfigList::Add(const std::string& entry) {
   if (Entries.size() >= kListCapacity) return false;
@@ -24,6 +25,7 @@ void ResetProgramState() {
   S = Settings{};
   Table = ConversionTable{};
   Lists = ConfigLists{};
+  EarlierConversions.clear();
 }
 
 void DefaultTexts() {

@@ -34,7 +34,7 @@ struct Settings {
   bool TreatAllowed = true;
   bool SingleArchivePending = false;
   // Set when start-up finds a work directory that still holds files from an earlier
-  // run: nothing is treated, so those files never end up in a new archive.
+  // run, or a file where it would be: nothing is treated, and it is left as it is.
   bool WorkDirBlocked = false;
 
   Text<80> NoVirusText, VirusFoundText, VirusActionText;
@@ -70,6 +70,12 @@ struct ConversionTable {
   TableEntry& Add();
 };
 
+// An upload whose new archive an earlier run made: the file list names it under the new
+// name, as after a conversion of this run; the run log does not count it.
+struct EarlierConversion {
+  Text<12> OldName, NewName;
+};
+
 // A list of at most 500 entries of at most 76 characters, indexed from 1.
 struct ConfigList {
   std::vector<Text<76>> Entries;  // Entries[0] is entry 1
@@ -86,6 +92,7 @@ struct ConfigLists {
 extern Settings S;
 extern ConversionTable Table;
 extern ConfigLists Lists;
+extern std::vector<EarlierConversion> EarlierConversions;
 
 void ResetProgramState();
 // The status texts, the panel labels and ShortLog as they are before a configuration

@@ -1,11 +1,11 @@
 #include "identify/signatures.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/dos_path.h"
 #include "platform/screen.h"
-#include "platform/test_dir.h"
+#include "testkit/files.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
@@ -22,7 +22,7 @@ struct Answers {
 };
 
 Answers Ask(const std::string& data) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("F", data);
   return {IsZipArchive("F"), IsSqzArchive("F"), IsArcArchive("F"), IsPakArchive("F"),
           IsZooArchive("F"), IsLzhArchive("F"), LzhMethodLevel("F")};
@@ -64,7 +64,7 @@ TEST(Signatures, LeadingAndTrailingBytes) {
 }
 
 TEST(Signatures, ArjStoredNameAtOffset34) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string head(34, '\0');
   dir.Write("OLD.ARJ", head + std::string("OLD.ARJ\0rest", 12));
   dir.Write("NEW.ARJ", head + std::string("OLD.ARJ\0rest", 12));
@@ -88,10 +88,10 @@ TEST(Signatures, ArjStoredNameAtOffset34) {
 }
 
 TEST(Signatures, ReadOnlyFilesCannotBeTestedAndSaySo) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   screen::InitForTest();
   dir.Write("RO.ZIP", "PK\x03\x04" + std::string(40, 'x'));
-  chmod("RO.ZIP", 0444);
+  testkit::MakeReadOnly("RO.ZIP");
   EXPECT_FALSE(IsZipArchive("RO.ZIP"));
   EXPECT_FALSE(IsArcArchive("RO.ZIP"));
   EXPECT_FALSE(IsArjArchive("", "RO.ZIP"));

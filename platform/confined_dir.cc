@@ -71,7 +71,7 @@ bool ConfinedDir::Open(const std::string& destDir, std::string* error) {
 }
 
 int ConfinedDir::OpenDirectories(const std::string& relativePath, bool all, std::string* leaf,
-                                    std::string* error) {
+                                 std::string* error, bool make) {
   std::vector<std::string> parts = Parts(relativePath);
   for (const std::string& part : parts) {
     if (part.empty() || part == "." || part == "..") {
@@ -88,7 +88,7 @@ int ConfinedDir::OpenDirectories(const std::string& relativePath, bool all, std:
   for (const std::string& part : parts) {
     done += (done.empty() ? "" : "/") + part;
     int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT) {
+    if (next < 0 && errno == ENOENT && make) {
       if (mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST) {
         *error = "cannot create " + rootPath_ + "/" + done + ": " + std::strerror(errno);
         close(fd);
@@ -141,6 +141,20 @@ bool ConfinedDir::MoveIn(const std::string& relativePath, const std::string& fro
   if (dir < 0) return false;
   bool ok = renameat(AT_FDCWD, from.c_str(), dir, leaf.c_str()) == 0;
   if (!ok) *error = "cannot create " + rootPath_ + "/" + relativePath + ": " + std::strerror(errno);
+  close(dir);
+  return ok;
+}
+
+bool ConfinedDir::Rename(const std::string& relativePath, const std::string& newName, std::string* error) {
+  if (newName.empty() || newName == "." || newName == ".." || newName.find('/') != std::string::npos) {
+    *error = "refusing the name \"" + newName + "\" for " + rootPath_ + "/" + relativePath;
+    return false;
+  }
+  std::string leaf;
+  int dir = OpenDirectories(relativePath, false, &leaf, error, false);
+  if (dir < 0) return false;
+  bool ok = renameat(dir, leaf.c_str(), dir, newName.c_str()) == 0;
+  if (!ok) *error = "cannot rename " + rootPath_ + "/" + relativePath + " to " + newName + ": " + std::strerror(errno);
   close(dir);
   return ok;
 }

@@ -30,11 +30,15 @@ class ConfinedDir {
   bool MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error);
   // Renames the host file `from` (on the same file system) to relativePath.
   bool MoveIn(const std::string& relativePath, const std::string& from, std::string* error);
+  // Gives what lies at relativePath (a link: the link itself) the last part `newName`
+  // in the same directory; a file already of that name is replaced. Nothing is created.
+  bool Rename(const std::string& relativePath, const std::string& newName, std::string* error);
 
  private:
-  // Opens (creating when missing) the directories of the path, all its parts or all but the
-  // last, which goes to *leaf; returns the descriptor of the deepest, or -1.
-  int OpenDirectories(const std::string& relativePath, bool all, std::string* leaf, std::string* error);
+  // Opens (creating when missing, if `make`) the directories of the path, all its parts or
+  // all but the last, which goes to *leaf; returns the descriptor of the deepest, or -1.
+  int OpenDirectories(const std::string& relativePath, bool all, std::string* leaf, std::string* error,
+                      bool make = true);
 
   int root_ = -1;
   std::string rootPath_;

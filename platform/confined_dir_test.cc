@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host_file.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ class ConfinedDirTest : public ::testing::Test {
   }
   bool OutsideIsEmpty() const { return fs::is_empty(outside); }
 
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string dest, outside;
   dos::ConfinedDir out;
 };
@@ -111,6 +111,27 @@ TEST_F(ConfinedDirTest, AFailedWriteLeavesNoTemporary) {
   EXPECT_FALSE(out.WriteFile("BUSY", "x", -1, &error));  // a directory of that name stays
   EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 1);
   EXPECT_EQ(dir.Read("dest/BUSY/KEEP"), "kept");
+}
+
+TEST_F(ConfinedDirTest, RenamesInPlaceNeverThroughALink) {
+  fs::create_directory(dest + "/SUB");
+  dir.Write("dest/SUB/OLD.TXT", "old");
+  fs::create_directory_symlink(outside, dest + "/LINKDIR");
+  dir.Write("outside/OLD.TXT", "outside");
+  std::string error;
+  ASSERT_TRUE(out.Rename("SUB/OLD.TXT", "NEW.TXT", &error)) << error;
+  ASSERT_TRUE(out.Rename("SUB", "DIR", &error)) << error;
+  EXPECT_EQ(dir.Read("dest/DIR/NEW.TXT"), "old");
+  EXPECT_FALSE(fs::exists(dest + "/SUB"));
+  EXPECT_FALSE(out.Rename("LINKDIR/OLD.TXT", "NEW.TXT", &error));
+  EXPECT_NE(error.find("is a link or not a directory"), std::string::npos) << error;
+  ASSERT_TRUE(out.Rename("LINKDIR", "LINK2", &error)) << error;  // the link itself
+  EXPECT_TRUE(fs::is_symlink(dest + "/LINK2"));
+  EXPECT_EQ(dir.Read("outside/OLD.TXT"), "outside");
+  for (const char* bad : {"", ".", "..", "A/B"}) EXPECT_FALSE(out.Rename("DIR", bad, &error)) << bad;
+  EXPECT_FALSE(out.Rename("MISSING/X", "Y", &error));
+  EXPECT_FALSE(fs::exists(dest + "/MISSING"));
+  EXPECT_TRUE(fs::exists(dest + "/DIR/NEW.TXT"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::vector<std::string> Names(const std::string& pattern, uint8_t mask) {
 }
 
 TEST(DosFind, SnapshotOfVisibleEightThreeNamesSortedUpperCase) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   for (const char* n : {"zeta.zip", "Alpha.arc", "long name.zip", "toolongname.zip", "a.b.c",
                         "Twin.txt", "TWIN.TXT", "NOEXT"})
     dir.Write(n, "x");
@@ -35,7 +35,7 @@ TEST(DosFind, SnapshotOfVisibleEightThreeNamesSortedUpperCase) {
 }
 
 TEST(DosFind, WalkNeverMeetsWhatItCreates) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("A.ZIP", "1234");
   chmod("A.ZIP", 0444);
   dos::SearchRec search;

@@ -5,7 +5,7 @@
 
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 TEST(DosHost, NulSwallowsWritesAndReadsNothing) {
   dos::DosFile out, in;
@@ -22,7 +22,7 @@ TEST(DosHost, NulSwallowsWritesAndReadsNothing) {
 }
 
 TEST(DosHost, CreateNewRefusesATakenName) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dos::DosFile file;
   ASSERT_EQ(dos::CreateNew(file, "NEW.TMP"), 0);
   dos::Write(file, "x");
@@ -45,7 +45,7 @@ TEST(DosHost, SetEnvReplacesEveryCaseAndRemovesOnEmpty) {
 }
 
 TEST(DosHost, FindsHostEntriesWithoutRegardToCase) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("Tool", "#");
   dir.Write("data", "");
   chmod((dir.path + "/Tool").c_str(), 0755);

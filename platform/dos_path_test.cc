@@ -15,7 +15,7 @@
 #include "platform/dir_listing.h"
 #include "platform/dos_file.h"
 #include "platform/dos_host.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void CreateInOtherProcess(const std::string& dir, const std::string& name, bool 
 }
 
 // Our own creation of Own.txt and its rename to Moved.txt, each seen by the next lookup.
-void ResolvesAfterOwnCreationAndRename(const TestDir& dir) {
+void ResolvesAfterOwnCreationAndRename(const testkit::ScratchDir& dir) {
   dos::DosFile file;
   ASSERT_EQ(dos::Create(file, dir.path + "/Own.txt"), 0);
   dos::Close(file);
@@ -61,7 +61,7 @@ void ResolvesAfterOwnCreationAndRename(const TestDir& dir) {
 }
 
 TEST(DosPath, AListingReadInTheTickOfAChangeIsReadAgain) {
-  TestDir dir;  // made just now: its times lie within the last tick
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};  // made just now: its times lie within the last tick
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
   CreateInOtherProcess(dir.path, "New.txt", false);
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/New.txt");
@@ -70,7 +70,7 @@ TEST(DosPath, AListingReadInTheTickOfAChangeIsReadAgain) {
 }
 
 TEST(DosPath, AKeptListingServesUntilTheDirectoryChanges) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dos::SetWatchingForTest(false);         // the times alone decide
   dos::SetClockAheadForTest(1000000000);  // the directory counts as a second old
   size_t reads = dos::DirectoryReadsForTest();
@@ -94,7 +94,7 @@ TEST(DosPath, AWatchedListingFollowsEveryChangeWithoutReadingAgain) {
   int probe = inotify_init1(IN_CLOEXEC);
   if (probe < 0) GTEST_SKIP() << "this host gives no inotify instance";
   close(probe);
-  TestDir dir;  // made just now: without the watch its listing would not be kept
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};  // made just now: without the watch its listing would not be kept
   size_t reads = dos::DirectoryReadsForTest();
   EXPECT_EQ(dos::ResolveHost("NEW.TXT"), dir.path + "/NEW.TXT");
   EXPECT_EQ(dos::ResolveHost("NONE.TXT"), dir.path + "/NONE.TXT");  // read again, watched
@@ -122,7 +122,7 @@ TEST(DosPath, AWatchedListingFollowsEveryChangeWithoutReadingAgain) {
 }
 
 TEST(DosPath, ALargeDirectoryIsNotReadForANameOfFewLetters) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   for (int i = 0; i < 1000; ++i) dir.Write("F" + std::to_string(1000 + i), "");
   dir.Write("aB.1", "");
   dir.Write("Ab.1", "");
@@ -143,7 +143,7 @@ TEST(DosPath, AWatchedListingThatLostChangesIsReadAgain) {
   std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
   long limit = 0;
   if (!(limitFile >> limit) || limit > 100000) GTEST_SKIP() << "no small inotify queue here";
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   EXPECT_EQ(dos::FindHostEntry(dir.path, "NONE.TXT"), "");
   EXPECT_EQ(dos::FindHostEntry(dir.path, "NONE.DOC"), "");  // read again, watched
   // More changes than the queue holds, the last of them a name looked up afterwards.
@@ -157,7 +157,7 @@ TEST(DosPath, AWatchedListingThatLostChangesIsReadAgain) {
 }
 
 TEST(DosPath, HostPathsShowUnderTheLongestMount) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir((dir.path + "/files").c_str(), 0755);
   setenv("MORVEL_DRIVE_F", (dir.path + "/files").c_str(), 1);
   setenv("MORVEL_DRIVE_G", dir.path.c_str(), 1);
@@ -175,7 +175,7 @@ TEST(DosPath, HostPathsShowUnderTheLongestMount) {
 }
 
 TEST(DosPath, NamesOfOneDirectoryResolveAsEachAlone) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir("Bin", 0755);
   dir.Write("Bin/Tool.Exe", "x");
   dir.Write("Bin/tool.bat", "1");
@@ -192,7 +192,7 @@ TEST(DosPath, NamesOfOneDirectoryResolveAsEachAlone) {
 }
 
 TEST(DosPath, ADirectoryRemovedIsResolvedAfreshFromWhatStays) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir("Sub", 0755);
   mkdir("Sub/Work", 0755);
   mkdir("Sub/Work/In", 0755);
@@ -208,7 +208,7 @@ TEST(DosPath, ADirectoryRemovedIsResolvedAfreshFromWhatStays) {
 }
 
 TEST(DosPath, ResolvesWithoutRegardToCaseExactMatchFirst) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir("Sub", 0755);
   dir.Write("Sub/Data.Zip", "x");
   dir.Write("Sub/b.txt", "1");
@@ -222,7 +222,7 @@ TEST(DosPath, ResolvesWithoutRegardToCaseExactMatchFirst) {
 }
 
 TEST(DosPath, ChangeDirFollowsDosPaths) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir("work", 0755);
   ASSERT_EQ(dos::ChangeDir("WORK"), 0);
   EXPECT_EQ(dos::CurrentDir(), dos::HostToDos(dir.path) + "\\WORK");
@@ -271,7 +271,7 @@ TEST(DosPath, SplitAndParameters) {
 }
 
 TEST(DosFile, ReadOnlyRefusesWritingEvenForRoot) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("RO.TXT", "keep");
   chmod("RO.TXT", 0444);
   dos::DosFile f;
@@ -296,7 +296,7 @@ TEST(DosFile, ReadOnlyRefusesWritingEvenForRoot) {
 namespace {
 
 TEST(DosPath, ADriveWithoutRootStandsForItsCurrentDirectory) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir("Sub", 0755);
   mkdir("Mnt", 0755);
   mkdir("Mnt/In", 0755);

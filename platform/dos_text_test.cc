@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
 std::vector<std::string> Lines(const std::string& data) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("T.TXT", data);
   dos::TextReader reader;
   EXPECT_EQ(dos::OpenText(reader, "T.TXT"), 0);
@@ -44,7 +44,7 @@ TEST(DosText, WhatLiesAfterACtrlZThatIsNotTheLastByte) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    TestDir dir;
+    testkit::ScratchDir dir{testkit::Cwd::kEnter};
     dir.Write("T.TXT", c.data);
     dos::TextReader reader;
     ASSERT_EQ(dos::OpenText(reader, "T.TXT"), 0);

@@ -91,7 +91,8 @@ void StopDaemon(Daemon* daemon, int graceMs) {
   if (daemon->pid < 0) return;
   pid_t pid = daemon->pid;
   daemon->pid = -1;
-  kill(pid, SIGTERM);
+  // No grace: killed at once, as a crash would end it (it removes nothing of its own).
+  if (graceMs > 0) kill(pid, SIGTERM);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
   int status = 0;
   for (;;) {

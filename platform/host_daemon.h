@@ -24,7 +24,8 @@ bool MakePrivateDir(const std::string& prefix, std::string* dir, std::string* er
 bool StartDaemon(const std::vector<std::string>& argv, const std::string& holdDir,
                  const std::string& outputPath, Daemon* daemon, std::string* error);
 
-// SIGTERM, up to `graceMs` milliseconds to end, then SIGKILL; reaped either way.
+// SIGTERM, up to `graceMs` milliseconds to end, then SIGKILL (at once for 0, as a crash
+// would end it); reaped either way.
 void StopDaemon(Daemon* daemon, int graceMs);
 
 // True while a process holds the lock on `dir` (a daemon started with it lives).

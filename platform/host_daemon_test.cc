@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool Eventually(const std::function<bool()>& done) {
 }
 
 TEST(HostDaemon, HoldsItsDirectoryWhileItLives) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   std::string dir, error;
   ASSERT_TRUE(host::MakePrivateDir("daemon-test-", &dir, &error)) << error;
   struct stat st;
@@ -56,7 +56,7 @@ TEST(HostDaemon, HoldsItsDirectoryWhileItLives) {
 }
 
 TEST(HostDaemon, GetsNoDescriptorButItsOwn) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   int stray = open(t.path.c_str(), O_RDONLY);  // inherited by anything that is not careful
   host::Daemon daemon;
   std::string error;
@@ -69,7 +69,7 @@ TEST(HostDaemon, GetsNoDescriptorButItsOwn) {
 }
 
 TEST(HostDaemon, DiesWithTheProcessThatStartedIt) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   pid_t parent = fork();

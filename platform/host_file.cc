@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/dir_listing.h"
+#include "platform/write_limit.h"
 
 namespace dos {
 
@@ -102,6 +103,12 @@ bool PendingHostFile::Write(const void* data, size_t size, std::string* error) {
     *error = "write to an output file that is not open";
     return false;
   }
+  if (!WriteAllowed(size)) {
+    errno_ = ENOSPC;
+    *error = "cannot write " + shownPath_ + ": the unpack's limit is reached";
+    Discard();
+    return false;
+  }
   buffer_.append(static_cast<const char*>(data), size);
   written_ += size;
   if (buffer_.size() >= kBufferSize) return Drain(error);
@@ -164,5 +171,7 @@ bool SetModificationTime(const std::string& path, time_t mtime) {
   struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
+
+bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
 }  // namespace dos

@@ -70,4 +70,7 @@ std::string MakeTempDirectory(const std::string& prefix);
 bool GetModificationTime(const std::string& path, time_t* mtime);
 bool SetModificationTime(const std::string& path, time_t mtime);
 
+// A FIFO at `path` (tests plant one where a reader must not block on it).
+bool MakeFifo(const std::string& path);
+
 }  // namespace dos

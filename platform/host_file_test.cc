@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,7 @@ std::vector<std::string> Entries(const std::string& dir) {
 }
 
 TEST(HostFileTest, TheFinalNameAppearsOnlyOnCommitAndWhole) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string final = dir.path + "/OUT.LZH", error;
   std::string big(200000, 'x');
   {
@@ -38,7 +38,7 @@ TEST(HostFileTest, TheFinalNameAppearsOnlyOnCommitAndWhole) {
 }
 
 TEST(HostFileTest, AnAbandonedWriteLeavesNeitherNameNorTemporary) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string error;
   {
     dos::PendingHostFile out;
@@ -49,7 +49,7 @@ TEST(HostFileTest, AnAbandonedWriteLeavesNeitherNameNorTemporary) {
 }
 
 TEST(HostFileTest, AFailedRenameLeavesTheOldFileAndNoTemporary) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   fs::create_directory(dir.path + "/TARGET");
   dir.Write("TARGET/KEEP", "kept");
   std::string error;
@@ -61,7 +61,7 @@ TEST(HostFileTest, AFailedRenameLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST(HostFileTest, ReplacesAnOldFileWhole) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("LIST.BBS", "old contents, longer than the new");
   std::string error;
   ASSERT_TRUE(dos::WriteHostFileWhole(dir.path + "/LIST.BBS", "new", &error)) << error;
@@ -70,7 +70,7 @@ TEST(HostFileTest, ReplacesAnOldFileWhole) {
 }
 
 TEST(HostFileTest, AMissingDirectorySaysSoAndCreatesNothing) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string error;
   EXPECT_FALSE(dos::WriteHostFileWhole(dir.path + "/NODIR/OUT", "x", &error));
   EXPECT_NE(error.find("cannot create a temporary file beside"), std::string::npos) << error;
@@ -78,7 +78,7 @@ TEST(HostFileTest, AMissingDirectorySaysSoAndCreatesNothing) {
 }
 
 TEST(HostFileTest, CommitSetsTheDateGiven) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string final = dir.path + "/DATED", error;
   dos::PendingHostFile out;
   ASSERT_TRUE(out.Open(final, &error)) << error;

@@ -8,19 +8,32 @@
 namespace dos {
 
 // Runs `hostPath` with `argv` in the current directory: standard input from the file
-// `stdinPath` ("" keeps the parent's); standard error joined to standard output, or both
-// to /dev/null when `quiet`.
+// `stdinPath` ("" for /dev/null); standard error joined to standard output, or both to
+// /dev/null when `quiet`. The program runs in a session of its own, without a controlling
+// terminal, so that nothing it starts can wait for an answer on the operator's screen (an
+// unpacker asking for a password fails instead). While a write limit is set
+// (platform/write_limit.h) the program is watched and killed once the limit is reached.
 ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::string>& argv,
                           const std::string& stdinPath, bool quiet);
 
 struct CapturedRun {
-  int exitCode = -1;   // -1 when the program could not be started or did not exit normally
-  std::string output;  // standard output
-  std::string errors;  // standard error
+  int exitCode = -1;   // -1 when the program could not be started; 128 + N when signal N ended it
+  std::string output;  // standard output (and standard error when joined)
+  std::string errors;  // standard error, when kept apart
 };
 
-// Runs argv[0] (looked up in PATH) with standard input from /dev/null, in directory
-// `workDir` (empty: the current one), and collects what it prints.
-CapturedRun RunCaptured(const std::vector<std::string>& argv, const std::string& workDir);
+struct CapturedCommand {
+  std::vector<std::string> argv;
+  std::string program;                   // "": argv[0]; looked up in PATH unless it holds a '/'
+  std::string workDir;                   // "": the current directory
+  std::vector<std::string> environment;  // the program's whole environment, NAME=value;
+                                         // empty: this process's own
+  std::string input;                     // what it reads on standard input
+  bool joinErrors = false;               // standard error into output, in the order written
+};
+
+// Runs the command and waits for it alone (not for what it leaves running); what it
+// prints is collected in unnamed files, so a program left behind holds no pipe open.
+CapturedRun RunCaptured(const CapturedCommand& command);
 
 }  // namespace dos

@@ -56,8 +56,28 @@ class Socket {
   void Close();
 
  private:
+  friend class Listener;
   int fd_ = -1;
   std::string pending_;  // bytes read past the last delimiter
 };
+
+// A listening UNIX socket: a peer of our own that speaks as a daemon would (tests).
+class Listener {
+ public:
+  Listener() = default;
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  bool ListenLocal(const std::string& path, std::string* error);
+  // The next connection; false when accepting fails.
+  bool Accept(Socket* connection, std::string* error);
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// A loopback TCP port that was free a moment ago (0 when none could be had).
+int FreeLoopbackPort();
 
 }  // namespace host

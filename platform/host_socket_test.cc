@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
 TEST(HostInputFile, OpensRegularFilesOnly) {
-  TestDir t;
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
   t.Write("FILE.TXT", "data");
   symlink((t.path + "/FILE.TXT").c_str(), (t.path + "/LINK").c_str());
   mkfifo((t.path + "/FIFO").c_str(), 0600);

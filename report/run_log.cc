@@ -131,4 +131,11 @@ void ProblemLog(const std::string& text) {
   PlaySweep();
 }
 
+void NoteLog(const std::string& text) {
+  S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  dos::DosFile log = OpenLog();
+  Put(log, text + "\r\n");
+  CloseLog(log);
+}
+
 }  // namespace morvel

@@ -6,13 +6,13 @@
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
 
 struct RunLogTest : testing::Test {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dos::DateTime start{1993, 3, 7, 9, 5, 3, 0};
   void SetUp() override {
     ResetProgramState();

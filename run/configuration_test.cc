@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ground/state.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
 
 TEST(Configuration, KeysAndValues) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("HERE.TXT", "x");
   ResetProgramState();
   S.TargetKind = 'L';
@@ -54,7 +54,7 @@ TEST(Configuration, LabelAndTextKeysFromTheFile) {
       {"w Opening...", S.UnpackingText, "Opening..."},
       {"Y Closing...", S.PackingText, "Closing..."},
   };
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   std::string text = "L\r\n";
   for (const Case& c : cases) text += std::string(c.line) + "\r\n";
   dir.Write("MORVEL.MVX", text);
@@ -67,7 +67,7 @@ TEST(Configuration, LabelAndTextKeysFromTheFile) {
 }
 
 TEST(Configuration, WidthsAndCapacity) {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   ResetProgramState();
   std::string text;
   text += "D " + std::string(300, 'k') + "\r\n";

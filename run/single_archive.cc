@@ -12,6 +12,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "run/walk.h"
+#include "scanning/new_name.h"
 
 namespace morvel {
 
@@ -98,6 +99,7 @@ void PrepareSingleArchive() {
   e.NewName = PackerName(S.CurrentArchive, S.TargetKind);
   e.OldSize = size;
   e.OldTime = time;
+  if (!NewNameFree()) return;
   S.SingleArchivePending = true;
 }
 

@@ -63,6 +63,13 @@ void CheckCommandInterpreter() {
   dos::Halt(dos::kFileNotFound);
 }
 
+// An upload of that name, where the work directory would be made.
+bool WorkDirIsAFile() {
+  uint8_t attributes = 0;
+  return dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
+         !(attributes & dos::kAttrDirectory);
+}
+
 void MakeWorkDir() {
   if (dos::MakeDir("TEMPMVX") == 0) return;
   screen::TextColor(4);
@@ -70,7 +77,7 @@ void MakeWorkDir() {
   screen::TextColor(15);
   // Files left in the work directory by an earlier run (after a virus alarm they are the
   // unpacked, possibly infected files) would be packed into this run's archives.
-  if (!DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
+  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
 }
 
 bool AsksForHelp() {
@@ -127,7 +134,8 @@ void ShowWorkDirLeft() {
 // Nothing is treated while the area holds what a run would write over: files left in the
 // work directory by an earlier run, or a file under the name of one of Morvel's own.
 bool AreaBlocked() {
-  if (S.WorkDirBlocked) {
+  std::string name = WorkDirIsAFile() ? "TEMPMVX" : "";
+  if (S.WorkDirBlocked && name.empty()) {
     S.ArchiveDir = S.MainDir;
     ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
                "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
@@ -135,7 +143,7 @@ bool AreaBlocked() {
     ShowWorkDirLeft();
     return true;
   }
-  std::string name = OwnNameTaken(S.MainDir, true);
+  if (name.empty()) name = OwnNameTaken(S.MainDir, true);
   if (name.empty()) return false;
   S.ArchiveDir = S.MainDir;
   ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
@@ -179,6 +187,7 @@ void StartUp() {
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
   Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
+  EarlierConversions.clear();
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
   dos::DateTime now = dos::Now();

@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
+#include "scanning/new_name.h"
 #include "scanning/scan_and_repack.h"
 #include "scanning/scan_daemon.h"
 
@@ -57,6 +58,7 @@ void TreatEntry(dos::DirEntry& entry, int* admitted) {
   if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4)) return;
   if (!IsKindLetter(S.CurrentKind)) return;
   AddWalkEntry(entry);
+  if (!NewNameFree()) return;
   StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
   UnpackArchive(S.CurrentKind);
   if (UnpackSucceeded()) ScanAndRepack();

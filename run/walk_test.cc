@@ -8,13 +8,13 @@
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
-#include "platform/test_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace morvel {
 namespace {
 
 struct WalkTest : testing::Test {
-  TestDir dir;
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
   void SetUp() override {
     ResetProgramState();
     screen::InitForTest();

@@ -11,6 +11,7 @@
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
+#include "scanning/new_name.h"
 #include "scanning/scan_and_repack.h"
 
 namespace morvel {
@@ -127,9 +128,10 @@ void RepackAndReplace() {
   if (S.ConfigPresent && Lists.TempCommandList.Count() > 0) RunTempCommands();
   ClearAttributes();
   StatusLine(S.PackingText);
+  PackCheck check = FilesToPack();
   PackArchive(S.TargetKind);
   if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
-    PlaceNewArchive();
+    if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {
     std::string message = S.CurrentArchive + " Could not be created for some reason ";
     ProblemLog(message);

@@ -2,6 +2,7 @@
 
 #include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
+#include "drivers/unpack_stops.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -12,6 +13,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "scanning/alarm.h"
+#include "scanning/new_name.h"
 
 namespace morvel {
 
@@ -45,11 +47,14 @@ void ScanFailure(uint16_t status) {
 
 bool UnpackSucceeded() {
   uint16_t code = UnpackExitCode();
-  if (code == 0) return true;
-  std::string text = S.CurrentArchive + " could not be unpacked (archiver exit code " +
-                     std::to_string(code) + "), kept as found";
-  ProblemLog(text);
-  StatusLine(text);
+  if (code == 0 && UnpackGaveEveryMember()) return true;
+  if (code != 0) {
+    std::string lead = S.CurrentArchive + " could not be unpacked (archiver exit code " + std::to_string(code);
+    std::string why = UnpackStopReason(code);
+    // The log says why an unpack was stopped; the status line keeps to its one row.
+    ProblemLog(lead + (why.empty() ? "" : ": " + why) + "), kept as found");
+    StatusLine(lead + "), kept as found");
+  }
   CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
   --Table.EntryCount;
   return false;

@@ -7,8 +7,9 @@ namespace morvel {
 void ScanAndRepack();
 void RepackAndReplace();
 // After the unpack driver: false, with the problem logged, the work directory emptied
-// and the entry withdrawn, when the archiver failed; the archive as found then stays
-// the board's copy instead of a repacked archive that would miss members.
+// and the entry withdrawn, when the archiver failed or, for an archive repacked under its
+// own name, did not give every member; the archive as found then stays the board's copy
+// instead of a repacked archive that would miss members.
 bool UnpackSucceeded();
 
 }  // namespace morvel

@@ -3,45 +3,30 @@
 // terminal reaches the program, not this one. With MORVEL_AFTER_TMUX naming a tmux
 // server's socket, it then signals the channel "ended" and stays (the terminal as it is)
 // until the channel "release" is signalled.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <string>
+#include <vector>
 
-extern char** environ;
+#include "platform/process_control.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  signal(SIGINT, SIG_IGN);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[1], nullptr, &attr, argv + 1, environ) != 0) return 3;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                        : "exit " + std::to_string(WEXITSTATUS(status));
+  dos::IgnoreInterrupt();
+  dos::HostRun program(argv[1], std::vector<std::string>(argv + 1, argv + argc));
+  program.interruptDefault = true;
+  const dos::ExecResult ended = dos::RunAndWait(program);
+  if (ended.startError != 0) return 3;
+  const int code = ended.status & 0xFF;
+  std::string how = (ended.status >> 8) ? "signal " + std::to_string(code) : "exit " + std::to_string(code);
   std::printf("AFTER MORVEL: %s\n", how.c_str());
   std::fflush(stdout);
   if (const char* socket = std::getenv("MORVEL_AFTER_TMUX")) {
     for (const char* step : {"-S", ""}) {
-      std::vector<const char*> args = {"tmux", "-S", socket, "wait-for"};
+      std::vector<std::string> args = {"tmux", "-S", socket, "wait-for"};
       if (*step) args.push_back(step);
       args.push_back(*step ? "ended" : "release");
-      args.push_back(nullptr);
-      pid_t tmux = 0;
-      if (posix_spawn(&tmux, "/usr/bin/tmux", nullptr, nullptr, const_cast<char**>(args.data()), environ) == 0)
-        waitpid(tmux, nullptr, 0);
+      dos::RunAndWait(dos::HostRun("/usr/bin/tmux", args));
     }
   }
   return 0;

@@ -6,8 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -140,6 +139,45 @@ TEST_F(AreaTest, UploadsUnderTheNamesOfMorvelsOwnFilesAreKept) {
     EXPECT_NE(r.output.find(c.inTheWay + " is in the way: nothing treated\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Treating"), std::string::npos);
   }
+}
+
+// An upload named like the work directory, where the run would make it, is in the way
+// as a file of Morvel's name is: nothing is treated and the upload is kept.
+TEST_F(AreaTest, AnUploadNamedLikeTheWorkDirectoryIsKept) {
+  const std::string upload = "an upload without an extension";
+  area.Write("files/TEMPMVX", upload);
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
+  std::string asFound = area.Read("files/DATA.ZIP");
+  e2e::Result r = Morvel("files");
+  ASSERT_EQ(r.exitCode, 11) << r.output;
+  EXPECT_EQ(area.Read("files/TEMPMVX"), upload);
+  EXPECT_EQ(area.Read("files/DATA.ZIP"), asFound);
+  EXPECT_FALSE(area.Exists("files/DATA.LZH"));
+  EXPECT_NE(Log().find(Dos("files") + "\\TEMPMVX is not Morvel's, but Morvel writes a file of that "
+                       "name while it works. Nothing was treated;"),
+            std::string::npos) << Log();
+  EXPECT_NE(r.output.find("TEMPMVX is in the way: nothing treated\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Treating"), std::string::npos);
+}
+
+// The file list is rewritten through ARCPATCH.mvx beside it. An upload of that name is
+// neither written over nor renamed onto the list: the list stays as it was, the log says
+// why, and the archives are converted as ever.
+TEST_F(AreaTest, AnUploadNamedLikeThePatchFileIsKept) {
+  Config("P " + Dos("files/FILES.BBS") + "\r\n");
+  const std::string upload = "an upload under the name of the patch file", list = "DATA.ZIP  Data\r\n";
+  area.Write("files/ARCPATCH.MVX", upload);
+  area.Write("files/FILES.BBS", list);
+  Tree tree = e2e::SampleTree(false);
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), tree);
+  e2e::Result r = Morvel("files");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(area.Read("files/ARCPATCH.MVX"), upload);
+  EXPECT_EQ(area.Read("files/FILES.BBS"), list);
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/DATA.LZH")) == tree) << Log();
+  EXPECT_NE(Log().find(Dos("files") + "\\ARCPATCH.mvx is in the way: Morvel writes a file of that "
+                       "name to rewrite " + Dos("files/FILES.BBS") + ", which is left as it was\r\n"),
+            std::string::npos) << Log();
 }
 
 // A program or batch file of the area, beside the uploads or unpacked in the work

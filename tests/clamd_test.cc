@@ -8,8 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 #include "tests/test_daemon.h"
 
 namespace {
@@ -211,6 +210,7 @@ TEST_F(ClamdRunTest, OffScansWithClamscan) {
 
   env.erase("PATH");
   fs::remove(area.Path("files/MORVEL.log"));
+  for (auto name : {"AAA.LZH", "BBB.LZH"}) fs::remove(area.Path("files/") + name);
   Upload("BBB.ZIP", {{"GAME.COM", e2e::Eicar()}});
   r = Morvel();
   EXPECT_EQ(r.exitCode, 154) << r.output;

@@ -2,13 +2,11 @@
 // would: what each key shows and does, the lists at work, the header texts, the kept
 // date, the file list, and the single-archive mode with names in every form.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "platform/host_file.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -69,7 +67,7 @@ TEST_F(ConfigTest, PanelRowsOfEachKey) {
 
 TEST_F(ConfigTest, AReadOnlyConfigurationIsRead) {
   Config("t zip\r\nP " + Dos("lists/FILES.BBS") + "\r\n");
-  chmod(area.Path("bin/MORVEL.MVX").c_str(), 0444);
+  e2e::MakeReadOnly(area.Path("bin/MORVEL.MVX"));
   e2e::MakeArchive('A', area.Path("files/TOOLS.ARC"), e2e::SampleTree(false));
   area.Write("lists/FILES.BBS", "TOOLS.ARC  Tools\r\n");
   e2e::Result r = Morvel();
@@ -120,10 +118,10 @@ TEST_F(ConfigTest, FailingTempCommandIsLogged) {
 TEST_F(ConfigTest, SkipListsAndKeptDate) {
   for (auto name : {"KEEP.ZIP", "GAME.ZIP", "FOX.ZIP", "TOOL.EXE"})
     e2e::MakeArchive('Z', area.Path(std::string("files/") + name), e2e::SampleTree(false));
-  struct stat before;
-  ASSERT_EQ(stat(area.Path("files/GAME.ZIP").c_str(), &before), 0);
-  timespec old[2] = {{before.st_atime - 86400 * 400, 0}, {before.st_mtime - 86400 * 400, 0}};
-  utimensat(AT_FDCWD, area.Path("files/GAME.ZIP").c_str(), old, 0);
+  time_t before = 0;
+  ASSERT_TRUE(dos::GetModificationTime(area.Path("files/GAME.ZIP"), &before));
+  const time_t old = before - 86400 * 400;
+  ASSERT_TRUE(dos::SetModificationTime(area.Path("files/GAME.ZIP"), old));
   Config("b keep.zip\r\nX FOO.ZIP\r\nX *.EXE\r\nF\r\n");
   e2e::Result r = Morvel();
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -133,9 +131,9 @@ TEST_F(ConfigTest, SkipListsAndKeptDate) {
   EXPECT_TRUE(area.Exists("files/GAME.LZH"));
   EXPECT_NE(r.output.find("Treating FOX.ZIP        1/  4"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Treating GAME.ZIP       2/  4"), std::string::npos);
-  struct stat made;
-  ASSERT_EQ(stat(area.Path("files/GAME.LZH").c_str(), &made), 0);
-  EXPECT_LE(std::abs(made.st_mtime - old[1].tv_sec), 2);
+  time_t made = 0;
+  ASSERT_TRUE(dos::GetModificationTime(area.Path("files/GAME.LZH"), &made));
+  EXPECT_LE(std::abs(made - old), 2);
 }
 
 TEST_F(ConfigTest, HeaderTextAsCommentOrBanner) {

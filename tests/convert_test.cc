@@ -2,12 +2,11 @@
 // over the real archivers, ClamAV with a one-line database, real archives made by the
 // real tools, every result read back by an independent reader.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -63,11 +62,14 @@ TEST_F(ConvertTest, WalkConvertsEveryKindIntoLzh) {
   EXPECT_NE(r.output.find("Treating UPZ.ZIP      "), std::string::npos);
   EXPECT_NE(r.output.find("No Virus Found\n"), std::string::npos);
   // The archives made by the walk are of the target kind: a second run leaves them, and
-  // converts the originals again (they are still there) into the same names.
+  // finds each original converted already: nothing is unpacked or packed again.
   r = Morvel();
   EXPECT_EQ(r.exitCode, 0);
   std::string log = Log();
-  EXPECT_NE(log.rfind("  6 files processed."), log.find("  6 files processed."));
+  EXPECT_EQ(log.rfind("  6 files processed."), log.find("  6 files processed."));
+  EXPECT_NE(log.find("\r\nUPZ.ZIP already converted into UPZ.LZH\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("UPQ.SQZ already converted into UPQ.LZH"), std::string::npos) << log;
+  EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
   EXPECT_EQ(log.find("UPZ.LZH      "), std::string::npos);
 }
 
@@ -111,8 +113,9 @@ TEST_F(ConvertTest, AnotherSqzUnderTheNewNameIsNotAddedTo) {
   e2e::Result r = Morvel({"Q"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(area.Read("files/DATA.SQZ"), other);
-  EXPECT_NE(Log().find("DATA.SQZ exists already in "), std::string::npos) << Log();
-  EXPECT_NE(Log().find("DATA.SQZ Could not be created for some reason "), std::string::npos);
+  // The same names and sizes, but other bytes (both kinds keep CRC-32): another upload.
+  EXPECT_NE(Log().find("DATA.ZIP not converted: DATA.SQZ is there already\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
   EXPECT_FALSE(area.Exists("files/TEMPMVX"));
 }
 
@@ -289,6 +292,92 @@ TEST_F(ConvertTest, HostileMemberNamesStayInsideTheWorkDirectory) {
   Tree back = e2e::ReadArchive('L', area.Path("files/EVIL.LZH"));
   EXPECT_EQ(back.count("OK.TXT"), 1u);
   for (auto& [name, data] : back) EXPECT_EQ(name.find(".."), std::string::npos) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the files below `dir`, as their bytes stand.
+std::set<std::string> NamesBelow(const std::string& dir) {
+  std::set<std::string> names;
+  for (auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), dir).string());
+  return names;
+}
+
+// Names the host holds in UTF-8 (Info-ZIP's own with the UTF-8 flag) go into the DOS
+// formats in code page 437 and come back the same through independent readers: lhasa the
+// code page's bytes, unar told the code page (ARC and PAK names in capitals, as ARC keeps
+// them). ARJ keeps the host's bytes as arj takes them from the disk.
+TEST_F(ConvertTest, NamesGoIntoTheDosFormatsInCodePage437) {
+  const std::string cafe = "caf\u00e9.txt", box = "box\u2554\u2550\u2557.txt";
+  const std::string cafe437 = "caf\x82.txt", box437 = "box\xC9\xCD\xBB.txt";
+  const std::string unar437 = "IBM437";
+  struct Case {
+    char target;
+    std::vector<std::string> reader;  // run in an empty directory with the archive last
+    std::set<std::string> names;
+  } cases[] = {
+      {'L', {"/usr/bin/lha", "xq"}, {cafe437, box437}},
+      {'L', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {cafe, box}},
+      {'O', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {cafe, box}},
+      {'A', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {"CAF\u00e9.TXT", "BOX\u2554\u2550\u2557.TXT"}},
+      {'K', {"/usr/bin/unar", "-q", "-D", "-e", unar437, "-o", "."}, {"CAF\u00e9.TXT", "BOX\u2554\u2550\u2557.TXT"}},
+      {'Q', {e2e::Dosbin("sqz"), "e"}, {cafe437, box437}},  // no other SQZ reader: the bytes stored
+      {'J', {"/usr/bin/arj", "x", "-y"}, {cafe, box}},
+  };
+  e2e::MakeArchive('Z', area.Path("files/NAMES.ZIP"), {{cafe, "accent"}, {box, "frame"}});
+  for (const Case& c : cases) {
+    std::string made = "files/NAMES." + Extension(c.target);
+    SCOPED_TRACE(made + " read by " + c.reader[0]);
+    ASSERT_EQ(Morvel({std::string(1, c.target)}).exitCode, 0);
+    ASSERT_TRUE(area.Exists(made)) << Log();
+    Area out;
+    std::vector<std::string> argv = c.reader;
+    argv.push_back(c.target == 'Q' ? e2e::DosPath(area.Path(made)) : area.Path(made));
+    e2e::MustRun(argv, out.path);
+    EXPECT_EQ(NamesBelow(out.path), c.names);
+    fs::remove(area.Path(made));
+    fs::remove(area.Path("files/MORVEL.log"));
+  }
+}
+
+// A ZIP made on DOS holds its names in code page 437 without the UTF-8 flag (unzip shows
+// them in Latin-1, box characters as '+' and '-'): they go into LZH as the same bytes and
+// into ZIP as the names Info-ZIP gives the UTF-8 ones, a directory's name too.
+TEST_F(ConvertTest, NamesOfAZipMadeOnDosKeepTheirMeaning) {
+  area.Write("files/DOSNAMES.ZIP", e2e::StoredZip({{"caf\x82.txt", "accent"},
+                                                   {"box\xC9\xCD\xBB.txt", "frame"},
+                                                   {"d\x82r/in\x82.txt", "inside"}}));
+  e2e::MakeArchive('Z', area.Path("UTF8.ZIP"), {{"caf\u00e9.txt", "accent"},
+                                                 {"box\u2554\u2550\u2557.txt", "frame"},
+                                                 {"d\u00e9r/in\u00e9.txt", "inside"}});
+  Area infoZip;
+  e2e::MustRun({"/usr/bin/unzip", "-q", area.Path("UTF8.ZIP")}, infoZip.path);
+  struct Case {
+    std::vector<std::string> args;
+    std::string made;
+    std::vector<std::string> reader;  // run in an empty directory with the archive last
+    std::set<std::string> names;
+  } cases[] = {
+      {{}, "DOSNAMES.LZH", {"/usr/bin/lha", "xq"}, {"caf\x82.txt", "box\xC9\xCD\xBB.txt", "d\x82r/in\x82.txt"}},
+      {{"DOSNAMES.ZIP", "Z"}, "DOSNAMES.ZIP", {"/usr/bin/unzip", "-q"}, NamesBelow(infoZip.path)},
+  };
+  const std::string before = area.Read("files/DOSNAMES.ZIP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made);
+    area.Write("files/DOSNAMES.ZIP", before);
+    e2e::Result r = Morvel(c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_NE(area.Read("files/" + c.made), before) << Log();
+    Area out;
+    std::vector<std::string> argv = c.reader;
+    argv.push_back(area.Path("files/" + c.made));
+    e2e::MustRun(argv, out.path);
+    EXPECT_EQ(NamesBelow(out.path), c.names);
+    EXPECT_EQ(out.Read(*c.names.rbegin()), "inside");  // the member in the directory, sorted last
+  }
 }
 
 }  // namespace

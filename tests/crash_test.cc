@@ -11,9 +11,8 @@
 #include <set>
 
 #include "codecs/member.h"
-#include "tests/archives.h"
 #include "platform/dos_path.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 

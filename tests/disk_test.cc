@@ -5,14 +5,13 @@
 // next upload; a file operation of the program's own stops it with 101; nothing as found
 // is lost or changed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "platform/process_control.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ struct DiskTest : testing::Test {
   std::map<std::string, std::string> env;
 
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    if (!dos::IsSuperUser()) GTEST_SKIP() << "mounting a small file system needs root";
     fs::create_directories(area.Path("bin"));
     fs::create_symlink(e2e::Morvel(), area.Path("bin/morvel"));
     area.Write("EICAR.NDB", e2e::EicarDatabase());
@@ -66,8 +65,12 @@ struct DiskTest : testing::Test {
   }
 };
 
+// With the unpack limits off (MORVEL_DISK_RESERVE, MORVEL_MAX_RATIO), the archiver itself
+// meets the full disk.
 TEST_F(DiskTest, UnpackingABombFillsTheDiskAndTheRunGoesOn) {
   Mount("files", "8m");
+  env["MORVEL_DISK_RESERVE"] = "0";
+  env["MORVEL_MAX_RATIO"] = "0";
   // 4 KB of ZIP that unpacks to 64 MB: the free-space rule (2.5 times the archive) lets it in.
   Tree bomb = {{"ZEROS.DAT", std::string(64 << 20, '\0')}, {"README.TXT", "hello"}};
   e2e::MakeArchive('Z', area.Path("files/BOMB.ZIP"), bomb);
@@ -85,6 +88,27 @@ TEST_F(DiskTest, UnpackingABombFillsTheDiskAndTheRunGoesOn) {
   EXPECT_FALSE(area.Exists("files/BOMB.LZH"));
   EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/GOOD.LZH")) == good);
   EXPECT_NE(log.find("  1 files processed."), std::string::npos) << log;
+  ExpectOnly("files", {"BOMB.ZIP", "GOOD.ZIP", "GOOD.LZH", "MORVEL.log"});
+}
+
+// The default reserve (10 % of this small file system): unpacking stops before the disk
+// is full, the archive is kept as found and the log says why.
+TEST_F(DiskTest, UnpackingStopsAtTheDiskReserve) {
+  Mount("files", "8m");
+  env["MORVEL_MAX_RATIO"] = "0";  // the reserve, not the ratio, stops it
+  Tree bomb = {{"ZEROS.DAT", std::string(64 << 20, '\0')}, {"README.TXT", "hello"}};
+  e2e::MakeArchive('Z', area.Path("files/BOMB.ZIP"), bomb);
+  Tree good = e2e::SampleTree(true);
+  e2e::MakeArchive('Z', area.Path("files/GOOD.ZIP"), good);
+  std::string asFound = area.Read("files/BOMB.ZIP");
+  e2e::Result r = Morvel("files");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(area.Read("files/BOMB.ZIP"), asFound);
+  std::string log = area.Read("files/MORVEL.log");
+  EXPECT_NE(log.find("BOMB.ZIP could not be unpacked (archiver exit code 8: stopped at the disk's free-space "
+                     "reserve), kept as found\r\n"),
+            std::string::npos) << log;
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/GOOD.LZH")) == good);
   ExpectOnly("files", {"BOMB.ZIP", "GOOD.ZIP", "GOOD.LZH", "MORVEL.log"});
 }
 

@@ -4,14 +4,12 @@
 // the work directory, no link or special file appears in the area, every upload as found
 // is kept byte for byte, the walk goes on to the last upload, and the run ends normally.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
 
 #include "codecs/member.h"
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -36,16 +34,16 @@ TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
       {"DOTDOT.ZIP", e2e::StoredZip({{"../EVIL1.TXT", "up"}, {"..\\..\\EVIL2.TXT", "up two"},
                               {"A/../../EVIL3.TXT", "up three"}, {outside + "/ABS.TXT", "abs"},
                               {"OK.TXT", "fine"}})},
-      {"LINKS.ZIP", e2e::StoredZip({{"LINK", outside, S_IFLNK | 0777},
-                             {"LINK/THROUGH.TXT", "through the link", 0100644},
-                             {"UP", "../../..", S_IFLNK | 0777},
-                             {"UP/outside/UP.TXT", "up the link", 0100644},
-                             {"OK.TXT", "fine", 0100644}})},
-      {"SPECIAL.ZIP", e2e::StoredZip({{"FIFO", "", S_IFIFO | 0644},
-                               {"TTY", std::string("\x04\x00\x00\x00", 4), S_IFCHR | 0644},
-                               {"DISK", std::string("\x08\x00\x00\x00", 4), S_IFBLK | 0644},
-                               {"SOCK", "", S_IFSOCK | 0644},
-                               {"OK.TXT", "fine", 0100644}})},
+      {"LINKS.ZIP", e2e::StoredZip({{"LINK", outside, e2e::kUnixLink | 0777},
+                             {"LINK/THROUGH.TXT", "through the link", e2e::kUnixRegular | 0644},
+                             {"UP", "../../..", e2e::kUnixLink | 0777},
+                             {"UP/outside/UP.TXT", "up the link", e2e::kUnixRegular | 0644},
+                             {"OK.TXT", "fine", e2e::kUnixRegular | 0644}})},
+      {"SPECIAL.ZIP", e2e::StoredZip({{"FIFO", "", e2e::kUnixFifo | 0644},
+                               {"TTY", std::string("\x04\x00\x00\x00", 4), e2e::kUnixCharDevice | 0644},
+                               {"DISK", std::string("\x08\x00\x00\x00", 4), e2e::kUnixBlockDevice | 0644},
+                               {"SOCK", "", e2e::kUnixSocket | 0644},
+                               {"OK.TXT", "fine", e2e::kUnixRegular | 0644}})},
       {"CONTROL.ZIP", e2e::StoredZip({{"BELL\x07.TXT", "ring"}, {"ESC\x1b[2J.TXT", "clear"},
                                {"NEW\nLINE.TXT", "line"}, {"TAB\t.TXT", "tab"},
                                {std::string("NUL\0X.TXT", 9), "nul"}, {"OK.TXT", "fine"}})},
@@ -115,6 +113,105 @@ TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
     }
   }
   EXPECT_EQ(e2e::ReadArchive('L', area.Path("files/DEEP.LZH")), (Tree{{deep + "F.TXT", "deep down"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Uploads that expand far beyond their size (limits lowered through the settings to keep
+// the bombs small): each is abandoned and kept as found with the reason in the log, the run
+// goes on. Both are unpacked by host programs watched as they write (unzip; arc, or unar).
+TEST(HostileTest, AnArchiveThatExpandsBeyondTheRatioIsAbandoned) {
+  Area area;
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  Tree bomb = {{"ZEROS.DAT", std::string(4 << 20, '\0')}, {"README.TXT", "hello"}};
+  std::map<std::string, std::string> asFound;
+  for (char kind : std::string("ZA")) {
+    std::string name = std::string("BOMB") + kind + "." + Extension(kind);
+    e2e::MakeArchive(kind, area.Path("files/" + name), bomb);
+    asFound[name] = area.Read("files/" + name);
+    ASSERT_LT(asFound[name].size(), (4u << 20) / 20) << name << " does not shrink enough for the test";
+  }
+  Tree good = e2e::SampleTree(true);
+  e2e::MakeArchive('Z', area.Path("files/GOOD.ZIP"), good);
+  e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"),
+                                  {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+                                   {"MORVEL_MAX_RATIO", "20"},
+                                   {"MORVEL_RATIO_FLOOR", "1M"}});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string log = area.Read("files/MORVEL.log");
+  for (auto& [name, data] : asFound) {
+    EXPECT_EQ(area.Read("files/" + name), data) << name;
+    EXPECT_NE(log.find(name + " could not be unpacked (archiver exit code 9: abandoned, it expands beyond the "
+                              "allowed ratio), kept as found\r\n"),
+              std::string::npos) << log;
+    EXPECT_FALSE(area.Exists("files/" + name.substr(0, name.size() - 3) + "LZH")) << name;
+  }
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/GOOD.LZH")) == good) << log;
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+}
+
+}  // namespace
+
+namespace {
+
+// A percent sign is a valid character of a DOS name, and the LZH and SQZ archivers run
+// through batch files that name the archive: "%0.SQZ" must not become the batch file's
+// own name (and so another upload, ARCMVX.SQZ), nor "%PATH%" the host's search path.
+TEST(HostileTest, PercentSignsInUploadNamesStayInTheName) {
+  for (char target : std::string("LQ")) {
+    SCOPED_TRACE(std::string("into ") + target);
+    Area area;
+    fs::create_directories(area.Path("files"));
+    area.Write("EICAR.NDB", e2e::EicarDatabase());
+    std::map<std::string, Tree> trees = {{"%0.SQZ", {{"MINE.TXT", "the upload's own"}}},
+                                         {"ARCMVX.SQZ", {{"OTHER.TXT", "another upload"}}},
+                                         {"%PATH%.ZIP", e2e::SampleTree(true, 3)},
+                                         {"%HOME%.LZH", {{"OLD.TXT", "stored by an old archiver"}}}};
+    for (auto& [name, tree] : trees) {
+      if (name == "%HOME%.LZH") area.Write("files/" + name, e2e::StoredLzh({{"OLD.TXT", tree["OLD.TXT"]}}));
+      else e2e::MakeArchive(name.back() == 'Z' ? 'Q' : 'Z', area.Path("files/" + name), tree);
+    }
+    e2e::Result r = e2e::RunProgram({e2e::Morvel(), std::string(1, target)}, area.Path("files"),
+                                    {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string log = area.Read("files/MORVEL.log");
+    for (auto& [name, tree] : trees) {
+      if (name.substr(name.size() - 3) == Extension(target) && name != "%HOME%.LZH") continue;
+      std::string made = name.substr(0, name.size() - 3) + Extension(target);
+      EXPECT_TRUE(e2e::ReadArchive(target, area.Path("files/" + made)) == tree) << made << "\n" << log;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// "-.ZIP" is a valid DOS name. Packed into SQZ, whose archiver is given the bare name in
+// the directory treated, it must not be taken for a switch: the archiver would then pack
+// and remove every file of the area.
+TEST(HostileTest, AnUploadNamedLikeASwitchIsPackedUnderItsName) {
+  Area area;
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  Tree dash = e2e::SampleTree(true, 4), next = e2e::SampleTree(false, 5);
+  e2e::MakeArchive('Z', area.Path("files/-.ZIP"), dash);
+  e2e::MakeArchive('Z', area.Path("files/NEXT.ZIP"), next);
+  area.Write("files/NOTE.TXT", "the operator's note");
+  area.Write("files/SUB/KEEP.TXT", "in a directory of the area");
+  std::map<std::string, std::string> asFound;
+  for (const char* name : {"-.ZIP", "NEXT.ZIP", "NOTE.TXT", "SUB/KEEP.TXT"})
+    asFound[name] = area.Read(std::string("files/") + name);
+  e2e::Result r = e2e::RunProgram({e2e::Morvel(), "Q"}, area.Path("files"),
+                                  {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (auto& [name, data] : asFound) EXPECT_EQ(area.Read("files/" + name), data) << name;
+  EXPECT_TRUE(e2e::ReadArchive('Q', area.Path("files/-.SQZ")) == dash) << area.Read("files/MORVEL.log");
+  EXPECT_TRUE(e2e::ReadArchive('Q', area.Path("files/NEXT.SQZ")) == next);
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
 }
 
 }  // namespace

@@ -11,23 +11,25 @@
 // "blocked" on the server of socket MORVEL_KILL_TMUX, then waits for a signal (the
 // operator's Ctrl-C) without doing its work. MORVEL_KILL_SIGNAL gives another signal
 // than SIGKILL (a number), MORVEL_KILL_PID another process to send it to than Morvel.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
-extern char** environ;
+#include "platform/process_control.h"
 
 namespace {
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// Morvel with SIGKILL, unless MORVEL_KILL_PID and MORVEL_KILL_SIGNAL say otherwise.
+void KillTarget() {
+  std::string pid = Env("MORVEL_KILL_PID"), sig = Env("MORVEL_KILL_SIGNAL");
+  dos::SignalProcess(pid.empty() ? dos::ParentProcessId() : std::atol(pid.c_str()),
+                     sig.empty() ? dos::kKillSignal : std::atoi(sig.c_str()));
 }
 
 }  // namespace
@@ -44,38 +46,23 @@ int main(int argc, char** argv) {
   std::ofstream(counter, std::ios::trunc) << call << "\n";
   bool now = call == std::atol(Env("MORVEL_KILL_AT").c_str());
   std::string how = Env("MORVEL_KILL_HOW");
-  pid_t target = Env("MORVEL_KILL_PID").empty() ? getppid() : std::atoi(Env("MORVEL_KILL_PID").c_str());
-  int sig = Env("MORVEL_KILL_SIGNAL").empty() ? SIGKILL : std::atoi(Env("MORVEL_KILL_SIGNAL").c_str());
   if (now && how == "block") {
-    std::string socket = Env("MORVEL_KILL_TMUX");
-    const char* args[] = {"tmux", "-S", socket.c_str(), "wait-for", "-S", "blocked", nullptr};
-    pid_t tmux = 0;
-    if (posix_spawn(&tmux, "/usr/bin/tmux", nullptr, nullptr, const_cast<char**>(args), environ) == 0)
-      waitpid(tmux, nullptr, 0);
-    for (;;) pause();
+    const std::string socket = Env("MORVEL_KILL_TMUX");
+    dos::RunAndWait(dos::HostRun("/usr/bin/tmux", {"tmux", "-S", socket, "wait-for", "-S", "blocked"}));
+    dos::WaitForSignals();
   }
   if (now && how == "before") {
-    kill(target, sig);
+    KillTarget();
     return 0;
   }
   if (now && (how == "after" || how == "midwrite")) {
     // Morvel is killed once the work has ended, so that nothing of it goes on afterwards.
-    pid_t child = fork();
-    if (child == 0) {
-      if (how == "midwrite") {
-        rlim_t limit = static_cast<rlim_t>(std::atoll(Env("MORVEL_KILL_FSIZE").c_str()));
-        rlimit r{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &r);
-      }
-      execv(next.c_str(), argv);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    kill(target, sig);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    dos::HostRun work(next, std::vector<std::string>(argv, argv + argc));
+    if (how == "midwrite") work.fileSizeLimit = std::strtoull(Env("MORVEL_KILL_FSIZE").c_str(), nullptr, 10);
+    const dos::ExecResult ended = dos::RunAndWait(work);
+    KillTarget();
+    return ended.startError == 0 && (ended.status >> 8) == 0 ? ended.status & 0xFF : 1;
   }
-  (void)argc;
-  execv(next.c_str(), argv);
+  dos::ReplaceProcess(next, argv);
   return 127;
 }

@@ -1,14 +1,14 @@
 // A command interpreter for tests: records every command tail it is given, and the
 // lines of the batch file the tail runs, in MORVEL_RECORD_LOG, then hands the tail to
 // the real interpreter named by MORVEL_RECORD_NEXT so that the work is really done.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/process_control.h"
 
 namespace {
 
@@ -25,11 +25,10 @@ std::string BatchOf(const std::string& tail) {
   word = Lower(word);
   if (word.empty() || word.find_first_of("\\:") != std::string::npos) return "";
   if (word.size() < 4 || word.substr(word.size() - 4) != ".bat") word += ".bat";
-  DIR* dir = opendir(".");
   std::string found;
-  while (dirent* e = dir ? readdir(dir) : nullptr)
-    if (Lower(e->d_name) == word) found = e->d_name;
-  if (dir) closedir(dir);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(".", ec))
+    if (Lower(e.path().filename().string()) == word) found = e.path().filename().string();
   return found;
 }
 
@@ -49,6 +48,6 @@ int main(int argc, char** argv) {
   }
   const char* next = std::getenv("MORVEL_RECORD_NEXT");
   if (!next) return 0;
-  execv(next, argv);
+  dos::ReplaceProcess(next, argv);
   return 127;
 }

@@ -2,16 +2,14 @@
 // socket or streamed over TCP, the daemon chosen by the environment, and every way a
 // daemon can fail a scan, none of which is ever clean.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
-#include "tests/e2e.h"
+#include "platform/host_file.h"
+#include "platform/host_socket.h"
+#include "testkit/e2e.h"
 #include "tests/test_daemon.h"
 
 namespace {
@@ -29,7 +27,7 @@ struct ScanDaemonTest : testing::Test {
     area.Write("clean/A.TXT", "nothing here");
     area.Write("clean/Sub/B.BIN", e2e::Noise(300000));
     fs::create_symlink(area.Path("outside/EICAR.COM"), area.Path("clean/LINK.COM"));
-    mkfifo(area.Path("clean/FIFO").c_str(), 0600);
+    ASSERT_TRUE(dos::MakeFifo(area.Path("clean/FIFO")));
     area.Write("flat/A.TXT", "nothing here");
     area.Write("flat/EICAR.COM", e2e::Eicar());
     area.Write("deep/Sub/Deeper/EICAR.COM", e2e::Eicar());
@@ -129,22 +127,18 @@ TEST_F(ScanDaemonTest, WhichDaemonScans) {
 
 // A peer on a UNIX socket that answers PING, takes the session's first request and then
 // answers it with `answer`, or closes the connection when that is empty.
-void ServeOnce(int listener, const std::string& answer) {
+void ServeOnce(host::Listener* listener, const std::string& answer) {
   for (int connection = 0; connection < 2; ++connection) {
-    int fd = accept(listener, nullptr, nullptr);
-    std::string got;
-    char buffer[256];
+    host::Socket peer;
+    std::string error, got;
+    if (!listener->Accept(&peer, &error)) return;
+    // The request and its NUL; for FILDES then the NUL byte that carries the descriptor.
     const std::string request = connection == 0 ? "zPING" : "zFILDES";
-    // The request, its NUL, and for FILDES the byte that carries the descriptor.
-    size_t need = connection == 0 ? 1 : 2;
-    while (got.find(request) == std::string::npos || got.size() < got.find(request) + request.size() + need) {
-      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<size_t>(n));
+    while (got != request && peer.ReadUntil('\0', 256, 5000, &got, &error)) {
     }
+    if (connection == 1) peer.ReadUntil('\0', 1, 5000, &got, &error);
     std::string reply = connection == 0 ? std::string("PONG", 5) : answer;
-    if (!reply.empty()) (void)!write(fd, reply.data(), reply.size());
-    close(fd);
+    if (!reply.empty()) peer.Send(reply, &error);
   }
 }
 
@@ -162,16 +156,13 @@ TEST_F(ScanDaemonTest, AnyOtherAnswerOrADroppedConnectionFails) {
   std::string path = area.Path("peer.sock");
   for (auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    std::thread peer(ServeOnce, listener, c.answer);
+    host::Listener listener;
+    std::string error;
+    ASSERT_TRUE(listener.ListenLocal(path, &error)) << error;
+    std::thread peer(ServeOnce, &listener, c.answer);
     e2e::Result r = Scan("one", {{"MORVEL_CLAMD", path}});
     peer.join();
-    close(listener);
+    listener.Close();
     fs::remove(path);
     EXPECT_EQ(r.exitCode, c.verdict) << r.output;
   }

@@ -3,17 +3,13 @@
 // MORVEL_SECOND_DIRS lists (':' between them), and appends to MORVEL_SECOND_LOG, for
 // each, what the run wrote and then "exit <code>". Then, and on every later call, it
 // hands the tail to the real interpreter MORVEL_SECOND_NEXT.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-extern char** environ;
+#include "platform/dos_host.h"
+#include "platform/process_control.h"
 
 namespace {
 
@@ -23,19 +19,13 @@ std::string Env(const char* name) {
 }
 
 void RunIn(const std::string& program, const std::string& dir, const std::string& log) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid = 0;
-  int status = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0)
-    waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  std::ofstream(log, std::ios::app) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "\n";
+  dos::HostRun run(program, {program});
+  run.workDir = dir;
+  run.stdinPath = "/dev/null";
+  run.appendOutputTo = log;
+  const dos::ExecResult ended = dos::RunAndWait(run);
+  const bool exited = ended.startError == 0 && (ended.status >> 8) == 0;
+  std::ofstream(log, std::ios::app) << "exit " << (exited ? ended.status & 0xFF : -1) << "\n";
 }
 
 }  // namespace
@@ -43,11 +33,10 @@ void RunIn(const std::string& program, const std::string& dir, const std::string
 int main(int, char** argv) {
   std::string program = Env("MORVEL_SECOND_RUN");
   if (!program.empty()) {
-    unsetenv("MORVEL_SECOND_RUN");  // the second runs' own commands only go on
+    dos::SetEnv("MORVEL_SECOND_RUN", "");  // the second runs' own commands only go on
     std::istringstream dirs(Env("MORVEL_SECOND_DIRS"));
     for (std::string dir; std::getline(dirs, dir, ':');) RunIn(program, dir, Env("MORVEL_SECOND_LOG"));
   }
-  std::string next = Env("MORVEL_SECOND_NEXT");
-  execv(next.c_str(), argv);
+  dos::ReplaceProcess(Env("MORVEL_SECOND_NEXT"), argv);
   return 127;
 }

@@ -1,12 +1,10 @@
 // The run as an operator meets it before any archive is touched: the usage box, idle
 // runs, the screen, the work directory left by an earlier run, a directory too deep.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 
@@ -235,7 +233,7 @@ TEST(Startup, ReadOnlyArchiveCannotBeTested) {
   Area area;
   std::string zip = "PK\x03\x04" + std::string(60, 'z');
   area.Write("RO.ZIP", zip);
-  chmod(area.Path("RO.ZIP").c_str(), 0444);
+  e2e::MakeReadOnly(area.Path("RO.ZIP"));
   e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
   EXPECT_EQ(r.exitCode, 0);
   std::string error = " Erreur d'acc\u00e8s au fichier RO.ZIP\n";

@@ -7,8 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 

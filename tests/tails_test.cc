@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 
 namespace {
 

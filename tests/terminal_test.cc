@@ -6,8 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/archives.h"
-#include "tests/e2e.h"
+#include "testkit/e2e.h"
 #include "tests/test_daemon.h"
 
 namespace {
@@ -88,6 +87,32 @@ TEST_F(TerminalTest, CtrlCMidRunRestoresTheTerminalAndLeavesTheAreaAsAfterACrash
   EXPECT_EQ(next.exitCode, 11);
   EXPECT_NE(area.Read("files/MORVEL.log").find("TEMPMVX is not empty: left by an earlier run"), std::string::npos);
   EXPECT_FALSE(area.Exists("files/A.LZH"));
+}
+
+// An unpacker that asks for a password finds no terminal to ask on: the archive is kept as
+// found and logged, the run goes on and ends by itself.
+TEST_F(TerminalTest, APasswordProtectedArchiveNeverWaitsOnTheTerminal) {
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  area.Write("files/SECRET.TXT", "locked away");
+  e2e::MustRun({"/usr/bin/zip", "-q", "-P", "secret", "LOCKED.ZIP", "SECRET.TXT"}, area.Path("files"));
+  fs::remove(area.Path("files/SECRET.TXT"));
+  e2e::MakeArchive('Z', area.Path("files/GOOD.ZIP"), e2e::SampleTree(false));
+  std::string locked = area.Read("files/LOCKED.ZIP");
+  env = {{"TMUX", e2e::kUnset}, {"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}, {"MORVEL_AFTER_TMUX", socket}};
+  e2e::Result r = Tmux({"new-session", "-d", "-s", "mv", "-x", "80", "-y", "25", "-c", area.Path("files"),
+                        e2e::BuildDir() + "/after_cmd", e2e::Morvel()});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(Tmux({"wait-for", "ended"}).exitCode, 0);
+  std::string pane = Tmux({"capture-pane", "-p", "-t", "mv"}).output;
+  Tmux({"wait-for", "-S", "release"});
+  EXPECT_NE(pane.find("AFTER MORVEL: exit 0"), std::string::npos) << pane;
+  EXPECT_EQ(area.Read("files/LOCKED.ZIP"), locked);
+  EXPECT_FALSE(area.Exists("files/LOCKED.LZH"));
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/GOOD.LZH")) == e2e::SampleTree(false));
+  std::string log = area.Read("files/MORVEL.log");
+  EXPECT_NE(log.find("LOCKED.ZIP could not be unpacked (archiver exit code 1), kept as found\r\n"), std::string::npos)
+      << log;
 }
 
 TEST_F(TerminalTest, ATerminalSmallerThanTheScreenGetsTheTranscript) {

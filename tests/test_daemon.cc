@@ -1,9 +1,5 @@
 #include "tests/test_daemon.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,25 +7,13 @@
 #include <thread>
 
 #include "clamd/clamd_client.h"
+#include "platform/host_socket.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A loopback port that was free a moment ago.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -51,7 +35,7 @@ bool TestDaemon::Start(const std::string& where, const std::string& db, bool tcp
   std::string config = "Foreground yes\nDatabaseDirectory " + db + "\n" + extra;
   clamd::Address target;
   if (tcp) {
-    std::string port = std::to_string(FreePort());
+    std::string port = std::to_string(host::FreeLoopbackPort());
     config += "TCPSocket " + port + "\nTCPAddr 127.0.0.1\n";
     address = "127.0.0.1:" + port;
   } else {

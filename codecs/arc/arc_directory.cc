@@ -78,7 +78,9 @@ bool ReadArcHeaders(std::istream& archive, std::vector<ArcEntry>* entries, std::
     entry.storedName = field.substr(0, field.find('\0'));
     entry.packedSize = Le(header + 15, 4);
     entry.dosDateTime = Le(header + 19, 2) << 16 | Le(header + 21, 2);
+    entry.crc16 = static_cast<uint16_t>(Le(header + 23, 2));
     entry.originalSize = method == 1 ? entry.packedSize : Le(header + 25, 4);
+    entry.dataOffset = static_cast<size_t>(at + length);
     if (size - at - length < entry.packedSize) {
       *error = "archive truncated in the member data at offset " + std::to_string(at);
       return false;

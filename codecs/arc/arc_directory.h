@@ -16,6 +16,8 @@ struct ArcEntry {
   uint32_t packedSize = 0;
   uint32_t originalSize = 0;
   uint32_t dosDateTime = 0;  // date in the high word, time in the low word
+  uint16_t crc16 = 0;        // of the original bytes
+  size_t dataOffset = 0;     // where the packed bytes start in the archive
 };
 
 // ARC's mark before every member header, and PAK's extended records after the end mark:

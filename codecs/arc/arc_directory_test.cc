@@ -5,7 +5,11 @@
 #include <sstream>
 
 #include "codecs/arc/arc_writer.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/reference_crc.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
@@ -15,16 +19,16 @@ bool ReadArcDirectory(const std::string& bytes, std::vector<ArcEntry>* entries) 
   return codecs::ReadArcDirectory(in, entries);
 }
 
-using testing::FileContents;
-using testing::Prose;
-using testing::RandomBytes;
-using testing::ScratchDir;
+using testkit::FileContents;
+using testkit::Text;
+using testkit::Noise;
+using testkit::ScratchDir;
 
 // An archive of our writer: a text (crunched or squashed) and noise (stored).
 std::string TwoMembers(const ScratchDir& dir) {
   std::vector<Member> members = {
-      {"README.TXT", dir.Write("a", Prose(3000, 1)), 0x5A2B4C3D},
-      {"PROG.EXE", dir.Write("b", RandomBytes(900, 2)), 0x5A2B4C40}};
+      {"README.TXT", dir.Write("a", Text(3000, 1)), 0x5A2B4C3D},
+      {"PROG.EXE", dir.Write("b", Noise(900, 2)), 0x5A2B4C40}};
   std::string archive, error;
   EXPECT_TRUE(BuildArcArchive(members, {}, &archive, &error)) << error;
   return archive;
@@ -38,16 +42,17 @@ TEST(ArcDirectory, HeadersOfOurWriterAndOfArcItself) {
   EXPECT_EQ(entries[0].storedName, "README.TXT");
   EXPECT_EQ(entries[0].originalSize, 3000u);
   EXPECT_EQ(entries[0].dosDateTime, 0x5A2B4C3Du);
+  EXPECT_EQ(entries[0].crc16, testkit::ReferenceCrc16(Text(3000, 1)));
   EXPECT_EQ(entries[1].storedName, "PROG.EXE");
   EXPECT_EQ(entries[1].method, 2);  // noise is stored
   EXPECT_TRUE(IsPlainArc(entries));
 
   // The real ARC archiver, where it is installed: whatever methods it chose.
-  dir.Write("LETTER.TXT", Prose(20000, 3));
-  dir.Write("DATA.BIN", RandomBytes(5000, 4));
-  testing::ProgramResult made = testing::RunProgram({"arc", "a", "REAL.ARC", "LETTER.TXT", "DATA.BIN"}, dir.path());
+  dir.Write("LETTER.TXT", Text(20000, 3));
+  dir.Write("DATA.BIN", Noise(5000, 4));
+  testkit::Result made = testkit::RunProgram({"arc", "a", "REAL.ARC", "LETTER.TXT", "DATA.BIN"}, dir.path);
   if (made.exitCode != 0) GTEST_SKIP() << "no ARC archiver here";
-  ASSERT_TRUE(ReadArcDirectory(FileContents(dir / "REAL.ARC"), &entries));
+  ASSERT_TRUE(ReadArcDirectory(FileContents(dir.Path("REAL.ARC")), &entries));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].storedName, "DATA.BIN");  // ARC keeps its members sorted
   EXPECT_EQ(entries[0].originalSize, 5000u);

@@ -1,6 +1,8 @@
 // The original bytes of one ARC or PAK member from its packed bytes, for the methods this
-// library decodes itself: PAK's crushed (10) and distilled (11). ARC's own methods 1 to 9
-// are left to the ARC engines, so any other method is refused with a text naming it.
+// library decodes itself: ARC's stored (1, 2), packed (3), crunched (8) and squashed (9),
+// the ones our ARC writer chooses among, and PAK's crushed (10) and distilled (11). The
+// others (squeezed and the older crunching, 4 to 7) are left to the ARC engines, so they
+// are refused with a text naming the method.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,9 @@ namespace codecs {
 
 constexpr int kPakCrushed = 10;
 constexpr int kPakDistilled = 11;
+
+// Whether DecodeArcMember decodes `method`.
+bool IsDecodedArcMethod(int method);
 
 // Decodes data[0..size) in `method` into exactly originalSize bytes and checks them
 // against the header's CRC-16; false, with a text saying what is wrong, otherwise.

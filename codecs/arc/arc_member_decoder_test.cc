@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/arc/arc_member_encoder.h"
+#include "codecs/arc/lzw_expander.h"
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/samples_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
@@ -18,10 +22,10 @@ struct FirstMember {
 };
 
 #define SKIP_WITHOUT_SAMPLES() \
-  if (testing::SamplesDir("arc").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
+  if (testkit::SamplesDir("arc").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
 
 FirstMember ReadFirstMember(const std::string& name) {
-  std::string archive = testing::FileContents(testing::SamplesDir("arc") + "/" + name);
+  std::string archive = testkit::FileContents(testkit::SamplesDir("arc") + "/" + name);
   FirstMember m;
   if (archive.size() < 29 || archive[0] != 0x1A) return m;
   m.method = static_cast<uint8_t>(archive[1]);
@@ -66,8 +70,50 @@ TEST(ArcMemberDecoder, RefusesOtherMethodsAndABadCrc) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(m.packed.data());
   EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), m.method, m.originalSize, m.crc16 ^ 1, &out, &error));
   EXPECT_EQ(error, "CRC-16 mismatch, the data is damaged");
-  EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), 8, m.originalSize, m.crc16, &out, &error));
-  EXPECT_EQ(error, "compression method 8 is not decoded here (only PAK's 10 and 11)");
+  EXPECT_FALSE(DecodeArcMember(p, m.packed.size(), 4, m.originalSize, m.crc16, &out, &error));
+  EXPECT_EQ(error, "compression method 4 is not decoded here");
+}
+
+// What our ARC writer stores in each of its methods comes back: runs, escaped 0x90
+// bytes, text long enough to fill the 12- and 13-bit tables and clear them.
+TEST(ArcMemberDecoder, DecodesEveryMethodOurWriterChooses) {
+  std::string runs = std::string(1000, 'a') + "\x90\x90\x90" "b\x90" + std::string(300, '\x90') + "cc";
+  std::string big = testkit::Text(400000, 3) + testkit::Noise(70000, 4);
+  for (const std::string& data : {std::string(), std::string("x"), runs, big}) {
+    for (uint8_t method : {kArcStored, kArcPacked, kArcCrunched, kArcSquashed}) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(data.size()) + " bytes");
+      EncodedMember m = EncodeArcMember(data, method);
+      EXPECT_EQ(Decode(method, m.bytes, data.size(), data), data);
+    }
+  }
+}
+
+TEST(ArcMemberDecoder, DamagedLzwDataFails) {
+  std::string data = testkit::Text(20000, 5);
+  EncodedMember m = EncodeArcMember(data, kArcSquashed);
+  m.bytes[m.bytes.size() / 2] ^= 0x55;
+  EXPECT_EQ(Decode(kArcSquashed, m.bytes, data.size(), data).substr(0, 7), "error: ");
+  m = EncodeArcMember(data, kArcCrunched);
+  m.bytes[0] = 13;
+  EXPECT_EQ(Decode(kArcCrunched, m.bytes, data.size(), data), "error: crunched data without its 12-bit mark");
+}
+
+// Found by lzw_expander_fuzz: after a clear, codes that make two entries lead through each
+// other end in an error, not a chain followed without end; no output is allowed no byte.
+TEST(ArcMemberDecoder, LzwCodesThatLoopOrOverrunFail) {
+  const std::string loop(
+      "\x20\x20\x20\x20\x00\x00\x00\x41\x01\x01\x01\x7e\x20\x20\x20\x20\x00\x00\x00\x41\x01\x01\x01\x20"
+      "\x20\x00\x00\x00\x00\x00\x00\x00\x00\x41\x01\x01\x01\x20\x20\x20\x20\x20\x42\x42\x42\x42\x42\x42"
+      "\x42\x08\x42\x20\x20\x01\x01\x01\x85",
+      57);
+  std::string out, error;
+  EXPECT_FALSE(LzwExpand(reinterpret_cast<const uint8_t*>(loop.data()), loop.size(), 12, 8192, &out, &error));
+  EXPECT_NE(error.find("leads round in a loop"), std::string::npos) << error;
+  out.clear();
+  error.clear();
+  EXPECT_FALSE(LzwExpand(reinterpret_cast<const uint8_t*>("A\0"), 2, 12, 0, &out, &error));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(error, "LZW data runs past the original size");
 }
 
 // Bits least significant first, as both methods read them.

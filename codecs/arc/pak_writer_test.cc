@@ -6,16 +6,18 @@
 #include <ctime>
 
 #include "codecs/arc/arc_writer.h"
-#include "codecs/arc/independent_readers.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/independent_readers.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
-using testing::FileContents;
-using testing::Prose;
-using testing::RandomBytes;
-using testing::ScratchDir;
+using testkit::FileContents;
+using testkit::Text;
+using testkit::Noise;
+using testkit::ScratchDir;
 
 std::string Le32(uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
@@ -31,7 +33,7 @@ class PakWriterTest : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    for (const ExpectedMember& e : expected_)
+    for (const testkit::ExpectedMember& e : expected_)
       members_.push_back({e.storedName, dir_.Write("host-" + e.storedName, e.data), e.dosDateTime, 0x20, false});
     ASSERT_TRUE(BuildArcArchive(members_, {}, &arcBytes_, &error_)) << error_;
   }
@@ -39,16 +41,16 @@ class PakWriterTest : public ::testing::Test {
   void ExpectReadable(const std::string& archive) {
     static int run = 0;
     ++run;
-    EXPECT_EQ(CheckWithNomarch(archive, expected_, dir_.Sub("n" + std::to_string(run))), "");
-    EXPECT_EQ(CheckWithUnar(archive, expected_, dir_.Sub("u" + std::to_string(run))), "");
-    EXPECT_EQ(CheckWithLsar(archive, expected_), "");
+    EXPECT_EQ(testkit::CheckWithNomarch(archive, expected_, dir_.Sub("n" + std::to_string(run))), "");
+    EXPECT_EQ(testkit::CheckWithUnar(archive, expected_, dir_.Sub("u" + std::to_string(run))), "");
+    EXPECT_EQ(testkit::CheckWithLsar(archive, expected_), "");
   }
 
   ScratchDir dir_;
-  const std::vector<ExpectedMember> expected_ = {
+  const std::vector<testkit::ExpectedMember> expected_ = {
       {"FILE_ID.DIZ", "Morvel test upload\r\n", DosStamp(1995, 4, 1, 10, 20, 30)},
-      {"READ.ME", Prose(200000), DosStamp(1996, 7, 8, 9, 10, 12)},
-      {"DATA.BIN", RandomBytes(70000, 5), DosStamp(1997, 2, 3, 4, 5, 6)},
+      {"READ.ME", Text(200000), DosStamp(1996, 7, 8, 9, 10, 12)},
+      {"DATA.BIN", Noise(70000, 5), DosStamp(1997, 2, 3, 4, 5, 6)},
   };
   std::vector<Member> members_;
   std::string arcBytes_, error_;
@@ -57,7 +59,7 @@ class PakWriterTest : public ::testing::Test {
 TEST_F(PakWriterTest, EndsAsPakArchivesEndAndReadersStillReadIt) {
   const std::string kBanner = "Welcome to the Morvel BBS\r\nCall 555-0100\r\n";
   for (const std::string& banner : {kBanner, std::string()}) {
-    std::string path = dir_.path() + (banner.empty() ? "/PLAIN.PAK" : "/BANNER.PAK");
+    std::string path = dir_.path + (banner.empty() ? "/PLAIN.PAK" : "/BANNER.PAK");
     ASSERT_TRUE(WritePakArchive(path, members_, banner, &error_)) << error_;
     std::string bytes = FileContents(path);
     EXPECT_EQ(bytes.front(), '\x1a');
@@ -70,7 +72,7 @@ TEST_F(PakWriterTest, EndsAsPakArchivesEndAndReadersStillReadIt) {
 }
 
 TEST_F(PakWriterTest, SetsReplacesAndRemovesTheBanner) {
-  std::string path = dir_.path() + "/B.PAK";
+  std::string path = dir_.path + "/B.PAK";
   std::string pathRecord = Record(2, 2, "DOCS\\");
   const struct {
     std::string before;  // after the member records and their end marker
@@ -93,7 +95,7 @@ TEST_F(PakWriterTest, SetsReplacesAndRemovesTheBanner) {
 }
 
 TEST_F(PakWriterTest, RefusesToSetTheBannerOfWhatIsNoArchive) {
-  std::string path = dir_.path() + "/X.PAK";
+  std::string path = dir_.path + "/X.PAK";
   const std::string kCases[] = {
       "",
       "PK\x03\x04 not an arc",
@@ -109,7 +111,7 @@ TEST_F(PakWriterTest, RefusesToSetTheBannerOfWhatIsNoArchive) {
     EXPECT_EQ(FileContents(path), contents);
   }
   std::string error;
-  EXPECT_FALSE(SetPakBanner(dir_.path() + "/missing.pak", "banner", &error));
+  EXPECT_FALSE(SetPakBanner(dir_.path + "/missing.pak", "banner", &error));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "codecs/lzh/bit_writer.h"
 #include "codecs/lzh/lh5_encoder.h"
-#include "codecs/test_support.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
@@ -66,11 +66,11 @@ TEST(LzhDecoder, Lh5RoundTrips) {
   std::vector<Sample> samples;
   for (size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{257}, size_t{8191}, size_t{8192},
                       size_t{8193}, size_t{65535}, size_t{65536}, size_t{200000}}) {
-    samples.push_back({"random", testing::RandomBytes(size, size)});
-    samples.push_back({"prose", testing::Prose(size, size)});
+    samples.push_back({"random", testkit::Noise(size, size)});
+    samples.push_back({"prose", testkit::Text(size, size)});
     samples.push_back({"zeros", std::string(size, '\0')});
   }
-  samples.push_back({"real text", testing::RealText()});
+  samples.push_back({"real text", testkit::RealText()});
   for (const Sample& s : samples) {
     for (Lh5Ending ending : {Lh5Ending::kNone, Lh5Ending::kZeroBlock}) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(s.data.data());
@@ -193,7 +193,7 @@ TEST(LzhDecoder, HandBuiltLArcStreams) {
 
 // Cut short anywhere before its last code, a stream fails; nothing crashes.
 TEST(LzhDecoder, TruncatedStreamsFail) {
-  const std::string data = testing::Prose(20000, 3);
+  const std::string data = testkit::Text(20000, 3);
   const auto packed = EncodeLh5(reinterpret_cast<const uint8_t*>(data.data()), data.size());
   for (size_t cut = 0; cut + 2 < packed.size(); cut += 7) {
     const std::vector<uint8_t> part(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -206,7 +206,7 @@ TEST(LzhDecoder, TruncatedStreamsFail) {
 TEST(LzhDecoder, NoiseNeverCrashes) {
   for (const char* method : {"-lh1-", "-lh2-", "-lh3-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lzs-", "-lz5-"}) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
-      const std::string noise = testing::RandomBytes(seed * 3, seed);
+      const std::string noise = testkit::Noise(seed * 3, seed);
       Decode(method, Bytes(noise), seed * 11);
     }
     EXPECT_TRUE(IsKnownLzhMethod(method));

@@ -1,7 +1,7 @@
 // Archives made by other LHA programs (lhasa's collection, see
 // SAMPLES.md): every member decodes to the CRC its header gives, and
 // where lhasa reads the archive, to what `lha x` extracts. The archives are
-// looked up below the directory MORVEL_SAMPLES names at configure time.
+// looked up below the directory -DMORVEL_SAMPLES names at configure time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,64 +9,32 @@
 #include <string>
 #include <vector>
 
-#include "codecs/lzh/lzh_decoder.h"
 #include "codecs/crc.h"
-#include "codecs/little_endian.h"
-#include "codecs/member.h"
-#include "codecs/test_support.h"
+#include "codecs/lzh/lzh_decoder.h"
+#include "codecs/lzh/lzh_header.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/samples_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace codecs {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One member as a minimal walk of level 0, 1 and 2 headers sees it.
+// The members of an archive as our header reader finds them, each with as much of its
+// packed data as the file holds.
 struct RawMember {
-  std::string method;
-  std::string packed;  // as much of the packed data as the file holds
-  uint64_t originalSize = 0;
-  uint16_t crc = 0;
+  LzhHeader header;
+  std::string packed;
 };
 
-bool Fail(std::string* error, const std::string& why) {
-  *error = why;
-  return false;
-}
-
-bool WalkHeaders(const std::string& a, std::vector<RawMember>* members, std::string* error) {
-  size_t pos = 0;
-  while (pos < a.size() && a[pos] != '\0') {
-    if (pos + 24 > a.size()) return Fail(error, "header cut short");
-    RawMember m;
-    m.method = a.substr(pos + 2, 5);
-    uint64_t packed = GetLe(a, pos + 7, 4);
-    m.originalSize = GetLe(a, pos + 11, 4);
-    const int level = static_cast<uint8_t>(a[pos + 20]);
-    size_t data = 0;
-    if (level == 0 || level == 1) {
-      const size_t headerSize = static_cast<uint8_t>(a[pos]) + 2;
-      const size_t nameLength = static_cast<uint8_t>(a[pos + 21]);
-      m.crc = static_cast<uint16_t>(GetLe(a, pos + 22 + nameLength, 2));
-      data = pos + headerSize;
-      if (level == 1) {
-        // Extended headers follow, each ending with the size of the next;
-        // the packed size counts them.
-        for (size_t next = GetLe(a, data - 2, 2); next != 0 && data + next <= a.size();
-             next = GetLe(a, data - 2, 2)) {
-          data += next;
-          packed -= next;
-        }
-      }
-    } else if (level == 2) {
-      m.crc = static_cast<uint16_t>(GetLe(a, pos + 21, 2));
-      data = pos + GetLe(a, pos, 2);
-    } else {
-      return Fail(error, "header level " + std::to_string(level));
-    }
-    if (data > a.size()) return Fail(error, "header runs past the end");
-    m.packed = a.substr(data, static_cast<size_t>(std::min<uint64_t>(packed, a.size() - data)));
-    members->push_back(m);
-    pos = data + static_cast<size_t>(packed);
+bool ReadMembers(const std::string& a, std::vector<RawMember>* members, std::string* error) {
+  std::vector<LzhHeader> headers;
+  if (!ReadLzhHeaders(a, &headers, error)) return false;
+  for (const LzhHeader& h : headers) {
+    const size_t start = std::min(h.dataOffset, a.size());
+    members->push_back({h, a.substr(start, std::min<size_t>(h.packedSize, a.size() - start))});
   }
   return true;
 }
@@ -105,13 +73,13 @@ const Fixture kFixtures[] = {
     {"generated/lzs/lzs.lzs", "-lzs-", true},
 };
 
-fs::path FixtureRoot() { return fs::path(MORVEL_FIXTURES) / "fragglet/lhasa/test/archives"; }
+fs::path FixtureRoot() { return testkit::SamplesDir("fragglet/lhasa/test/archives"); }
 
 // Every regular file below dir, by contents, sorted.
 std::vector<std::string> ContentsBelow(const fs::path& dir) {
   std::vector<std::string> contents;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) contents.push_back(testing::FileContents(e.path()));
+    if (e.is_regular_file()) contents.push_back(testkit::FileContents(e.path()));
   }
   std::sort(contents.begin(), contents.end());
   return contents;
@@ -121,43 +89,43 @@ TEST(LzhFixtures, EveryMemberMatchesItsCrcAndLhasa) {
   if (!fs::is_directory(FixtureRoot())) GTEST_SKIP() << "no fixtures at " << FixtureRoot() << " (see SAMPLES.md)";
   for (const Fixture& f : kFixtures) {
     const fs::path archive = FixtureRoot() / f.path;
-    const std::string bytes = testing::FileContents(archive);
+    const std::string bytes = testkit::FileContents(archive);
     ASSERT_FALSE(bytes.empty()) << f.path;
     std::vector<RawMember> members;
     std::string error;
-    ASSERT_TRUE(WalkHeaders(bytes, &members, &error)) << f.path << ": " << error;
+    ASSERT_TRUE(ReadMembers(bytes, &members, &error)) << f.path << ": " << error;
     ASSERT_FALSE(members.empty()) << f.path;
     std::vector<std::string> decoded;
     for (const RawMember& m : members) {
-      EXPECT_NE(std::string(f.methods).find(m.method), std::string::npos) << f.path << " " << m.method;
-      if (m.method == "-lhd-") continue;
+      EXPECT_NE(std::string(f.methods).find(m.header.method), std::string::npos) << f.path << " " << m.header.method;
+      if (m.header.method == "-lhd-") continue;
       std::vector<uint8_t> out;
       const auto* packed = reinterpret_cast<const uint8_t*>(m.packed.data());
-      ASSERT_TRUE(DecodeLzhData(m.method, packed, m.packed.size(), m.originalSize, &out, &error))
+      ASSERT_TRUE(DecodeLzhData(m.header.method, packed, m.packed.size(), m.header.originalSize, &out, &error))
           << f.path << ": " << error;
-      EXPECT_EQ(Crc16(out.data(), out.size()), m.crc) << f.path;
+      EXPECT_EQ(Crc16(out.data(), out.size()), m.header.crc) << f.path;
       decoded.emplace_back(out.begin(), out.end());
     }
     if (!f.lhasaReads) continue;
-    testing::ScratchDir dir;
-    const auto extracted = testing::RunProgram({"lha", "xq", archive.string()}, dir.path());
+    testkit::ScratchDir dir;
+    const auto extracted = testkit::RunProgram({"lha", "xq", archive.string()}, dir.path);
     ASSERT_EQ(extracted.exitCode, 0) << f.path << ": " << extracted.errors;
     std::sort(decoded.begin(), decoded.end());
-    EXPECT_TRUE(ContentsBelow(dir.path()) == decoded) << f.path;
+    EXPECT_TRUE(ContentsBelow(dir.path) == decoded) << f.path;
   }
 }
 
 // lhasa's truncated -lh5- archive: the file ends inside the packed data.
 TEST(LzhFixtures, TruncatedArchiveFails) {
   if (!fs::is_directory(FixtureRoot())) GTEST_SKIP() << "no fixtures at " << FixtureRoot();
-  const std::string bytes = testing::FileContents(FixtureRoot() / "regression/truncated.lzh");
+  const std::string bytes = testkit::FileContents(FixtureRoot() / "regression/truncated.lzh");
   std::vector<RawMember> members;
   std::string error;
-  ASSERT_TRUE(WalkHeaders(bytes, &members, &error)) << error;
+  ASSERT_TRUE(ReadMembers(bytes, &members, &error)) << error;
   ASSERT_EQ(members.size(), 1u);
   std::vector<uint8_t> out;
   const auto* packed = reinterpret_cast<const uint8_t*>(members[0].packed.data());
-  EXPECT_FALSE(DecodeLzhData("-lh5-", packed, members[0].packed.size(), members[0].originalSize, &out, &error));
+  EXPECT_FALSE(DecodeLzhData("-lh5-", packed, members[0].packed.size(), members[0].header.originalSize, &out, &error));
   EXPECT_NE(error.find("ends before"), std::string::npos) << error;
 }
 

@@ -7,7 +7,7 @@
 
 #include "codecs/lzh/lzh_writer.h"
 #include "codecs/member.h"
-#include "codecs/test_support.h"
+#include "testkit/scratch_dir.h"
 
 namespace codecs {
 namespace {
@@ -88,7 +88,7 @@ TEST(LzhHeaderTest, ReadsEveryLevel) {
 }
 
 TEST(LzhHeaderTest, ReadsWhatOurWriterWrites) {
-  testing::ScratchDir dir;
+  testkit::ScratchDir dir;
   Member d, f;
   d.name = "SUB";
   d.isDirectory = true;
@@ -98,8 +98,8 @@ TEST(LzhHeaderTest, ReadsWhatOurWriterWrites) {
   f.hostPath = dir.Write("a", "123456789");
   f.dosDateTime = 0x1C713D5A;
   std::string archive, error;
-  ASSERT_TRUE(WriteLzhArchive(dir / "X.LZH", {d, f}, &error)) << error;
-  ASSERT_TRUE(ReadWholeFile(dir / "X.LZH", &archive, &error)) << error;
+  ASSERT_TRUE(WriteLzhArchive(dir.Path("X.LZH"), {d, f}, &error)) << error;
+  ASSERT_TRUE(ReadWholeFile(dir.Path("X.LZH"), &archive, &error)) << error;
   std::vector<LzhHeader> headers;
   ASSERT_TRUE(ReadLzhHeaders(archive, &headers, &error)) << error;
   ASSERT_EQ(headers.size(), 2u);

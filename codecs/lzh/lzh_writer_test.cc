@@ -13,19 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "codecs/test_support.h"
 #include "platform/host_file.h"
+#include "testkit/dos_stamps.h"
+#include "testkit/files.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
-using testing::DosToLocal;
-using testing::ListDir;
-using testing::Prose;
-using testing::RandomBytes;
-using testing::RealText;
-using testing::RunProgram;
-using testing::ScratchDir;
+using testkit::DosToLocal;
+using testkit::ListDir;
+using testkit::Text;
+using testkit::Noise;
+using testkit::RealText;
+using testkit::RunProgram;
+using testkit::ScratchDir;
 uint32_t Dos(int y, int mo, int d, int h, int mi, int s) { return DosStamp(y, mo, d, h, mi, s); }
 namespace fs = std::filesystem;
 
@@ -67,21 +71,21 @@ std::vector<Case> Cases() {
   cases.push_back({"Empty", {File("EMPTY.TXT", "", "-lh5-"), File("EMPTY2.TXT", "", "-lh0-")}});
   cases.push_back({"OneByte", {File("ONE.TXT", "x", "-lh5-"), File("TWO.TXT", "y", "-lh0-")}});
   cases.push_back({"Sizes64KAround",
-                   {File("K64M1.TXT", Prose(65535, 1), "-lh5-"), File("K64.TXT", Prose(65536, 2), "-lh5-"),
-                    File("K64P1.TXT", Prose(65537, 3), "-lh5-")}});
+                   {File("K64M1.TXT", Text(65535, 1), "-lh5-"), File("K64.TXT", Text(65536, 2), "-lh5-"),
+                    File("K64P1.TXT", Text(65537, 3), "-lh5-")}});
   cases.push_back({"RandomFourMiB",
-                   {File("RANDOM.BIN", RandomBytes(4 << 20, 7), "-lh5-"),
-                    File("RANDOM2.BIN", RandomBytes(1 << 20, 8), "-lh0-")}});
+                   {File("RANDOM.BIN", Noise(4 << 20, 7), "-lh5-"),
+                    File("RANDOM2.BIN", Noise(1 << 20, 8), "-lh0-")}});
   cases.push_back({"OneByteRunOneMiB", {File("RUN.BIN", std::string(1 << 20, 'A'), "-lh5-")}});
   cases.push_back({"Text", {File("GPL3.TXT", RealText(), "-lh5-")}});
   // Text, then a long run, then text again: the run gets blocks of its own whose
   // tables hold a single code.
   cases.push_back({"TextRunText",
-                   {File("MIXED.DAT", Prose(150000, 4) + std::string(3 << 20, '\0') + Prose(150000, 5), "-lh5-")}});
+                   {File("MIXED.DAT", Text(150000, 4) + std::string(3 << 20, '\0') + Text(150000, 5), "-lh5-")}});
   {
     // Skewed random bytes: few matches, so several hundred thousand codes,
     // spread over many blocks.
-    const std::string noise = RandomBytes(4 * 600000, 11);
+    const std::string noise = Noise(4 * 600000, 11);
     std::string skewed(600000, '\0');
     for (size_t i = 0; i < skewed.size(); ++i) {
       uint32_t v;
@@ -93,7 +97,7 @@ std::vector<Case> Cases() {
   {
     Case many{"ThreeHundredFiles", {}};
     for (int i = 0; i < 300; ++i) {
-      Entry e = File("F" + std::to_string(i) + ".TXT", Prose(1 + (i * 37) % 3000, 100 + i));
+      Entry e = File("F" + std::to_string(i) + ".TXT", Text(1 + (i * 37) % 3000, 100 + i));
       e.dos = Dos(1990 + i % 20, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 2) % 60);
       many.entries.push_back(e);
     }
@@ -102,13 +106,13 @@ std::vector<Case> Cases() {
   // Each directory's members follow it, as an archiver lists them; lhasa sets
   // a directory's date once the members inside it are done.
   cases.push_back({"NestedDirectories",
-                   {Directory("DOCS"), File("DOCS/README.TXT", Prose(5000, 21), "-lh5-"), Directory("DOCS/SUB"),
-                    File("DOCS/SUB/ZERO.DAT", "", "-lh0-"), File("DOCS/SUB/DEEP/NOTE.TXT", Prose(900, 22)),
-                    Directory("EMPTY"), File("TOP.TXT", Prose(3000, 23))}});
+                   {Directory("DOCS"), File("DOCS/README.TXT", Text(5000, 21), "-lh5-"), Directory("DOCS/SUB"),
+                    File("DOCS/SUB/ZERO.DAT", "", "-lh0-"), File("DOCS/SUB/DEEP/NOTE.TXT", Text(900, 22)),
+                    Directory("EMPTY"), File("TOP.TXT", Text(3000, 23))}});
   {
-    Entry readOnly = File("READONLY.TXT", Prose(2000, 31));
+    Entry readOnly = File("READONLY.TXT", Text(2000, 31));
     readOnly.attributes = 0x21;
-    cases.push_back({"MixedCaseAndAttributes", {File("ReadMe.Txt", Prose(2000, 30)), readOnly}});
+    cases.push_back({"MixedCaseAndAttributes", {File("ReadMe.Txt", Text(2000, 30)), readOnly}});
   }
   return cases;
 }
@@ -163,7 +167,7 @@ class LzhWriterTest : public ::testing::TestWithParam<Case> {};
 TEST_P(LzhWriterTest, IndependentReadersGetEveryMemberBack) {
   const Case& c = GetParam();
   ScratchDir dir;
-  fs::create_directories(dir / "in");
+  fs::create_directories(dir.Path("in"));
   std::vector<Member> members;
   for (size_t i = 0; i < c.entries.size(); ++i) {
     const Entry& e = c.entries[i];
@@ -173,32 +177,32 @@ TEST_P(LzhWriterTest, IndependentReadersGetEveryMemberBack) {
     m.dosDateTime = e.dos;
     m.attributes = e.attributes;
     if (!e.directory) {
-      m.hostPath = dir / ("in/" + std::to_string(i));
+      m.hostPath = dir.Path("in/" + std::to_string(i));
       std::string error;
       ASSERT_TRUE(WriteWholeFile(m.hostPath, e.contents, &error)) << error;
     }
     members.push_back(m);
   }
-  const std::string archive = dir / "TEST.LZH";
+  const std::string archive = dir.Path("TEST.LZH");
   std::string error;
   ASSERT_TRUE(WriteLzhArchive(archive, members, &error)) << error;
 
-  const auto tested = RunProgram({"lha", "t", archive});
+  const auto tested = RunProgram({"lha", "t", archive}, "", {}, "", testkit::Streams::kApart);
   EXPECT_EQ(tested.exitCode, 0) << tested.output << tested.errors;
   EXPECT_EQ(tested.output.find("rror"), std::string::npos) << tested.output;
 
-  fs::create_directories(dir / "lha");
-  const auto extracted = RunProgram({"lha", "x", archive}, dir / "lha");
+  fs::create_directories(dir.Path("lha"));
+  const auto extracted = RunProgram({"lha", "x", archive}, dir.Path("lha"));
   ASSERT_EQ(extracted.exitCode, 0) << extracted.output << extracted.errors;
-  ExpectExtracted(dir / "lha", c.entries, true, "lha x");
+  ExpectExtracted(dir.Path("lha"), c.entries, true, "lha x");
 
-  const auto unar = RunProgram({"unar", "-q", "-D", "-o", dir / "unar", archive});
+  const auto unar = RunProgram({"unar", "-q", "-D", "-o", dir.Path("unar"), archive});
   ASSERT_EQ(unar.exitCode, 0) << unar.output << unar.errors;
-  ExpectExtracted(dir / "unar", c.entries, false, "unar");
+  ExpectExtracted(dir.Path("unar"), c.entries, false, "unar");
 
   // lsar: the first file first, then the other members in the given order, each with
   // the method and attributes expected.
-  const auto listed = RunProgram({"lsar", "-j", archive});
+  const auto listed = RunProgram({"lsar", "-j", archive}, "", {}, "", testkit::Streams::kApart);
   ASSERT_EQ(listed.exitCode, 0) << listed.errors;
   std::vector<Entry> order;
   const long first = FirstFile(c.entries);
@@ -229,15 +233,15 @@ INSTANTIATE_TEST_SUITE_P(Inputs, LzhWriterTest, ::testing::ValuesIn(Cases()),
 TEST(LzhWriterBytesTest, LevelOneHeaderWithPathExtension) {
   ScratchDir dir;
   std::string error;
-  ASSERT_TRUE(WriteWholeFile(dir / "a", "AB", &error));
+  ASSERT_TRUE(WriteWholeFile(dir.Path("a"), "AB", &error));
   Member m;
   m.name = "SUB/A.TXT";
-  m.hostPath = dir / "a";
+  m.hostPath = dir.Path("a");
   m.dosDateTime = 0x1C713D5A;
   m.attributes = 0x20;
-  ASSERT_TRUE(WriteLzhArchive(dir / "X.LZH", {m}, &error)) << error;
+  ASSERT_TRUE(WriteLzhArchive(dir.Path("X.LZH"), {m}, &error)) << error;
   std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(dir / "X.LZH", &bytes, &error));
+  ASSERT_TRUE(ReadWholeFile(dir.Path("X.LZH"), &bytes, &error));
   const auto u = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
   const std::string ext = std::string("\x02SUB\xFF", 5) + std::string(2, '\0');
   const size_t packed = bytes.size() - (2 + 30u + ext.size() + 1);
@@ -274,29 +278,29 @@ TEST_P(LzhWriterRefusalTest, FailsWithoutTouchingTheTarget) {
   const Refusal& r = GetParam();
   ScratchDir dir;
   std::string error;
-  ASSERT_TRUE(WriteWholeFile(dir / "good", "good member", &error));
+  ASSERT_TRUE(WriteWholeFile(dir.Path("good"), "good member", &error));
   if (r.hostFileExists) {
-    ASSERT_TRUE(WriteWholeFile(dir / "bad", "bad member", &error));
+    ASSERT_TRUE(WriteWholeFile(dir.Path("bad"), "bad member", &error));
   }
-  ASSERT_TRUE(WriteWholeFile(dir / "OLD.LZH", "earlier archive", &error));
+  ASSERT_TRUE(WriteWholeFile(dir.Path("OLD.LZH"), "earlier archive", &error));
   Member good;
   good.name = "GOOD.TXT";
-  good.hostPath = dir / "good";
+  good.hostPath = dir.Path("good");
   Member bad;
   bad.name = r.name;
-  bad.hostPath = dir / "bad";
-  const std::vector<std::string> before = ListDir(dir.path());
+  bad.hostPath = dir.Path("bad");
+  const std::vector<std::string> before = ListDir(dir.path);
 
   error.clear();
-  EXPECT_FALSE(WriteLzhArchive(dir / "OLD.LZH", {good, bad}, &error));
+  EXPECT_FALSE(WriteLzhArchive(dir.Path("OLD.LZH"), {good, bad}, &error));
   EXPECT_FALSE(error.empty());
   std::string contents;
-  ASSERT_TRUE(ReadWholeFile(dir / "OLD.LZH", &contents, &error));
+  ASSERT_TRUE(ReadWholeFile(dir.Path("OLD.LZH"), &contents, &error));
   EXPECT_EQ(contents, "earlier archive");
-  EXPECT_EQ(ListDir(dir.path()), before);
+  EXPECT_EQ(ListDir(dir.path), before);
 
-  EXPECT_FALSE(WriteLzhArchive(dir / "NEW.LZH", {good, bad}, &error));
-  EXPECT_EQ(ListDir(dir.path()), before);
+  EXPECT_FALSE(WriteLzhArchive(dir.Path("NEW.LZH"), {good, bad}, &error));
+  EXPECT_EQ(ListDir(dir.path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, LzhWriterRefusalTest,

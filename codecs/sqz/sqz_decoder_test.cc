@@ -4,18 +4,20 @@
 
 #include "codecs/crc.h"
 #include "codecs/sqz/sqz_reader.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/samples_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace codecs {
 namespace {
 
-using testing::FileContents;
-using testing::ScratchDir;
+using testkit::FileContents;
+using testkit::ScratchDir;
 
 // Archives made by SQZ.EXE itself, one per method; see SAMPLES.md.
-std::string Fixture(const std::string& name) { return FileContents(testing::SamplesDir("sqz") + "/" + name); }
+std::string Fixture(const std::string& name) { return FileContents(testkit::SamplesDir("sqz") + "/" + name); }
 #define SKIP_WITHOUT_SAMPLES() \
-  if (testing::SamplesDir("sqz").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
+  if (testkit::SamplesDir("sqz").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)"
 
 // Bits most significant first, as the decoder reads them.
 class Bits {
@@ -63,7 +65,7 @@ TEST(SqzDecoder, DecodesEveryMethodOfSqzExeIntoTheReaderAndOntoDisk) {
     std::vector<Member> extracted;
     ASSERT_TRUE(ExtractSqzArchive(dir.Write("L.SQZ", archive), dir.Sub("out"), &extracted, &error)) << error;
     ASSERT_EQ(extracted.size(), 1u);
-    std::string data = FileContents(dir.path() + "/out/LICENSE");
+    std::string data = FileContents(dir.path + "/out/LICENSE");
     EXPECT_EQ(data.size(), entries[0].originalSize);
     EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size()), entries[0].crc32);
     EXPECT_EQ(data.find("Apache License"), 33u);  // the leading spaces come from before the start

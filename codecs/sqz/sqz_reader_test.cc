@@ -6,15 +6,16 @@
 
 #include "codecs/crc.h"
 #include "codecs/sqz/sqz_writer.h"
-#include "codecs/test_support.h"
+#include "testkit/files.h"
+#include "testkit/scratch_dir.h"
 
 namespace codecs {
 namespace {
 
-using testing::Depth;
-using testing::FileContents;
-using testing::ListDir;
-using testing::ScratchDir;
+using testkit::Depth;
+using testkit::FileContents;
+using testkit::ListDir;
+using testkit::ScratchDir;
 
 class SqzReaderTest : public ::testing::Test {
  protected:
@@ -55,7 +56,7 @@ TEST_F(SqzReaderTest, KeepsEveryNameInsideTheDestination) {
     EXPECT_EQ(extracted[0].name, c.lands);
     EXPECT_EQ(FileContents(dest_ + "/" + c.lands), std::string("data of ") + c.stored);
   }
-  EXPECT_EQ(ListDir(dir_.path(), Depth::kAll).size(), ListDir(dest_, Depth::kAll).size() + 2);  // dest/ and T.SQZ beside it
+  EXPECT_EQ(ListDir(dir_.path, Depth::kAll).size(), ListDir(dest_, Depth::kAll).size() + 2);  // dest/ and T.SQZ beside it
   EXPECT_NE(Extract(ArchiveOf({"..\\.."})).find("no usable name"), std::string::npos);
 }
 
@@ -120,7 +121,7 @@ TEST_F(SqzReaderTest, SurvivesEveryTruncationAndBitFlip) {
 
 TEST_F(SqzReaderTest, ListsWhatTheWriterWrote) {
   std::string host = dir_.Write("h", "12345");
-  std::string archive = dir_.path() + "/L.SQZ", error;
+  std::string archive = dir_.path + "/L.SQZ", error;
   ASSERT_TRUE(WriteSqzArchive(archive, {{"SUB/FIVE.TXT", host, 0x191E63E8, 0x21, false}}, &error)) << error;
   std::vector<SqzEntry> entries;
   ASSERT_TRUE(ListSqzArchive(archive, &entries, &error)) << error;
@@ -131,7 +132,7 @@ TEST_F(SqzReaderTest, ListsWhatTheWriterWrote) {
   EXPECT_EQ(entries[0].method, kSqzStored);
   EXPECT_EQ(entries[0].originalSize, 5u);
   EXPECT_EQ(entries[0].crc32, Crc32(reinterpret_cast<const uint8_t*>("12345"), 5));
-  EXPECT_FALSE(ListSqzArchive(dir_.path() + "/none.sqz", &entries, &error));
+  EXPECT_FALSE(ListSqzArchive(dir_.path + "/none.sqz", &entries, &error));
 }
 
 }  // namespace

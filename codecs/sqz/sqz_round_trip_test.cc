@@ -6,18 +6,20 @@
 
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
-#include "codecs/test_support.h"
 #include "platform/host_file.h"
+#include "testkit/files.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
-using testing::Depth;
-using testing::FileContents;
-using testing::ListDir;
-using testing::Prose;
-using testing::RandomBytes;
-using testing::ScratchDir;
+using testkit::Depth;
+using testkit::FileContents;
+using testkit::ListDir;
+using testkit::Text;
+using testkit::Noise;
+using testkit::ScratchDir;
 
 class SqzRoundTripTest : public ::testing::Test {
  protected:
@@ -33,16 +35,16 @@ class SqzRoundTripTest : public ::testing::Test {
     uint32_t n = 0;
     for (const auto& [name, data] : files)
       members.push_back({name, host_.Write("h" + std::to_string(n), data), DosStamp(1981 + n % 100, n % 12 + 1, n % 28 + 1, n % 24, n % 60, n % 60), 0x20, false}), ++n;
-    std::string archive = host_.path() + "/OUT.SQZ", error;
+    std::string archive = host_.path + "/OUT.SQZ", error;
     ASSERT_TRUE(WriteSqzArchive(archive, members, &error)) << error;
     ScratchDir dest;
     std::vector<Member> extracted;
-    ASSERT_TRUE(ExtractSqzArchive(archive, dest.path(), &extracted, &error)) << error;
+    ASSERT_TRUE(ExtractSqzArchive(archive, dest.path, &extracted, &error)) << error;
     ASSERT_EQ(extracted.size(), files.size());
     std::vector<std::string> expectedTree;
     for (const Member& m : members) {
       if (m.isDirectory) continue;
-      std::string path = dest.path() + "/" + m.name;
+      std::string path = dest.path + "/" + m.name;
       EXPECT_EQ(FileContents(path), files.at(m.name)) << m.name;
       time_t mtime = 0;
       ASSERT_TRUE(dos::GetModificationTime(path, &mtime)) << m.name;
@@ -53,8 +55,8 @@ class SqzRoundTripTest : public ::testing::Test {
     }
     std::sort(expectedTree.begin(), expectedTree.end());
     expectedTree.erase(std::unique(expectedTree.begin(), expectedTree.end()), expectedTree.end());
-    EXPECT_EQ(ListDir(dest.path(), Depth::kAll), expectedTree);
-    for (const Member& m : extracted) EXPECT_EQ(m.hostPath, dest.path() + "/" + m.name);
+    EXPECT_EQ(ListDir(dest.path, Depth::kAll), expectedTree);
+    for (const Member& m : extracted) EXPECT_EQ(m.hostPath, dest.path + "/" + m.name);
   }
 
   ScratchDir host_;
@@ -64,23 +66,23 @@ TEST_F(SqzRoundTripTest, EdgeCaseSizes) {
   ExpectRoundTrip({
       {"EMPTY", ""},
       {"ONE.BIN", "\x90"},
-      {"K64M1.BIN", RandomBytes(65535, 1)},
-      {"K64.BIN", RandomBytes(65536, 2)},
-      {"K64P1.BIN", RandomBytes(65537, 3)},
-      {"RANDOM.BIN", RandomBytes(4 << 20, 4)},
+      {"K64M1.BIN", Noise(65535, 1)},
+      {"K64.BIN", Noise(65536, 2)},
+      {"K64P1.BIN", Noise(65537, 3)},
+      {"RANDOM.BIN", Noise(4 << 20, 4)},
       {"SAME.BIN", std::string(1 << 20, '\0')},
-      {"TEXT.TXT", Prose(300000)},
+      {"TEXT.TXT", Text(300000)},
   });
 }
 
 TEST_F(SqzRoundTripTest, ThreeHundredFiles) {
   std::map<std::string, std::string> files;
-  for (int i = 0; i < 300; ++i) files["F" + std::to_string(i) + ".TXT"] = Prose(static_cast<size_t>(i) * 13);
+  for (int i = 0; i < 300; ++i) files["F" + std::to_string(i) + ".TXT"] = Text(static_cast<size_t>(i) * 13);
   ExpectRoundTrip(files);
 }
 
 TEST_F(SqzRoundTripTest, SubdirectoriesTravelInTheNames) {
-  ExpectRoundTrip({{"README.TXT", "top"}, {"DOCS/MANUAL.TXT", Prose(5000)}, {"DOCS/OLD/V1.TXT", "v1"},
+  ExpectRoundTrip({{"README.TXT", "top"}, {"DOCS/MANUAL.TXT", Text(5000)}, {"DOCS/OLD/V1.TXT", "v1"},
                    {"src/Main.cc", "int main() {}\n"}},
                   {{"DOCS", "", 0, 0x10, true}, {"DOCS/OLD/", "", 0, 0x10, true}});
 }
@@ -106,7 +108,7 @@ TEST_F(SqzRoundTripTest, RefusesWhatSqzCannotHoldAndLeavesTheTargetAlone) {
       {{file("")}, "not a relative path"},
       {{file(std::string(238, 'n'))}, "longer than the 237 bytes"},
       {{file("Read.Me"), file("READ.ME")}, "\"READ.ME\": another member has the same name"},
-      {{Member{"GONE", host_.path() + "/missing", 0, 0x20, false}}, "\"GONE\": cannot open"},
+      {{Member{"GONE", host_.path + "/missing", 0, 0x20, false}}, "\"GONE\": cannot open"},
   };
   for (const auto& c : kCases) {
     ScratchDir out;
@@ -114,10 +116,10 @@ TEST_F(SqzRoundTripTest, RefusesWhatSqzCannotHoldAndLeavesTheTargetAlone) {
     EXPECT_FALSE(WriteSqzArchive(target, c.members, &error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(FileContents(target), "old contents");
-    EXPECT_EQ(ListDir(out.path(), Depth::kAll), std::vector<std::string>{"OLD.SQZ"});
+    EXPECT_EQ(ListDir(out.path, Depth::kAll), std::vector<std::string>{"OLD.SQZ"});
   }
   std::string error;
-  EXPECT_TRUE(WriteSqzArchive(host_.path() + "/OK.SQZ", {file(std::string(237, 'n'))}, &error)) << error;
+  EXPECT_TRUE(WriteSqzArchive(host_.path + "/OK.SQZ", {file(std::string(237, 'n'))}, &error)) << error;
 }
 
 }  // namespace

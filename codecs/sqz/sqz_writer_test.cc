@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "codecs/test_support.h"
+#include "testkit/scratch_dir.h"
 
 namespace codecs {
 namespace {
@@ -20,7 +20,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
 // notes' example E8 63 1E 19; the CRC-32 of "123456789" is its published check value
 // CBF43926; each header sum is the sum of the bytes from the method to the end of the name.
 TEST(SqzWriterTest, WritesTheBytesTheFormatNotesDescribe) {
-  testing::ScratchDir dir;
+  testkit::ScratchDir dir;
   Member a;
   a.name = "A.TXT";
   a.hostPath = dir.Write("a", "123456789");

@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "codecs/test_support.h"
-#include "codecs/zip/reduce_test_encoder.h"
+#include "testkit/reducer.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
 using namespace std::string_literals;
 
-using testing::FollowerCode;
-using testing::FollowerSets;
-using testing::kDle;
-using testing::Prose;
-using testing::RandomBytes;
-using testing::Reduce;
+using testkit::FollowerCode;
+using testkit::FollowerSets;
+using testkit::kDle;
+using testkit::Text;
+using testkit::Noise;
+using testkit::Reduce;
 
 std::string Expand(const std::string& packed, int method, uint32_t size) {
   std::string out, error;
@@ -35,11 +35,11 @@ std::string Plain(const std::string& coded) { return FollowerCode(coded, Followe
 // Text with long and short repeats, 90 bytes alone and in runs, noise, and a run long
 // enough for the longest copy of every factor.
 std::string Sample() {
-  std::string data = Prose(3000, 7);
+  std::string data = Text(3000, 7);
   data += std::string(5, kDle) + "x" + kDle + std::string(1, '\0') + kDle + "A";
-  data += RandomBytes(600, 8);
+  data += Noise(600, 8);
   data += std::string(900, 'z');
-  data += Prose(1500, 7);  // repeats the start from further back than factor 1 reaches
+  data += Text(1500, 7);  // repeats the start from further back than factor 1 reaches
   return data;
 }
 
@@ -65,7 +65,7 @@ TEST(Unreduce, HandBuiltStreams) {
     std::string expected;
   };
   const std::string dle(1, kDle);
-  const std::string far = Prose(4096, 3);
+  const std::string far = Text(4096, 3);
   const Case cases[] = {
       {"one literal", "A", 2, "A"},
       {"90 00 is a literal 90", dle + '\0' + "B", 3, dle + "B"},

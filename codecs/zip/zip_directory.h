@@ -15,6 +15,7 @@ constexpr uint16_t kZipStored = 0;
 constexpr uint16_t kZipFlagEncrypted = 0x0001;        // traditional PKWARE encryption
 constexpr uint16_t kZipFlagDataDescriptor = 0x0008;   // local sizes and CRC come after the data
 constexpr uint16_t kZipFlagStrongEncryption = 0x0040;
+constexpr uint16_t kZipFlagUtf8 = 0x0800;  // the name is UTF-8, not code page 437
 
 // One member as the central directory describes it.
 struct ZipEntry {

@@ -4,21 +4,24 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
-#include "codecs/test_support.h"
-#include "codecs/zip/zip_test_archive.h"
+#include "testkit/files.h"
+#include "testkit/hand_made_archives.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
 using namespace std::string_literals;
 
-using testing::FileContents;
-using testing::PackedMember;
-using testing::Prose;
-using testing::RandomBytes;
-using testing::RunProgram;
-using testing::ScratchDir;
-using testing::ZipArchiveOf;
+using testkit::FileContents;
+using testkit::PackedMember;
+using testkit::Text;
+using testkit::Noise;
+using testkit::RunProgram;
+using testkit::ScratchDir;
+using testkit::ZipArchiveOf;
 
 uint32_t CrcOf(const std::string& s) { return Crc32(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
@@ -39,16 +42,16 @@ std::string ReadError(const std::string& archive) {
 
 // An archive of Info-ZIP's zip: a text (deflated), noise (stored) and a directory.
 std::string InfoZipArchive(const ScratchDir& dir, const std::vector<std::string>& options = {}) {
-  dir.Write("README.TXT", Prose(5000, 1));
-  dir.Write("DATA.BIN", RandomBytes(2000, 2));
+  dir.Write("README.TXT", Text(5000, 1));
+  dir.Write("DATA.BIN", Noise(2000, 2));
   dir.Sub("DOCS");
-  EXPECT_EQ(RunProgram({"touch", "-d", "2001-02-03 04:05:06", "README.TXT"}, dir.path()).exitCode, 0);
+  EXPECT_EQ(RunProgram({"touch", "-d", "2001-02-03 04:05:06", "README.TXT"}, dir.path).exitCode, 0);
   std::vector<std::string> argv = {"zip", "-q", "-X"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), {"OUT.ZIP", "README.TXT", "DATA.BIN", "DOCS"});
-  testing::ProgramResult made = RunProgram(argv, dir.path());
+  testkit::Result made = RunProgram(argv, dir.path);
   EXPECT_EQ(made.exitCode, 0) << made.errors;
-  return FileContents(dir / "OUT.ZIP");
+  return FileContents(dir.Path("OUT.ZIP"));
 }
 
 TEST(ZipDirectory, MembersOfInfoZip) {
@@ -60,13 +63,13 @@ TEST(ZipDirectory, MembersOfInfoZip) {
   EXPECT_EQ(entries[0].method, 8);
   EXPECT_EQ(entries[0].originalSize, 5000u);
   EXPECT_LT(entries[0].compressedSize, 5000u);
-  EXPECT_EQ(entries[0].crc32, CrcOf(Prose(5000, 1)));
+  EXPECT_EQ(entries[0].crc32, CrcOf(Text(5000, 1)));
   EXPECT_EQ(entries[0].member.dosDateTime, DosStamp(2001, 2, 3, 4, 5, 6));
   EXPECT_FALSE(entries[0].member.isDirectory);
   EXPECT_FALSE(IsEncrypted(entries[0]));
   EXPECT_EQ(entries[1].member.name, "DATA.BIN");
   EXPECT_EQ(entries[1].method, kZipStored);
-  EXPECT_EQ(archive.substr(entries[1].dataOffset, entries[1].compressedSize), RandomBytes(2000, 2));
+  EXPECT_EQ(archive.substr(entries[1].dataOffset, entries[1].compressedSize), Noise(2000, 2));
   EXPECT_EQ(entries[2].member.name, "DOCS/");
   EXPECT_TRUE(entries[2].member.isDirectory);
 }
@@ -95,8 +98,8 @@ TEST(ZipDirectory, BytesBeforeTheArchiveAndACommentAfterIt) {
 
 TEST(ZipDirectory, DamagedArchives) {
   const std::string good = ZipArchiveOf({{"A.TXT", kZipStored, "alpha", "alpha"}});
-  const size_t end = testing::EndRecordOffset(good);
-  const size_t central = testing::CentralDirectoryOffset(good);
+  const size_t end = testkit::EndRecordOffset(good);
+  const size_t central = testkit::CentralDirectoryOffset(good);
   auto with = [&](size_t at, const std::string& bytes) { return std::string(good).replace(at, bytes.size(), bytes); };
   struct Case {
     const char* what;

@@ -6,16 +6,18 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
-#include "codecs/test_support.h"
-#include "codecs/zip/reduce_test_encoder.h"
 #include "codecs/zip/unreduce.h"
-#include "codecs/zip/zip_test_archive.h"
+#include "testkit/files.h"
+#include "testkit/hand_made_archives.h"
+#include "testkit/reducer.h"
+#include "testkit/samples_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
-using testing::PackedMember;
-using testing::Prose;
+using testkit::PackedMember;
+using testkit::Text;
 
 uint32_t CrcOf(const std::string& s) { return Crc32(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
@@ -25,7 +27,7 @@ std::string Hex32(uint32_t value) {
   return text;
 }
 
-std::string Sample(const std::string& name) { return testing::FileContents(testing::SamplesDir("zip") + "/" + name); }
+std::string Sample(const std::string& name) { return testkit::FileContents(testkit::SamplesDir("zip") + "/" + name); }
 
 std::vector<ZipEntry> Entries(const std::string& archive) {
   std::vector<ZipEntry> entries;
@@ -38,7 +40,7 @@ std::vector<ZipEntry> Entries(const std::string& archive) {
 // SAMPLES.md): every reduced and stored member expands to its size and CRC-32, and the
 // shrunk one is refused by name.
 TEST(ZipMember, RealReducedArchives) {
-  if (testing::SamplesDir("zip").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)";
+  if (testkit::SamplesDir("zip").empty()) GTEST_SKIP() << "no -DMORVEL_SAMPLES directory (SAMPLES.md)";
   struct Case {
     const char* file;
     size_t members;
@@ -75,11 +77,11 @@ TEST(ZipMember, RealReducedArchives) {
 }
 
 TEST(ZipMember, WhatIsRefused) {
-  const std::string text = Prose(2000, 4);
-  const std::string reduced = testing::Reduce(text, 3, 32);
+  const std::string text = Text(2000, 4);
+  const std::string reduced = testkit::Reduce(text, 3, 32);
   std::string wrong = text;
   wrong[1000] ^= 1;
-  const std::string archive = testing::ZipArchiveOf({
+  const std::string archive = testkit::ZipArchiveOf({
       {"GOOD.TXT", 3, reduced, text},
       {"SECRET.TXT", 3, reduced, text, kZipFlagEncrypted},
       {"WRONG.TXT", 3, reduced, wrong},

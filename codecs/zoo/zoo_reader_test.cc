@@ -13,15 +13,18 @@
 
 #include "codecs/little_endian.h"
 #include "codecs/member.h"
-#include "codecs/test_support.h"
 #include "codecs/zoo/zoo_lzw.h"
 #include "codecs/zoo/zoo_writer.h"
+#include "testkit/files.h"
+#include "testkit/samples_dir.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDir;
+using testkit::ScratchDir;
 
 struct File {
   std::string name;  // as given to the writer
@@ -39,9 +42,9 @@ std::string WriteArchive(const ScratchDir& dir, const std::vector<File>& files) 
     members.push_back(m);
   }
   std::string error;
-  const std::string archive = dir / "test.zoo";
+  const std::string archive = dir.Path("test.zoo");
   EXPECT_TRUE(WriteZooArchive(archive, members, "", &error)) << error;
-  return testing::FileContents(archive);
+  return testkit::FileContents(archive);
 }
 
 bool Read(const std::string& bytes, std::vector<ZooMember>* members, std::string* error) {
@@ -57,10 +60,10 @@ TEST(ZooReader, ReadsBackWhatOurWriterWrites) {
   const std::vector<File> files = {
       {"EMPTY.TXT", ""},
       {"ONE", "x"},
-      {"PROSE.TXT", testing::Prose(50000, 1)},
-      {"NOISE.BIN", testing::RandomBytes(3000, 2)},
-      {"DOCS/GUIDE/README.DOC", testing::RealText()},
-      {"a longer name.text", testing::Prose(100, 3)},
+      {"PROSE.TXT", testkit::Text(50000, 1)},
+      {"NOISE.BIN", testkit::Noise(3000, 2)},
+      {"DOCS/GUIDE/README.DOC", testkit::RealText()},
+      {"a longer name.text", testkit::Text(100, 3)},
       {"src/Main File.c", std::string(70000, 'z')},
   };
   const std::string bytes = WriteArchive(dir, files);
@@ -86,7 +89,7 @@ constexpr size_t kDeletedAt = 30;
 
 TEST(ZooReader, DamageIsReported) {
   ScratchDir dir;
-  const std::string good = WriteArchive(dir, {{"A.TXT", testing::Prose(5000, 4)}, {"B.TXT", "bee"}});
+  const std::string good = WriteArchive(dir, {{"A.TXT", testkit::Text(5000, 4)}, {"B.TXT", "bee"}});
   std::vector<ZooMember> members;
   std::string error;
   ASSERT_TRUE(Read(good, &members, &error)) << error;
@@ -253,7 +256,7 @@ TEST(ZooLzw, HandBuiltStreams) {
 
 // Through every code width and several full tables, what lzc writes comes back.
 TEST(ZooLzw, RoundTripsThroughFullTables) {
-  for (const std::string& data : {testing::Prose(300000, 5), testing::RandomBytes(60000, 6), std::string(100000, 'q'),
+  for (const std::string& data : {testkit::Text(300000, 5), testkit::Noise(60000, 6), std::string(100000, 'q'),
                                   std::string()}) {
     const auto result = Lzw(ZooCompress(data), data.size());
     ASSERT_TRUE(result.first) << result.second;
@@ -263,7 +266,7 @@ TEST(ZooLzw, RoundTripsThroughFullTables) {
 
 // ---- Archives made by zoo
 
-fs::path Fixture(const std::string& repoAndPath) { return fs::path(MORVEL_FIXTURES) / repoAndPath; }
+fs::path Fixture(const std::string& repoAndPath) { return testkit::SamplesDir(repoAndPath); }
 
 TEST(ZooFixtures, ArchivesMadeByZoo) {
   if (!fs::is_directory(Fixture(""))) GTEST_SKIP() << "no fixtures (see SAMPLES.md)";
@@ -283,7 +286,7 @@ TEST(ZooFixtures, ArchivesMadeByZoo) {
   for (const auto& c : cases) {
     std::vector<ZooMember> members;
     std::string error;
-    ASSERT_TRUE(Read(testing::FileContents(Fixture(c.path)), &members, &error)) << c.path << ": " << error;
+    ASSERT_TRUE(Read(testkit::FileContents(Fixture(c.path)), &members, &error)) << c.path << ": " << error;
     ASSERT_EQ(members.size(), 1u) << c.path;
     EXPECT_EQ(members[0].method, c.method) << c.path;
     EXPECT_EQ(members[0].directory, c.directory) << c.path;
@@ -297,7 +300,7 @@ TEST(ZooFixtures, ArchivesMadeByZoo) {
   }
   std::vector<ZooMember> members;
   std::string error;
-  EXPECT_FALSE(Read(testing::FileContents(Fixture(license + "wrongcrc16.zoo")), &members, &error));
+  EXPECT_FALSE(Read(testkit::FileContents(Fixture(license + "wrongcrc16.zoo")), &members, &error));
   EXPECT_NE(error.find("\"../license\": CRC error"), std::string::npos) << error;
 }
 

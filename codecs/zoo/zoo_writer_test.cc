@@ -13,19 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "codecs/test_support.h"
 #include "platform/host_file.h"
+#include "testkit/dos_stamps.h"
+#include "testkit/reference_crc.h"
+#include "testkit/run_program.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace codecs {
 namespace {
 
-using testing::DosToLocal;
-using testing::Prose;
-using testing::RandomBytes;
-using testing::ReferenceCrc16;
-using testing::RealText;
-using testing::RunProgram;
-using testing::ScratchDir;
+using testkit::DosToLocal;
+using testkit::Text;
+using testkit::Noise;
+using testkit::ReferenceCrc16;
+using testkit::RealText;
+using testkit::RunProgram;
+using testkit::ScratchDir;
 namespace fs = std::filesystem;
 
 // The CRCs below are checked against this loop; it gives the published check value of
@@ -274,32 +278,32 @@ std::vector<Case> Cases() {
   cases.push_back({"Empty", {File("EMPTY.TXT", "", 0)}, ""});
   cases.push_back({"OneByte", {File("ONE.TXT", "x", 0)}, "One line comment\r\n"});
   cases.push_back({"Sizes64KAround",
-                   {File("K64M1.TXT", Prose(65535, 1), 2), File("K64.TXT", Prose(65536, 2), 2),
-                    File("K64P1.TXT", Prose(65537, 3), 2)},
+                   {File("K64M1.TXT", Text(65535, 1), 2), File("K64.TXT", Text(65536, 2), 2),
+                    File("K64P1.TXT", Text(65537, 3), 2)},
                    ""});
-  cases.push_back({"RandomFourMiB", {File("RANDOM.BIN", RandomBytes(4 << 20, 7), 0)}, ""});
+  cases.push_back({"RandomFourMiB", {File("RANDOM.BIN", Noise(4 << 20, 7), 0)}, ""});
   cases.push_back({"OneByteRunOneMiB", {File("RUN.BIN", std::string(1 << 20, 'A'), 2)}, ""});
   cases.push_back({"Text", {File("GPL3.TXT", RealText(), 2)},
                    "This archive was packed for the\r\nfile area of a board.\r\n"});
   cases.push_back(
-      {"TextRunText", {File("MIXED.DAT", Prose(150000, 4) + std::string(3 << 20, '\0') + Prose(150000, 5), 2)}, ""});
+      {"TextRunText", {File("MIXED.DAT", Text(150000, 4) + std::string(3 << 20, '\0') + Text(150000, 5), 2)}, ""});
   {
     Case many{"ThreeHundredFiles", {}, "300 files"};
     for (int i = 0; i < 300; ++i) {
-      Entry e = File("F" + std::to_string(i) + ".TXT", Prose(1 + (i * 37) % 3000, 100 + i));
+      Entry e = File("F" + std::to_string(i) + ".TXT", Text(1 + (i * 37) % 3000, 100 + i));
       e.dos = DosStamp(1985 + i % 30, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 2) % 60);
       many.entries.push_back(e);
     }
     cases.push_back(many);
   }
   cases.push_back({"NestedDirectories",
-                   {Directory("DOCS"), File("DOCS/README.TXT", Prose(5000, 21), 2), Directory("DOCS/SUB"),
-                    File("DOCS/SUB/DEEP/NOTE.TXT", Prose(900, 22)), File("TOP.TXT", Prose(3000, 23)),
+                   {Directory("DOCS"), File("DOCS/README.TXT", Text(5000, 21), 2), Directory("DOCS/SUB"),
+                    File("DOCS/SUB/DEEP/NOTE.TXT", Text(900, 22)), File("TOP.TXT", Text(3000, 23)),
                     File("DOCS/SUB/ZERO.DAT", "", 0)},
                    ""});
   cases.push_back({"LongNames",
-                   {File("Read Me First.text", Prose(4000, 40), 2), File("a.b.c", "abc", 0),
-                    File("VERYLONGNAME.TXT", Prose(100, 41)), File("DIR/.profile", Prose(300, 42))},
+                   {File("Read Me First.text", Text(4000, 40), 2), File("a.b.c", "abc", 0),
+                    File("VERYLONGNAME.TXT", Text(100, 41)), File("DIR/.profile", Text(300, 42))},
                    ""});
   return cases;
 }
@@ -309,7 +313,7 @@ class ZooWriterTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ZooWriterTest, ReadersGetEveryMemberBack) {
   const Case& c = GetParam();
   ScratchDir dir;
-  fs::create_directories(dir / "in");
+  fs::create_directories(dir.Path("in"));
   std::vector<Member> members;
   std::vector<Entry> files;
   for (size_t i = 0; i < c.entries.size(); ++i) {
@@ -319,14 +323,14 @@ TEST_P(ZooWriterTest, ReadersGetEveryMemberBack) {
     m.isDirectory = e.directory;
     m.dosDateTime = e.dos;
     if (!e.directory) {
-      m.hostPath = dir / ("in/" + std::to_string(i));
+      m.hostPath = dir.Path("in/" + std::to_string(i));
       std::string error;
       ASSERT_TRUE(WriteWholeFile(m.hostPath, e.contents, &error)) << error;
       files.push_back(e);
     }
     members.push_back(m);
   }
-  const std::string archive = dir / "TEST.ZOO";
+  const std::string archive = dir.Path("TEST.ZOO");
   std::string error;
   ASSERT_TRUE(WriteZooArchive(archive, members, c.comment, &error)) << error;
 
@@ -346,13 +350,13 @@ TEST_P(ZooWriterTest, ReadersGetEveryMemberBack) {
     EXPECT_TRUE(read[i].contents == files[i].contents) << files[i].name;
   }
 
-  const auto unar = RunProgram({"unar", "-q", "-D", "-o", dir / "unar", archive});
+  const auto unar = RunProgram({"unar", "-q", "-D", "-o", dir.Path("unar"), archive});
   ASSERT_EQ(unar.exitCode, 0) << unar.output << unar.errors;
   size_t found = 0;
-  for (const auto& item : fs::recursive_directory_iterator(dir / "unar")) found += item.is_regular_file();
+  for (const auto& item : fs::recursive_directory_iterator(dir.Path("unar"))) found += item.is_regular_file();
   EXPECT_EQ(found, files.size());
   for (const Entry& e : files) {
-    const std::string path = dir / ("unar/" + e.name);
+    const std::string path = dir.Path("unar/" + e.name);
     std::string contents;
     ASSERT_TRUE(ReadWholeFile(path, &contents, &error)) << error;
     EXPECT_TRUE(contents == e.contents) << "unar: contents of " << e.name;
@@ -361,7 +365,7 @@ TEST_P(ZooWriterTest, ReadersGetEveryMemberBack) {
     EXPECT_EQ(mtime, DosToLocal(e.dos)) << "unar: date of " << e.name;
   }
 
-  const auto listed = RunProgram({"lsar", "-j", archive});
+  const auto listed = RunProgram({"lsar", "-j", archive}, "", {}, "", testkit::Streams::kApart);
   ASSERT_EQ(listed.exitCode, 0) << listed.errors;
   size_t at = 0;
   for (const Entry& e : files) {
@@ -392,21 +396,21 @@ TEST_P(ZooWriterRefusalTest, FailsWithoutTouchingTheTarget) {
     Member m;
     m.name = r.entries[i].name;
     m.isDirectory = r.entries[i].directory;
-    m.hostPath = dir / ("in" + std::to_string(i));
+    m.hostPath = dir.Path("in" + std::to_string(i));
     if (!m.isDirectory) {
       ASSERT_TRUE(WriteWholeFile(m.hostPath, r.entries[i].contents, &error));
     }
     members.push_back(m);
   }
-  ASSERT_TRUE(WriteWholeFile(dir / "OLD.ZOO", "earlier archive", &error));
-  const size_t before = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+  ASSERT_TRUE(WriteWholeFile(dir.Path("OLD.ZOO"), "earlier archive", &error));
+  const size_t before = std::distance(fs::directory_iterator(dir.path), fs::directory_iterator());
   error.clear();
-  EXPECT_FALSE(WriteZooArchive(dir / "OLD.ZOO", members, r.comment, &error));
+  EXPECT_FALSE(WriteZooArchive(dir.Path("OLD.ZOO"), members, r.comment, &error));
   EXPECT_FALSE(error.empty());
   std::string contents;
-  ASSERT_TRUE(ReadWholeFile(dir / "OLD.ZOO", &contents, &error));
+  ASSERT_TRUE(ReadWholeFile(dir.Path("OLD.ZOO"), &contents, &error));
   EXPECT_EQ(contents, "earlier archive");
-  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator())),
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator())),
             before);
 }
 

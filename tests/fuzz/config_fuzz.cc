@@ -12,12 +12,12 @@
 #include "platform/dos_error.h"
 #include "platform/screen.h"
 #include "run/configuration.h"
-#include "tests/fuzz/scratch_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
 const std::string& Dir() {
-  static const ScratchDir dir("config-fuzz");
+  static const testkit::ScratchDir dir;
   return dir.path;
 }
 

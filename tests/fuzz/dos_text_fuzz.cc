@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos_text.h"
-#include "tests/fuzz/scratch_dir.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<std::string> PlainLines(const std::string& bytes) {
 }
 
 const std::string& File() {
-  static const ScratchDir dir("dostext-fuzz");
+  static const testkit::ScratchDir dir;
   static const std::string path = dir.path + "/TEXT.TXT";
   return path;
 }

@@ -1,0 +1,264 @@
+#include "dosbin/unpack_own.h"
+
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "codecs/arc/arc_directory.h"
+#include "codecs/arc/arc_member_decoder.h"
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
+#include "codecs/lzh/lzh_decoder.h"
+#include "codecs/lzh/lzh_header.h"
+#include "codecs/member.h"
+#include "codecs/sqz/sqz_format.h"
+#include "codecs/zip/zip_directory.h"
+#include "codecs/zip/zip_member.h"
+#include "codecs/zoo/zoo_reader.h"
+#include "dosbin/host_paths.h"
+#include "dosbin/host_program.h"
+#include "dosbin/lha_names.h"
+#include "dosbin/zip_names.h"
+#include "platform/confined_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace dosbin {
+
+namespace {
+
+constexpr uint8_t kPakPathRecord = 2;
+
+// One member's bytes into staging under its confined path, dated as its header says.
+bool Put(dos::ConfinedDir& out, const std::string& stored, const std::string& data, uint32_t dosDateTime,
+         std::string* error) {
+  std::string path = dos::ConfinedPath(stored);
+  if (path.empty()) {
+    *error = "member \"" + stored + "\" has no usable name";
+    return false;
+  }
+  return out.WriteFile(path, data, codecs::HostTimeFromDos(dosDateTime), error);
+}
+
+bool OpenStaging(const UnpackJob& job, const std::string& staging, std::string* bytes, dos::ConfinedDir* out,
+                 std::string* error) {
+  return codecs::ReadWholeFile(job.archive, bytes, error) && out->Open(staging, error);
+}
+
+void EmptyDirectory(const std::string& dir) {
+  std::error_code ec;
+  for (auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
+}
+
+const HostProgramEngine& UnzipEngine() {
+  static const HostProgramEngine engine{
+      "unzip",
+      [](const UnpackJob& job, const std::string& staging) {
+        std::vector<std::string> args{"-o", job.archive};
+        args.insert(args.end(), job.members.begin(), job.members.end());
+        args.insert(args.end(), {"-d", staging});
+        return args;
+      },
+      {0, 1},  // 1: warnings only, every member done
+      nullptr};
+  return engine;
+}
+
+// After unzip skipped members (exit 81): every file member of a plain name is there.
+bool AllZipFilesCameOut(const std::vector<codecs::ZipEntry>& entries, const std::string& staging,
+                        std::string* error) {
+  for (auto& e : entries) {
+    if (e.member.isDirectory) continue;
+    bool plain = true;
+    for (char c : e.member.name) plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '\\';
+    std::error_code ec;
+    if (plain && !fs::is_regular_file(fs::symlink_status(fs::path(staging) / dos::ConfinedPath(e.member.name), ec))) {
+      *error = "unzip failed (exit 81): " + e.member.name + " did not come out";
+      return false;
+    }
+  }
+  return true;
+}
+
+const HostProgramEngine& LhasaEngine() {
+  static const HostProgramEngine engine{
+      "lha",
+      [](const UnpackJob& job, const std::string&) {
+        std::vector<std::string> args{"xf", job.archive};
+        args.insert(args.end(), job.members.begin(), job.members.end());
+        return args;
+      },
+      {0},
+      [](const UnpackJob& job, const std::string& staging) { RestoreLzhNames(job.archive, staging); }};
+  return engine;
+}
+
+// Whether every file member the headers list is in staging with its original size.
+bool AllCameOut(const std::vector<codecs::LzhHeader>& headers, const std::string& staging) {
+  for (auto& h : headers) {
+    if (h.method == "-lhd-") continue;
+    std::error_code ec;
+    fs::path at = fs::path(staging) / dos::ConfinedPath(h.path);
+    if (!fs::is_regular_file(fs::symlink_status(at, ec)) || fs::file_size(at, ec) != h.originalSize) return false;
+  }
+  return true;
+}
+
+// Level 2 headers give Unix seconds, the others a DOS date and time.
+time_t LzhTime(const codecs::LzhHeader& h) {
+  return h.level == 2 ? static_cast<time_t>(h.stamp) : codecs::HostTimeFromDos(h.stamp);
+}
+
+bool LzhDecodedInto(const std::string& bytes, const std::vector<codecs::LzhHeader>& headers,
+                    const std::string& staging, std::string* error) {
+  dos::ConfinedDir out;
+  if (!out.Open(staging, error)) return false;
+  std::vector<const codecs::LzhHeader*> directories;
+  for (auto& h : headers) {
+    std::string path = dos::ConfinedPath(h.path);
+    if (path.empty()) continue;  // a level-2 root entry, or a name that leads nowhere
+    if (h.method == "-lhd-") {
+      if (!out.MakeDirectory(path, -1, error)) return false;
+      directories.push_back(&h);
+      continue;
+    }
+    std::vector<uint8_t> data;
+    const std::string who = "member \"" + h.path + "\": ";
+    if (h.dataOffset + h.packedSize > bytes.size()) {
+      *error = who + "its data runs past the end of the archive";
+      return false;
+    }
+    if (!codecs::DecodeLzhData(h.method, reinterpret_cast<const uint8_t*>(bytes.data()) + h.dataOffset, h.packedSize,
+                               h.originalSize, &data, error)) {
+      *error = who + *error;
+      return false;
+    }
+    if (codecs::Crc16(data.data(), data.size()) != h.crc) {
+      *error = who + "CRC-16 mismatch, the data is damaged";
+      return false;
+    }
+    if (!out.WriteFile(path, std::string(data.begin(), data.end()), LzhTime(h), error)) return false;
+  }
+  for (auto* d : directories) out.MakeDirectory(dos::ConfinedPath(d->path), LzhTime(*d), error);
+  return true;
+}
+
+// The directory of each member from PAK's path records after the end mark, '\' between
+// parts; false for anything else there but remarks, the closing FE 00 and the 1A padding
+// of a transfer in 128-byte blocks.
+bool PakDirectories(const std::string& bytes, size_t at, std::vector<std::string>* dirs) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  while (at < bytes.size()) {
+    if (p[at] == codecs::kArcMark && bytes.size() - at < 128) return bytes.find_first_not_of('\x1a', at) == std::string::npos;
+    if (bytes.size() - at < 2 || p[at] != codecs::kPakRecord) return false;
+    if (p[at + 1] == codecs::kPakEndRecord) {
+      at += 2;
+      continue;
+    }
+    if (bytes.size() - at < codecs::kPakRecordHeader) return false;
+    uint32_t member = codecs::GetLe(p + at + 2, 2), length = codecs::GetLe(p + at + 4, 4);
+    if (bytes.size() - at - codecs::kPakRecordHeader < length) return false;
+    std::string data = bytes.substr(at + codecs::kPakRecordHeader, length);
+    if (p[at + 1] == kPakPathRecord) {
+      if (member < 1 || member > dirs->size()) return false;
+      (*dirs)[member - 1] = data.substr(0, data.find('\0'));
+    } else if (p[at + 1] != codecs::kPakRemarkRecord) {
+      return false;
+    }
+    at += codecs::kPakRecordHeader + length;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZooInto(const UnpackJob& job, const std::string& staging, std::string* error) {
+  std::string bytes;
+  dos::ConfinedDir out;
+  std::vector<codecs::ZooMember> members;
+  if (!OpenStaging(job, staging, &bytes, &out, error) || !codecs::ReadZooArchive(bytes, &members, error)) return false;
+  for (auto& m : members) {
+    std::string path = codecs::ZooConfinedPath(m.directory, m.name);
+    if (path.empty()) path = m.name;  // Put says it has no usable name
+    if (!Put(out, path, m.data, m.dosDateTime, error)) return false;
+  }
+  return true;
+}
+
+bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::string* error) {
+  std::string bytes;
+  if (!codecs::ReadWholeFile(job.archive, &bytes, error)) return false;
+  std::istringstream in(bytes);
+  std::vector<codecs::ArcEntry> entries;
+  std::streamoff end = 0;
+  std::string unread;
+  if (!codecs::ReadArcHeaders(in, &entries, &end, &unread)) return false;
+  std::vector<std::string> dirs(entries.size());
+  if (!PakDirectories(bytes, static_cast<size_t>(end), &dirs)) return false;
+  bool pak = false;
+  for (auto& e : entries) {
+    if (!codecs::IsDecodedArcMethod(e.method)) return false;
+    pak = pak || e.method == codecs::kPakCrushed || e.method == codecs::kPakDistilled;
+  }
+  if (!pak) return false;
+  dos::ConfinedDir out;
+  if (!out.Open(staging, error)) return false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const codecs::ArcEntry& e = entries[i];
+    std::string data;
+    if (!codecs::DecodeArcMember(reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset, e.packedSize,
+                                 e.method, e.originalSize, e.crc16, &data, error)) {
+      *error = "member \"" + e.storedName + "\": " + *error;
+      return false;
+    }
+    std::string dir = dirs[i];
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+    if (!Put(out, dir + e.storedName, data, e.dosDateTime, error)) return false;
+  }
+  return true;
+}
+
+bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* error) {
+  std::string bytes, unread;
+  std::vector<codecs::LzhHeader> headers;
+  bool listed = codecs::ReadWholeFile(job.archive, &bytes, &unread) && codecs::ReadLzhHeaders(bytes, &headers, &unread);
+  bool lhasa = RunHostEngine(LhasaEngine(), job, staging, error);
+  if (!job.members.empty() || !listed) return lhasa;
+  if (lhasa && AllCameOut(headers, staging)) return true;
+  std::string why = lhasa ? "lha missed a member" : *error;
+  EmptyDirectory(staging);
+  if (LzhDecodedInto(bytes, headers, staging, error)) return true;
+  *error = why + "; our decoder: " + *error;
+  return false;
+}
+
+bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error) {
+  const HostProgramEngine& unzip = UnzipEngine();
+  std::string bytes, unread;
+  std::vector<codecs::ZipEntry> entries, reduced;
+  if (codecs::ReadWholeFile(job.archive, &bytes, &unread) && codecs::ReadZipDirectory(bytes, &entries, &unread)) {
+    for (auto& e : entries)
+      if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
+        reduced.push_back(e);
+  }
+  if (reduced.empty())
+    return RunHostEngine(unzip, job, staging, error) && RestoreZipNames(job.archive, entries, staging, error);
+  // unzip answers 81 when it skipped members of a method it does not have.
+  int rc = RunProgram(unzip.program, unzip.args(job, staging), staging);
+  if (rc != 0 && rc != 1 && rc != 81) {
+    *error = unzip.program + " failed (exit " + std::to_string(rc) + ")";
+    return false;
+  }
+  dos::ConfinedDir out;
+  if (!RestoreZipNames(job.archive, entries, staging, error) || !out.Open(staging, error)) return false;
+  for (auto& e : reduced) {
+    std::string data;
+    if (!codecs::ReadZipMember(bytes, e, &data, error) || !Put(out, ZipHostName(e), data, e.member.dosDateTime, error))
+      return false;
+  }
+  if (rc == 81) return AllZipFilesCameOut(entries, staging, error);
+  return true;
+}
+
+}  // namespace dosbin

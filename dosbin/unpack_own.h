@@ -1,0 +1,30 @@
+// The in-process unpack engines that use our own readers (codecs/), alone or where a host
+// program cannot do a member; rows of the engine table (unpack_engines.cc).
+#pragma once
+#include <string>
+
+#include "dosbin/unpack.h"
+
+namespace dosbin {
+
+// ZOO: every member by our reader, each under its stored directory without ".." or root
+// parts ("../license" comes out as "license").
+bool ZooInto(const UnpackJob& job, const std::string& staging, std::string* error);
+
+// ARC and PAK holding a crushed or distilled member, with nothing but methods our decoder
+// knows and no path records: true, with the members in staging, when our decoder did it;
+// false, with staging untouched and *error empty, for any other archive.
+bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::string* error);
+
+// LZH: lhasa first, then a check that every file member the headers list came out with
+// its size; when lhasa fails (it refuses -lh2- and -lh3-) or misses one, staging is
+// emptied and our decoder unpacks the whole archive. Member names passed on are left to
+// lhasa alone.
+bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* error);
+
+// ZIP: unzip for everything, the names it shows in Latin-1 given their code page 437
+// meaning (zip_names.h), then the reduced members (methods 2 to 5, which unzip skips as
+// unsupported) by our expander into the same staging directory.
+bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error);
+
+}  // namespace dosbin

@@ -1,0 +1,112 @@
+#include "dosbin/unpack_own.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "codecs/crc.h"
+#include "codecs/little_endian.h"
+#include "codecs/zoo/zoo_writer.h"
+#include "testkit/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace dosbin {
+namespace {
+
+// A crushed stream of literals only: for each byte a 0 bit, then its eight bits, all
+// least significant first.
+std::string CrushedLiterals(const std::string& text) {
+  std::string out;
+  size_t bit = 0;
+  for (unsigned char c : text) {
+    uint32_t code = static_cast<uint32_t>(c) << 1;
+    for (int i = 0; i < 9; ++i, ++bit) {
+      if (bit % 8 == 0) out += '\0';
+      if (code >> i & 1) out.back() = static_cast<char>(out.back() | 1 << (bit % 8));
+    }
+  }
+  return out;
+}
+
+// One ARC member record: 1A, method, the name in 13 bytes, sizes, date, time, CRC-16.
+std::string ArcRecord(int method, const std::string& name, const std::string& packed, const std::string& original) {
+  std::string r = {'\x1a', static_cast<char>(method)};
+  r += name + std::string(13 - name.size(), '\0');
+  codecs::PutLe32(r, static_cast<uint32_t>(packed.size()));
+  codecs::PutLe16(r, 0x1C21);  // 1 January 1994
+  codecs::PutLe16(r, 0x6000);
+  codecs::PutLe16(r, codecs::Crc16(reinterpret_cast<const uint8_t*>(original.data()), original.size()));
+  codecs::PutLe32(r, static_cast<uint32_t>(original.size()));
+  return r + packed;
+}
+
+std::string PakRecord(int type, int member, const std::string& data) {
+  std::string r = {'\xfe', static_cast<char>(type)};
+  codecs::PutLe16(r, static_cast<uint32_t>(member));
+  codecs::PutLe32(r, static_cast<uint32_t>(data.size()));
+  return r + data;
+}
+
+// A PAK with a crushed member and a stored one is ours: each member below the directory
+// its path record names, the banner (a remark) left out; an archive of ARC's own methods
+// alone, or with a record of a kind not known, is left to the other engines untouched.
+TEST(UnpackOwn, PakWithCrushedMembersAndPathRecords) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  std::string pak = ArcRecord(10, "HI.TXT", CrushedLiterals("hi!"), "hi!") +
+                    ArcRecord(2, "PLAIN.TXT", "plain", "plain") + std::string("\x1a\0", 2) +
+                    PakRecord(1, 0, "the banner") + PakRecord(2, 1, std::string("DOCS\\SUB\\\0", 10)) +
+                    PakRecord(2, 2, "") + std::string("\xfe\0", 2);
+  dir.Write("A.PAK", pak);
+  fs::create_directory(dir.path + "/out");
+  UnpackJob job{dir.path + "/A.PAK", dir.path + "/out", {}};
+  std::string error;
+  ASSERT_TRUE(ArcDecodedInto(job, dir.path + "/out", &error)) << error;
+  EXPECT_EQ(dir.Read("out/DOCS/SUB/HI.TXT"), "hi!");
+  EXPECT_EQ(dir.Read("out/PLAIN.TXT"), "plain");
+
+  for (const std::string& other : {ArcRecord(2, "PLAIN.TXT", "plain", "plain") + std::string("\x1a\0", 2),
+                                   pak.substr(0, pak.size() - 2) + PakRecord(7, 1, "?") + std::string("\xfe\0", 2)}) {
+    dir.Write("B.PAK", other);
+    fs::remove_all(dir.path + "/out2");
+    fs::create_directory(dir.path + "/out2");
+    UnpackJob b{dir.path + "/B.PAK", dir.path + "/out2", {}};
+    error.clear();
+    EXPECT_FALSE(ArcDecodedInto(b, dir.path + "/out2", &error));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(fs::is_empty(dir.path + "/out2"));
+  }
+
+  dir.Write("C.PAK", ArcRecord(10, "HI.TXT", CrushedLiterals("hi?"), "hi!") + std::string("\x1a\0", 2));
+  UnpackJob c{dir.path + "/C.PAK", dir.path + "/out2", {}};
+  EXPECT_FALSE(ArcDecodedInto(c, dir.path + "/out2", &error));
+  EXPECT_EQ(error, "member \"HI.TXT\": CRC-16 mismatch, the data is damaged");
+}
+
+// ZOO by our reader: members in their directories; a damaged archive fails naming why.
+TEST(UnpackOwn, ZooMembersComeOutInTheirDirectories) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  fs::create_directory(dir.path + "/DOCS");
+  dir.Write("DOCS/READ.ME", "read me");
+  dir.Write("TOP.TXT", std::string(3000, 't'));
+  std::vector<codecs::Member> members(2);
+  members[0].name = "DOCS/READ.ME";
+  members[0].hostPath = dir.path + "/DOCS/READ.ME";
+  members[1].name = "TOP.TXT";
+  members[1].hostPath = dir.path + "/TOP.TXT";
+  std::string error;
+  ASSERT_TRUE(codecs::WriteZooArchive(dir.path + "/A.ZOO", members, "", &error)) << error;
+  fs::create_directory(dir.path + "/out");
+  UnpackJob job{dir.path + "/A.ZOO", dir.path + "/out", {}};
+  ASSERT_TRUE(ZooInto(job, dir.path + "/out", &error)) << error;
+  EXPECT_EQ(dir.Read("out/DOCS/READ.ME"), "read me");
+  EXPECT_EQ(dir.Read("out/TOP.TXT"), std::string(3000, 't'));
+
+  dir.Write("B.ZOO", dir.Read("A.ZOO").substr(0, 60));
+  UnpackJob bad{dir.path + "/B.ZOO", dir.path + "/out", {}};
+  EXPECT_FALSE(ZooInto(bad, dir.path + "/out", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace dosbin

@@ -1,0 +1,215 @@
+#include "identify/archive_listing.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <tuple>
+
+#include "codecs/arc/arc_directory.h"
+#include "codecs/arj/arj_header.h"
+#include "codecs/crc.h"
+#include "codecs/lzh/lzh_header.h"
+#include "codecs/sqz/sqz_format.h"
+#include "codecs/zip/zip_directory.h"
+#include "codecs/zoo/zoo_reader.h"
+#include "platform/cp437.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+
+namespace morvel {
+
+namespace {
+
+using Members = std::vector<ListedMember>;
+
+// ZIP and SQZ entries: a Member record with the sizes and the CRC-32 beside it.
+template <typename Entry>
+void AddFiles(const std::vector<Entry>& entries, Members* out) {
+  for (const auto& e : entries)
+    if (!e.member.isDirectory) out->push_back({e.member.name, e.originalSize, e.crc32});
+}
+
+bool ListZip(const std::string& d, Members* out, std::string* error) {
+  std::vector<codecs::ZipEntry> entries;
+  if (!codecs::ReadZipDirectory(d, &entries, error)) return false;
+  AddFiles(entries, out);
+  return true;
+}
+
+bool ListArj(const std::string& d, Members* out, std::string* error) {
+  codecs::ArjArchive archive;
+  if (!codecs::ReadArjHeaders(d, &archive, error)) return false;
+  for (const auto& m : archive.members)
+    if (m.fileType == codecs::kArjBinary || m.fileType == codecs::kArjText)
+      out->push_back({m.name, m.originalSize, m.crc32});
+  return true;
+}
+
+bool ListLzh(const std::string& d, Members* out, std::string* error) {
+  std::vector<codecs::LzhHeader> headers;
+  if (!codecs::ReadLzhHeaders(d, &headers, error)) return false;
+  size_t end = 0;
+  for (const auto& h : headers) {
+    if (h.dataOffset > d.size() || h.packedSize > d.size() - h.dataOffset) {
+      *error = "LZH member " + h.path + " runs past the end of the archive";
+      return false;
+    }
+    end = h.dataOffset + h.packedSize;
+    if (h.method != "-lhd-") out->push_back({h.path, h.originalSize, h.crc});
+  }
+  if (end >= d.size() || d[end] != '\0') {
+    *error = "LZH archive without its end mark at offset " + std::to_string(end);
+    return false;
+  }
+  return true;
+}
+
+bool ListArc(const std::string& d, Members* out, std::string* error) {
+  std::istringstream in(d);
+  std::vector<codecs::ArcEntry> entries;
+  std::streamoff end = 0;
+  if (!codecs::ReadArcHeaders(in, &entries, &end, error)) return false;
+  for (const auto& e : entries) out->push_back({e.storedName, e.originalSize, e.crc16});
+  return true;
+}
+
+bool ListZoo(const std::string& d, Members* out, std::string* error) {
+  std::vector<codecs::ZooMember> members;
+  if (!codecs::ReadZooArchive(d, &members, error)) return false;
+  for (const auto& m : members) {
+    std::string dir = m.directory;
+    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    out->push_back({dir.empty() ? m.name : dir + "/" + m.name, m.originalSize, MemberCrc('O', m.data)});
+  }
+  return true;
+}
+
+bool ListSqz(const std::string& d, Members* out, std::string* error) {
+  std::vector<codecs::SqzEntry> entries;
+  if (!codecs::ParseSqzArchive(d, &entries, error)) return false;
+  AddFiles(entries, out);
+  return true;
+}
+
+// Names as one spelling: case and separators aside, a host name in UTF-8 counts as its
+// code-page-437 bytes (the ZIP stand-in gives a DOS archive's names their meaning on the
+// host; the headers keep the bytes).
+std::string Folded(const std::string& name) {
+  std::string s;
+  if (!cp437::FromUtf8(name, &s)) s = name;
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '/';
+  }
+  return s;
+}
+
+std::vector<std::tuple<std::string, uint32_t, uint32_t>> Sorted(const Members& m, bool withCrc) {
+  std::vector<std::tuple<std::string, uint32_t, uint32_t>> rows;
+  for (const auto& x : m) rows.emplace_back(Folded(x.name), x.size, withCrc ? x.crc : 0);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+bool ReadDosFile(const std::string& dosPath, std::string* data, std::string* error) {
+  dos::DosFile file;
+  int64_t size = 0;
+  size_t got = 0;
+  int rc = dos::OpenRead(file, dosPath);
+  if (rc == 0) rc = dos::Size(file, &size);
+  if (rc == 0) {
+    data->assign(static_cast<size_t>(size), '\0');
+    rc = dos::Read(file, data->data(), data->size(), &got);
+  }
+  dos::Close(file);
+  if (rc == 0 && got == data->size()) return true;
+  *error = dosPath + " cannot be read (DOS error " + std::to_string(rc) + ")";
+  return false;
+}
+
+// Every regular file below the host directory, as the packers take them: whatever the
+// name (a DOS search would not see a long one), links never followed.
+bool AddDirectory(char kind, const std::filesystem::path& dir, const std::string& prefix, Members* out,
+                  std::string* error) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> entries;
+  for (std::filesystem::directory_iterator it(dir, ec), last; !ec && it != last; it.increment(ec))
+    entries.push_back(it->path());
+  if (ec) {
+    *error = "cannot read " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& path : entries) {
+    std::string name = path.filename().string();
+    std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::is_directory(st)) {
+      if (!AddDirectory(kind, path, prefix + name + "/", out, error)) return false;
+      continue;
+    }
+    if (!std::filesystem::is_regular_file(st)) continue;
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      *error = "cannot read " + path.string();
+      return false;
+    }
+    out->push_back({prefix + name, static_cast<uint32_t>(data.size()), MemberCrc(kind, data)});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ListArchive(char kind, const std::string& archive, Members* members, std::string* error) {
+  members->clear();
+  bool ok = false;
+  switch (kind) {
+    case 'Z': ok = ListZip(archive, members, error); break;
+    case 'J': ok = ListArj(archive, members, error); break;
+    case 'L': ok = ListLzh(archive, members, error); break;
+    case 'A':
+    case 'K': ok = ListArc(archive, members, error); break;
+    case 'O': ok = ListZoo(archive, members, error); break;
+    case 'Q': ok = ListSqz(archive, members, error); break;
+    default: *error = std::string("no archive kind ") + kind; break;
+  }
+  if (!ok) members->clear();
+  return ok;
+}
+
+bool ListArchiveFile(char kind, const std::string& dosPath, Members* members, std::string* error) {
+  std::string data;
+  members->clear();
+  return ReadDosFile(dosPath, &data, error) && ListArchive(kind, data, members, error);
+}
+
+uint32_t MemberCrc(char kind, const std::string& data) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  bool crc32 = kind == 'Z' || kind == 'J' || kind == 'Q';
+  return crc32 ? codecs::Crc32(bytes, data.size()) : codecs::Crc16(bytes, data.size());
+}
+
+bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
+  members->clear();
+  return AddDirectory(kind, dos::ResolveHost(dosDir), "", members, error);
+}
+
+bool CrcsComparable(char a, char b) { return MemberCrc(a, "1") == MemberCrc(b, "1"); }
+
+bool SameMembers(const Members& a, const Members& b, bool withCrc) {
+  return Sorted(a, withCrc) == Sorted(b, withCrc);
+}
+
+std::string FirstMissing(const Members& wanted, const Members& present) {
+  auto rows = Sorted(present, true);
+  for (const auto& w : wanted)
+    if (!std::binary_search(rows.begin(), rows.end(), std::make_tuple(Folded(w.name), w.size, w.crc)))
+      return w.name;
+  return "";
+}
+
+}  // namespace morvel

@@ -1,0 +1,43 @@
+// What an archive holds, from its own headers as our readers read them, for every kind
+// letter: each member file's name, size and CRC. Directories are left out.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvel {
+
+struct ListedMember {
+  std::string name;  // the stored path, '/' between directories
+  uint32_t size = 0;
+  uint32_t crc = 0;  // as the kind's headers keep it: CRC-32 (Z, J, Q) or CRC-16 (L, A, K, O)
+};
+
+// The member files of `archive` (its bytes) of kind `kind`, in archive order; false, with
+// *error telling why, for a damaged or cut short archive, or an unknown kind. An LZH
+// archive must end with its end mark: one cut right after a member would pass otherwise.
+bool ListArchive(char kind, const std::string& archive, std::vector<ListedMember>* members,
+                 std::string* error);
+// The same for the archive at a DOS path.
+bool ListArchiveFile(char kind, const std::string& dosPath, std::vector<ListedMember>* members,
+                     std::string* error);
+
+// The files below a DOS directory (every regular file, as the packers take them) as an
+// archive of kind `kind` would list them: relative paths with '/', sizes, the kind's CRCs.
+bool ListDirectoryFiles(char kind, const std::string& dosDir, std::vector<ListedMember>* members,
+                        std::string* error);
+
+// The CRC that the headers of kind `kind` keep for a member of these bytes.
+uint32_t MemberCrc(char kind, const std::string& data);
+
+// Whether archives of kinds a and b keep the same CRC of a member (both CRC-32 or both CRC-16).
+bool CrcsComparable(char a, char b);
+
+// Whether both hold the same member files: names (without regard to case or to '/'
+// against '\'), sizes and, when `withCrc`, CRCs, whatever the order.
+bool SameMembers(const std::vector<ListedMember>& a, const std::vector<ListedMember>& b, bool withCrc);
+// The name of the first of `wanted` that `present` does not hold with the same size and
+// CRC, compared as SameMembers does; "" when it holds every one.
+std::string FirstMissing(const std::vector<ListedMember>& wanted, const std::vector<ListedMember>& present);
+
+}  // namespace morvel

@@ -1,0 +1,95 @@
+#include "scanning/new_name.h"
+
+#include "ground/helpers.h"
+#include "ground/state.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+
+namespace morvel {
+
+namespace {
+
+const TableEntry& InHand() { return Table.Entries[Table.EntryCount]; }
+
+bool OwnName() { return UpperCase(InHand().OldName) == UpperCase(InHand().NewName); }
+
+bool Problem(const std::string& text) {
+  ProblemLog(text);
+  StatusLine(text);
+  return false;
+}
+
+bool Withdrawn(bool refused) {
+  if (refused) --Table.EntryCount;
+  return !refused;
+}
+
+// The file under the new name holds the member names and sizes of the archive in hand.
+bool ConvertedEarlier() {
+  std::vector<ListedMember> old, made;
+  std::string error;
+  return ListArchiveFile(S.CurrentKind, S.ArchiveDir + S.CurrentArchive, &old, &error) &&
+         ListArchiveFile(S.TargetKind, S.ArchiveDir + InHand().NewName, &made, &error) &&
+         SameMembers(old, made, CrcsComparable(S.CurrentKind, S.TargetKind));
+}
+
+}  // namespace
+
+bool NewNameFree() {
+  std::string oldName = InHand().OldName, newName = InHand().NewName, error;
+  if (OwnName()) {
+    std::vector<ListedMember> members;
+    bool whole = ListArchiveFile(S.CurrentKind, S.ArchiveDir + S.CurrentArchive, &members, &error);
+    return Withdrawn(!whole && !Problem(oldName + " not repacked: " + error + ", kept as found"));
+  }
+  dos::SearchRec search;
+  if (dos::FindFirst(S.ArchiveDir + newName, dos::kAttrAny, search) != 0) return true;
+  if (ConvertedEarlier()) {
+    std::string text = oldName + " already converted into " + newName;
+    NoteLog(text);
+    StatusLine(text);
+    EarlierConversions.push_back({oldName, newName});
+  } else {
+    Problem(oldName + " not converted: " + newName + " is there already");
+  }
+  return Withdrawn(true);
+}
+
+bool UnpackGaveEveryMember() {
+  if (!OwnName()) return true;
+  std::vector<ListedMember> listed, unpacked;
+  std::string error;
+  if (!ListArchiveFile(S.CurrentKind, S.ArchiveDir + S.CurrentArchive, &listed, &error) ||
+      !ListDirectoryFiles(S.CurrentKind, S.TempDir, &unpacked, &error))
+    return Problem(S.CurrentArchive + " not repacked: " + error + ", kept as found");
+  std::string missing = FirstMissing(listed, unpacked);
+  if (missing.empty()) return true;
+  return Problem(S.CurrentArchive + " not repacked: the unpack gave no whole " + missing +
+                 ", kept as found");
+}
+
+PackCheck FilesToPack() {
+  PackCheck check;
+  check.ownName = OwnName();
+  std::string error;
+  check.listed = check.ownName && ListDirectoryFiles(S.TargetKind, S.TempDir, &check.files, &error);
+  return check;
+}
+
+bool NewArchiveHoldsAll(const PackCheck& check) {
+  if (!check.ownName) return true;
+  std::vector<ListedMember> made;
+  std::string error;
+  std::string name = InHand().OldName;
+  bool whole = ListArchiveFile(S.TargetKind, S.TempDir + "\\" + S.CurrentArchive, &made, &error) &&
+               check.listed && SameMembers(made, check.files, true);
+  if (whole) return true;
+  Problem(name + " not replaced: the new archive does not hold the files packed, kept as found");
+  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  return Withdrawn(true);
+}
+
+}  // namespace morvel

@@ -1,0 +1,118 @@
+// The name an archive is converted into, when a file of that name is there already: an
+// unrelated upload under the new name is never replaced, an earlier conversion of the
+// same upload is noted without unpacking anything, and an old LZH repacked under its own
+// name replaces the archive as found only when nothing of it was lost. In the walk and in
+// single-archive mode alike.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testkit/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+using e2e::Tree;
+
+const Tree kOld = {{"README.TXT", e2e::Text(4000, 5)}, {"TOOL.COM", e2e::Noise(900, 5)}};
+const Tree kHidden = {{"LONGNAME.TEXT", "hidden from DOS"}, {"README.TXT", "read me"}};
+
+std::string OldLzh() { return e2e::StoredLzh({kOld.begin(), kOld.end()}); }
+
+struct Case {
+  std::string name;
+  std::string upload;                         // the archive treated
+  std::function<void(const Area&)> make;      // writes it (and what lies beside it) in files/
+  std::string list;                           // FILES.BBS before the run
+  std::string listAfter;                      // and after it
+  std::string logSays;                        // a whole line of the log
+  bool problem;                               // that line is a problem entry
+  bool unpacked;                              // the upload was unpacked
+  std::vector<std::string> untouched;         // files whose bytes stay as they were
+};
+
+std::vector<Case> Cases() {
+  Tree util = e2e::SampleTree(true, 1);
+  std::string cut = OldLzh().substr(0, OldLzh().size() - 1);
+  return {
+      {"an unrelated UTIL1.LZH beside UTIL1.ZIP", "UTIL1.ZIP",
+       [=](const Area& a) {
+         e2e::MakeArchive('Z', a.Path("files/UTIL1.ZIP"), util);
+         e2e::MakeArchive('L', a.Path("files/UTIL1.LZH"), {{"OTHER.TXT", e2e::Text(3000, 9)}});
+       },
+       "UTIL1.ZIP    Tools\r\nUTIL1.LZH    Other tools\r\n", "UTIL1.ZIP    Tools\r\nUTIL1.LZH    Other tools\r\n",
+       "UTIL1.ZIP not converted: UTIL1.LZH is there already", true, false, {"UTIL1.ZIP", "UTIL1.LZH"}},
+      {"an earlier conversion of UTIL1.ZIP", "UTIL1.ZIP",
+       [=](const Area& a) {
+         e2e::MakeArchive('Z', a.Path("files/UTIL1.ZIP"), util);
+         e2e::MakeArchive('L', a.Path("files/UTIL1.LZH"), util);
+       },
+       "UTIL1.ZIP    Tools\r\n", "UTIL1.LZH    Tools\r\n", "UTIL1.ZIP already converted into UTIL1.LZH", false,
+       false, {"UTIL1.ZIP", "UTIL1.LZH"}},
+      {"an old-method LZH, whole", "OLD.LZH", [](const Area& a) { a.Write("files/OLD.LZH", OldLzh()); },
+       "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n", "OLD.LZH        gained ", false, true, {}},
+      {"an old-method LZH cut right after a member", "OLD.LZH",
+       [=](const Area& a) { a.Write("files/OLD.LZH", cut); }, "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n",
+       "OLD.LZH not repacked: LZH archive without its end mark at offset " + std::to_string(cut.size()) +
+           ", kept as found",
+       true, false, {"OLD.LZH"}},
+      {"an old-method LZH cut inside a member", "OLD.LZH",
+       [](const Area& a) { a.Write("files/OLD.LZH", OldLzh().substr(0, 4500)); }, "OLD.LZH      Old\r\n",
+       "OLD.LZH      Old\r\n", "OLD.LZH not repacked: LZH member TOOL.COM runs past the end of the archive, kept as found",
+       true, false, {"OLD.LZH"}},
+      // A name no DOS search sees is still unpacked, packed and checked: nothing is lost.
+      {"an old-method LZH with a member DOS cannot see", "OLD.LZH",
+       [](const Area& a) { a.Write("files/OLD.LZH", e2e::StoredLzh({kHidden.begin(), kHidden.end()})); },
+       "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n", "OLD.LZH        lost ", false, true, {}},
+  };
+}
+
+struct NewNameTest : testing::Test {
+  Area area;
+  std::map<std::string, std::string> env;
+  void SetUp() override { env = e2e::Install(area, "P " + e2e::DosPath(area.Path("files/FILES.BBS")) + "\r\n"); }
+};
+
+TEST_F(NewNameTest, WhatIsThereUnderTheNewNameIsNeverLost) {
+  for (const Case& c : Cases()) {
+    for (bool single : {false, true}) {
+      SCOPED_TRACE(c.name + (single ? ", single-archive mode" : ", the walk"));
+      fs::remove_all(area.Path("files"));
+      fs::create_directories(area.Path("files"));
+      c.make(area);
+      area.Write("files/FILES.BBS", c.list);
+      std::map<std::string, std::string> before;
+      for (auto& name : c.untouched) before[name] = area.Read("files/" + name);
+
+      std::vector<std::string> argv{area.Path("bin/morvel")};
+      if (single) argv.push_back(c.upload);
+      e2e::Result r = e2e::RunProgram(argv, area.Path("files"), env);
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      std::string log = area.Read("files/MORVEL.log");
+
+      for (auto& [name, bytes] : before) EXPECT_EQ(area.Read("files/" + name), bytes) << name;
+      EXPECT_EQ(area.Read("files/FILES.BBS"), c.listAfter);
+      size_t at = log.find("\r\n" + c.logSays);
+      EXPECT_NE(at, std::string::npos) << log;
+      EXPECT_EQ(log.find("**** PROBLEM ****") != std::string::npos, c.problem) << log;
+      if (c.problem) {
+        EXPECT_EQ(log.rfind("**** PROBLEM ****", at), log.find("**** PROBLEM ****")) << "one problem entry";
+      }
+      // The transcript tells whether the upload was unpacked, and scanned after an unpack
+      // that gave every member.
+      EXPECT_EQ(r.output.find("Scanning...") != std::string::npos, c.unpacked && !c.problem) << r.output;
+      if (!single) {
+        EXPECT_EQ(r.output.find("Unpacking...") != std::string::npos, c.unpacked) << r.output;
+      }
+      if (c.logSays.find("gained") != std::string::npos || c.logSays.find("lost") != std::string::npos) {
+        EXPECT_EQ(area.Read("files/OLD.LZH").substr(2, 5), "-lh5-");
+        const Tree& packed = c.logSays.find("gained") != std::string::npos ? kOld : kHidden;
+        EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == packed);
+      }
+      EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+    }
+  }
+}
+
+}  // namespace
