@@ -329,7 +329,9 @@ for n in "${sizes[@]}"; do
   [ -z "$m_secs" ] || [ -z "$a_secs" ] || echo "  $(compare m Morvel a arepack)"
   # The engines' share: the plain loop without its own steps; the rest of Morvel's run is
   # Morvel's own (the interpreter, the stand-ins, the walk, the batch files, the list).
-  # In CPU time too, which leaves out a daemon's work (not in either process tree).
+  # In CPU time too, which leaves out a daemon's work (not in either process tree). Only
+  # where both scan alike: MORVEL_CLAMD=off, or one daemon by MORVEL_BENCH_CLAMD_CONF (by
+  # default Morvel starts a daemon of its own while the loops start clamscan).
   if [ -n "$m_secs" ] && [ -n "$p_secs" ]; then
     share() {
       local e
