@@ -15,10 +15,21 @@
 #   MORVEL_BENCH_REPEAT=N              runs per measurement below 1000 uploads (default 3;
 #                                      the best is kept), 1 from 1000 uploads up
 #   MORVEL_BENCH_BUILD=DIR             the build to measure (default: build/)
+#   MORVEL_BENCH_DB=PATH               the signature database (default: dosbin/eicar.ndb)
+#   MORVEL_BENCH_CLAMD_CONF=FILE       a running clamd's configuration: Morvel scans through
+#                                      it (MORVEL_CLAMD=its LocalSocket), the loops with
+#                                      clamdscan --fdpass instead of clamscan
+#   MORVEL_BENCH_RUNS="morvel plain arepack"   which conversions to run (default all three)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVEL_BENCH_BUILD:-$top/build}
-db=$top/dosbin/eicar.ndb
+db=${MORVEL_BENCH_DB:-$top/dosbin/eicar.ndb}
+clamd_conf=${MORVEL_BENCH_CLAMD_CONF:-}
+runs_of=" ${MORVEL_BENCH_RUNS:-morvel plain arepack} "
+morvel_env=(MORVEL_SCAN_DB="$db")
+if [ -n "$clamd_conf" ]; then
+  morvel_env+=(MORVEL_CLAMD="$(awk '$1 == "LocalSocket" { print $2 }' "$clamd_conf")")
+fi
 self=$top/bench/area_bench.sh
 
 dos() { local p=${1//\//\\}; echo "C:${p^^}"; }
@@ -45,12 +56,22 @@ pack() {
   "$build/dosbin/lha" /n m "$dw\\$2.LZH" "$dw\\*.*" >/dev/null
 }
 
+# scan PATH: the loops' scan of a work directory or an archive, by clamscan with the
+# database or by clamdscan through the daemon.
+scan() {
+  if [ -n "$clamd_conf" ]; then
+    clamdscan --fdpass --no-summary -c "$clamd_conf" "$1" >/dev/null
+  else
+    clamscan --no-summary -d "$db" -r "$1" >/dev/null
+  fi
+}
+
 # plain_steps AREA NAME WORK: one archive unpacked, scanned, packed and copied back.
 plain_steps() {
   local area=$1 name=$2 work=$3 base=${2%.*}
   mkdir "$work"
   unpack "$area/$name" "$work"
-  clamscan --no-summary -d "$db" -r "$work" >/dev/null
+  scan "$work"
   pack "$work" "$base"
   cp -p "$work/$base.LZH" "$area/$base.LZH"
   rm -rf "$work"
@@ -79,15 +100,27 @@ arepack_loop() {
   for name in "${known[@]}"; do
     base=${name%.*}
     mv "$base.lha" "$base.LZH"
-    clamscan --no-summary -d "$db" "$name" >/dev/null
+    scan "$name"
   done
   for name in "${other[@]}"; do
     plain_steps "$area" "$name" "$work"
   done
 }
 
+# bookkeeping AREA LIST WORK: the plain loop's own steps without the engines (mkdir, a
+# copy of the archive's size into the area, rm): the rest of the loop is the engines' work.
+bookkeeping_loop() {
+  local area=$1 list=$2 work=$3 name
+  while read -r name; do
+    mkdir "$work"
+    cp -p "$area/$name" "$area/${name%.*}.BKP"
+    rm -rf "$work"
+  done <"$list"
+}
+
 case ${1:-} in
   --plain) plain_loop "$2" "$3" "$4"; exit ;;
+  --bookkeeping) bookkeeping_loop "$2" "$3" "$4"; exit ;;
   --arepack) arepack_loop "$2" "$3" "$4"; exit ;;
 esac
 
@@ -96,7 +129,7 @@ esac
 for tool in "$build/morvel" "$build/doscmd" "$build/dosbin/lha" "$build/make_lh0" "$build/atool_lha"; do
   [ -x "$tool" ] || { echo "area_bench: $tool is missing; run make build" >&2; exit 1; }
 done
-for tool in unzip arj lha arc unar clamscan arepack /usr/bin/time; do
+for tool in unzip arj lha arc unar clamscan clamdscan arepack /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "area_bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -234,6 +267,19 @@ echo "machine: $(nproc) CPUs, $(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576
   "$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo
 
+# round LABEL KEY WHO COMMAND...: one run of a conversion on a fresh area, kept as KEY
+# when it is the fastest yet; a warning when it did not make every LZH archive.
+round() {
+  local label=$1 key=$2 who=$3
+  shift 3
+  setup
+  timed "$label" "$@"
+  made=$(made "$run_dir")
+  keep_best "$key" "$made"
+  [ "$made" -eq "$converted" ] ||
+    { echo "warning: $who made $made LZH archives of $converted:" >&2; tail -3 "$scratch/$label.out" >&2; }
+}
+
 declare -A morvel_secs morvel_rss morvel_made
 run_dir=$scratch/area            # short enough for DOS: /tmp/mvbench.XXXXXX/area
 work=$scratch/work
@@ -245,14 +291,9 @@ for n in "${sizes[@]}"; do
   setup() { area "$n" "$run_dir"; }
 
   # The three conversions take turns, so that each round meets the machine in one state.
-  m_secs= p_secs= a_secs=
+  m_secs= p_secs= a_secs= b_secs=
   for ((r = 0; r < runs; r++)); do
-    setup
-    timed morvel env -C "$run_dir" MORVEL_SCAN_DB="$db" "$scratch/bin/morvel"
-    made=$(made "$run_dir")
-    keep_best m "$made"
-    [ "$made" -eq "$converted" ] ||
-      { echo "warning: Morvel made $made LZH archives of $converted:" >&2; tail -3 "$scratch/morvel.out" >&2; }
+    [[ $runs_of != *" morvel "* ]] || round morvel m Morvel env -C "$run_dir" "${morvel_env[@]}" "$scratch/bin/morvel"
     if ((r == 0)); then
       # The attribute step in the area Morvel converted: the interpreter's walk below C:,
       # timed over 20 calls; it runs once per converted archive, so its share follows.
@@ -265,27 +306,45 @@ for n in "${sizes[@]}"; do
       attrib_entries=$(ls "$run_dir" | wc -l)
       rm -rf "$run_dir/TEMPMVX"
     fi
-    setup
-    timed plain "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
-    made=$(made "$run_dir")
-    keep_best p "$made"
-    [ "$made" -eq "$converted" ] || echo "warning: the plain loop made $made LZH archives of $converted" >&2
-    setup
-    timed arepack "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
-    made=$(made "$run_dir")
-    keep_best a "$made"
-    [ "$made" -eq "$converted" ] || echo "warning: arepack made $made LZH archives of $converted" >&2
+    if [[ $runs_of == *" plain "* ]]; then
+      round plain p "the plain loop" "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
+      setup
+      timed bookkeeping "$self" --bookkeeping "$run_dir" "$scratch/convert.lst" "$work"
+      keep_best b "$converted"
+    fi
+    [[ $runs_of != *" arepack "* ]] || round arepack a arepack "$self" --arepack "$run_dir" "$scratch/convert.lst" "$work"
   done
   morvel_secs[$n]=$m_secs morvel_rss[$n]=$m_rss morvel_made[$n]=$m_made
 
   echo "== $n uploads, $converted to convert (best of $runs); per archive converted:"
-  printf '  %-12s %8.2f s  %5d converted  %6.1f ms/archive  CPU %6.1f ms/archive  max RSS %6d KB\n' \
-    Morvel "$m_secs" "$m_made" "$(per "$m_secs" "$m_made")" "$(per "$m_cpu" "$m_made")" "$m_rss" \
-    "plain loop" "$p_secs" "$p_made" "$(per "$p_secs" "$p_made")" "$(per "$p_cpu" "$p_made")" "$p_rss" \
-    arepack "$a_secs" "$a_made" "$(per "$a_secs" "$a_made")" "$(per "$a_cpu" "$a_made")" "$a_rss"
-  echo "  $(compare m Morvel p "plain loop")   $(compare m Morvel a arepack)"
+  line() {
+    printf '  %-12s %8.2f s  %5d converted  %6.1f ms/archive  CPU %6.1f ms/archive  max RSS %6d KB\n' \
+      "$1" "$2" "$5" "$(per "$2" "$5")" "$(per "$3" "$5")" "$4"
+  }
+  [ -z "$m_secs" ] || line Morvel "$m_secs" "$m_cpu" "$m_rss" "$m_made"
+  [ -z "$p_secs" ] || line "plain loop" "$p_secs" "$p_cpu" "$p_rss" "$p_made"
+  [ -z "$b_secs" ] || line "loop's own" "$b_secs" "$b_cpu" "$b_rss" "$b_made"
+  [ -z "$a_secs" ] || line arepack "$a_secs" "$a_cpu" "$a_rss" "$a_made"
+  [ -z "$m_secs" ] || [ -z "$p_secs" ] || echo "  $(compare m Morvel p "plain loop")"
+  [ -z "$m_secs" ] || [ -z "$a_secs" ] || echo "  $(compare m Morvel a arepack)"
+  # The engines' share: the plain loop without its own steps; the rest of Morvel's run is
+  # Morvel's own (the interpreter, the stand-ins, the walk, the batch files, the list).
+  # In CPU time too, which leaves out a daemon's work (not in either process tree). Only
+  # where both scan alike: MORVEL_CLAMD=off, or one daemon by MORVEL_BENCH_CLAMD_CONF (by
+  # default Morvel starts a daemon of its own while the loops start clamscan).
+  if [ -n "$m_secs" ] && [ -n "$p_secs" ]; then
+    share() {
+      local e
+      e=$(awk -v p="$(per "$2" "$p_made")" -v b="$(per "$3" "$b_made")" 'BEGIN { printf "%.1f", p - b }')
+      echo "$e $(awk -v m="$(per "$1" "$m_made")" -v e="$e" 'BEGIN { printf "%.1f", m - e }')"
+    }
+    read -r engines own <<<"$(share "$m_secs" "$p_secs" "$b_secs")"
+    read -r engines_cpu own_cpu <<<"$(share "$m_cpu" "$p_cpu" "$b_cpu")"
+    echo "  engines (and daemon) $engines ms/archive (CPU $engines_cpu)," \
+      "Morvel's own $own ms/archive (CPU $own_cpu)"
+  fi
   echo "  attrib -R -H C: /S over $attrib_entries entries: $attrib_ms ms a call," \
-    "$(awk -v a="$attrib_ms" -v c="$m_made" -v m="$m_secs" 'BEGIN { printf "%.1f", a * c / 10 / m }')% of Morvel's run"
+    "$(awk -v a="$attrib_ms" -v c="${m_made:-0}" -v m="${m_secs:-0}" 'BEGIN { printf "%.1f", (m > 0 ? a * c / 10 / m : 0) }')% of Morvel's run"
 
   # The walk and the signature tests alone: an area of N files that are no archives, and
   # one of N archives already in the target kind (-lh5- LZH).
@@ -293,14 +352,14 @@ for n in "${sizes[@]}"; do
     rm -rf "$run_dir" && mkdir -p "$run_dir"
     for ((i = 1; i <= n; i++)); do printf 'plain text %d\r\n' "$i" >"$run_dir/$(printf 'T%05d.TXT' "$i")"; done
   }
-  best "$runs" walk_text setup_text env -C "$run_dir" "$scratch/plainbin/morvel"
+  best "$runs" walk_text setup_text env -C "$run_dir" "${morvel_env[@]}" "$scratch/plainbin/morvel"
   w_text=$best_secs
   lh5=$(grep -m1 '\.LZH$' <(grep -vxFf "$scratch/convert.all" "$scratch/names.all"))
   setup_lzh() {
     rm -rf "$run_dir" && mkdir -p "$run_dir"
     for ((i = 1; i <= n; i++)); do cp "$master/$lh5" "$run_dir/$(printf 'L%05d.LZH' "$i")"; done
   }
-  best "$runs" walk_lzh setup_lzh env -C "$run_dir" "$scratch/plainbin/morvel"
+  best "$runs" walk_lzh setup_lzh env -C "$run_dir" "${morvel_env[@]}" "$scratch/plainbin/morvel"
   w_lzh=$best_secs
   echo "  walk of $n non-archives: ${w_text} s ($(per "$w_text" "$n") ms a file);" \
     "of $n archives in the target kind: ${w_lzh} s ($(per "$w_lzh" "$n") ms a file)"
