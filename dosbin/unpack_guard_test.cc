@@ -22,7 +22,9 @@ TEST(UnpackGuardTest, SizeSettings) {
   for (const Case& c : cases) {
     uint64_t bytes = 0;
     EXPECT_EQ(ParseSize(c.text, 1000, &bytes), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(bytes, c.bytes) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
   }
 }
 

@@ -36,7 +36,9 @@ std::vector<std::string> Split(const std::string& text, char at) {
 
 // The names `unzip -Z1` shows, one a line in the order of the central directory.
 bool ShownNames(const std::string& archive, std::vector<std::string>* names, std::string* error) {
-  dos::CapturedRun run = dos::RunCaptured({{"unzip", "-Z1", archive}});
+  dos::CapturedCommand list;
+  list.argv = {"unzip", "-Z1", archive};
+  dos::CapturedRun run = dos::RunCaptured(list);
   if (run.exitCode != 0) {
     *error = "unzip could not list the names (exit " + std::to_string(run.exitCode) + ")";
     return false;

@@ -113,37 +113,37 @@ std::vector<std::string> JoinedOperands(const std::vector<std::string>& args) {
 }
 
 // The file patterns and devices of "a+b+c", empty parts left out.
-std::vector<std::string> SourceSpecs(const std::string& joined) {
-  std::vector<std::string> specs;
+std::vector<std::string> SourcePatterns(const std::string& joined) {
+  std::vector<std::string> patterns;
   size_t start = 0;
   while (start <= joined.size()) {
     size_t plus = joined.find('+', start);
     if (plus == std::string::npos) plus = joined.size();
-    if (plus > start) specs.push_back(joined.substr(start, plus - start));
+    if (plus > start) patterns.push_back(joined.substr(start, plus - start));
     start = plus + 1;
   }
-  return specs;
+  return patterns;
 }
 
-// Every file the specs match, in order, and the devices they name; `wild` tells whether
-// a spec stood for more than one file. On a spec that matches nothing, says so.
-int ExpandSources(const std::vector<std::string>& specs, const Streams& io,
+// Every file the patterns match, in order, and the devices they name; `wild` tells whether
+// a pattern stood for more than one file. On a pattern that matches nothing, says so.
+int ExpandSources(const std::vector<std::string>& patterns, const Streams& io,
                   std::vector<Source>* sources, bool* wild) {
-  for (auto& fileSpec : specs) {
-    std::string device = DeviceName(fileSpec);
+  for (auto& pattern : patterns) {
+    std::string device = DeviceName(pattern);
     if (!device.empty()) {
       sources->push_back({"", device, 0, device});
       continue;
     }
     std::vector<Match> matches;
-    int error = ExpandSpec(fileSpec, 0, &matches);
+    int error = ExpandSpec(pattern, 0, &matches);
     if (error) {
-      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + fileSpec : ErrorText(error)) +
+      Put(io.out, (error == dos::kFileNotFound ? "File not found - " + pattern : ErrorText(error)) +
                       kCrLf);
       Put(io.out, std::string("        0 file(s) copied") + kCrLf);
       return error;
     }
-    *wild |= HasWildcard(fileSpec) || matches.size() > 1;
+    *wild |= HasWildcard(pattern) || matches.size() > 1;
     for (auto& m : matches) sources->push_back({m.dos, m.hostName, m.entry.time, ""});
   }
   return 0;
@@ -224,12 +224,12 @@ int Copy(const std::vector<std::string>& args, const Streams& io) {
   std::vector<std::string> operands = JoinedOperands(args);
   if (operands.empty()) return Refuse(io, "Required parameter missing");
   if (operands.size() > 2) return Refuse(io, "Too many parameters - " + operands[2]);
-  std::vector<std::string> specs = SourceSpecs(operands[0]);
+  std::vector<std::string> patterns = SourcePatterns(operands[0]);
   std::vector<Source> sources;
   bool wildSource = false;
-  if (int error = ExpandSources(specs, io, &sources, &wildSource)) return error;
+  if (int error = ExpandSources(patterns, io, &sources, &wildSource)) return error;
   Destination destination = DestinationOf(operands.size() == 2 ? operands[1] : "");
-  bool concatenate = specs.size() > 1 || (destination.mode == Destination::kFile && wildSource);
+  bool concatenate = patterns.size() > 1 || (destination.mode == Destination::kFile && wildSource);
   int copied = 0;
   int result = concatenate ? CopyJoined(sources, destination, io, &copied)
                            : CopyEach(sources, destination, io, &copied);

@@ -20,7 +20,9 @@ TEST(Cp437, FromUtf8TakesWhatTheCodePageHoldsAndNothingElse) {
   for (const Case& c : cases) {
     std::string dos;
     EXPECT_EQ(cp437::FromUtf8(c.utf8, &dos), c.ok) << c.utf8;
-    if (c.ok) EXPECT_EQ(dos, c.dos) << c.utf8;
+    if (c.ok) {
+      EXPECT_EQ(dos, c.dos) << c.utf8;
+    }
   }
 }
 
