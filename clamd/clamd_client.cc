@@ -4,8 +4,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -24,6 +26,10 @@ constexpr int kReplyMs = 300000;  // the daemon's own scan limit is 120 s
 constexpr int kRefusalMs = 2000;  // a reason left behind by a daemon that stopped reading
 constexpr size_t kReplyMax = 4096;
 constexpr size_t kChunk = 64 * 1024;
+// Requests at a time in one session: a small upload's files all at once, and no more than
+// a daemon's default thread pool (MaxThreads 10) can take without queueing.
+constexpr size_t kInFlight = 8;
+constexpr int kAttempts = 2;
 
 bool StartsWith(const std::string& text, const std::string& lead) { return text.rfind(lead, 0) == 0; }
 
@@ -41,47 +47,118 @@ std::string ErrorInLog(const std::string& dir) {
   return last;
 }
 
-// One connection in an IDSESSION, opened again after anything went wrong.
+// A file to scan and, once the daemon answered or gave up on it, its verdict.
+struct Request {
+  std::string path;
+  Reply reply;
+  int attempts = 0;
+  bool done = false;
+};
+
+// The number of a session's reply, the digits before ": ", or -1.
+int ReplyId(const std::string& reply) {
+  size_t colon = reply.find(": ");
+  if (colon == 0 || colon == std::string::npos || colon > 9) return -1;
+  if (!std::all_of(reply.begin(), reply.begin() + static_cast<long>(colon),
+                   [](unsigned char c) { return std::isdigit(c); }))
+    return -1;
+  return std::stoi(reply.substr(0, colon));
+}
+
+// One IDSESSION with up to kInFlight requests at a time: the daemon scans them on as many
+// of its threads and answers each as it is done. Any failure closes the connection; the
+// requests it left unanswered go again on a new one, each at most kAttempts times in all.
 class Session {
  public:
-  explicit Session(const Address& address) : address_(address) {}
+  Session(const Address& address, std::vector<Request>* requests) : address_(address), requests_(*requests) {
+    for (size_t i = 0; i < requests_.size(); ++i) pending_.push_back(i);
+  }
   ~Session() {
     std::string ignored;
     if (socket_.IsOpen()) socket_.Send(std::string("zEND", 5), &ignored);
   }
-  bool Unreachable() const { return unreachable_; }
 
-  Reply Scan(const std::string& path) {
-    Reply failed;
-    host::InputFile file;
-    if (!file.Open(path, &failed.text)) return failed;
-    if (!socket_.IsOpen() && !Open(&failed.text)) return failed;
-    ++id_;
-    Sending sent = address_.IsLocal() ? Pass(file, &failed.text) : Stream(file, &failed.text);
-    std::string text, readError;
-    // A daemon that refuses a stream says why before it closes: that reply counts.
-    int waitMs = sent == Sending::Done ? kReplyMs : kRefusalMs;
-    bool replied = sent != Sending::FileFailed && socket_.ReadUntil('\0', kReplyMax, waitMs, &text, &readError);
-    if (replied) {
-      Reply reply = ParseReply(text, id_, !address_.IsLocal());
-      if (reply.verdict != Verdict::Failure) return reply;
-      failed = reply;
-    } else if (sent == Sending::Done) {
-      failed.text = readError;
+  void Run() {
+    while (!pending_.empty() || !inFlight_.empty()) {
+      if (!socket_.IsOpen() && !Open()) return;
+      while (socket_.IsOpen() && inFlight_.size() < kInFlight && !pending_.empty()) Send();
+      if (!inFlight_.empty() && socket_.IsOpen()) Receive(kReplyMs);
     }
-    socket_.Close();
-    return failed;
   }
 
  private:
-  bool Open(std::string* error) {
+  bool Open() {
     id_ = 0;
-    if (!Connect(address_, &socket_, error)) {
-      unreachable_ = true;
+    std::string error;
+    if (Connect(address_, &socket_, &error) && socket_.Send(std::string("zIDSESSION", 11), &error)) return true;
+    socket_.Close();
+    // No request after this would reach the daemon either: the first one waiting says why.
+    size_t first = pending_.front();
+    Fail(first, error);
+    pending_.clear();
+    return false;
+  }
+
+  void Send() {
+    size_t index = pending_.front();
+    pending_.pop_front();
+    host::InputFile file;
+    std::string error;
+    if (!file.Open(requests_[index].path, &error)) return Fail(index, error);
+    ++requests_[index].attempts;
+    inFlight_[++id_] = index;
+    Sending sent = address_.IsLocal() ? Pass(file, &error) : Stream(file, &error);
+    if (sent == Sending::Done) return;
+    if (sent == Sending::FileFailed) {
+      inFlight_.erase(id_);
+      Fail(index, error);
+    } else {
+      // A daemon that refuses a stream says why before it closes: that reply counts.
+      while (!inFlight_.empty() && Receive(kRefusalMs)) {
+      }
+    }
+    Lose(error);
+  }
+
+  // Takes one reply; false when the connection is lost.
+  bool Receive(int waitMs) {
+    std::string text, error;
+    if (!socket_.ReadUntil('\0', kReplyMax, waitMs, &text, &error)) {
+      Lose(error);
       return false;
     }
-    return socket_.Send(std::string("zIDSESSION", 11), error);
+    auto it = inFlight_.find(ReplyId(text));
+    if (it == inFlight_.end()) {
+      Lose("an answer to no request made: \"" + text + "\"");
+      return false;
+    }
+    size_t index = it->second;
+    Reply reply = ParseReply(text, it->first, !address_.IsLocal());
+    inFlight_.erase(it);
+    requests_[index].reply = reply;
+    requests_[index].done = true;
+    if (reply.verdict != Verdict::Failure) return true;
+    Lose(reply.text);
+    return false;
   }
+
+  // Closes the connection; what it left unanswered waits for the next, in the same order.
+  void Lose(const std::string& error) {
+    socket_.Close();
+    for (auto it = inFlight_.rbegin(); it != inFlight_.rend(); ++it) {
+      if (requests_[it->second].attempts < kAttempts)
+        pending_.push_front(it->second);
+      else
+        Fail(it->second, error.empty() ? "the connection was closed" : error);
+    }
+    inFlight_.clear();
+  }
+
+  void Fail(size_t index, const std::string& why) {
+    requests_[index].reply = Reply{Verdict::Failure, why};
+    requests_[index].done = true;
+  }
+
   enum class Sending { Done, SocketFailed, FileFailed };
   Sending Pass(const host::InputFile& file, std::string* error) {
     bool sent = socket_.Send(std::string("zFILDES", 8), error) &&
@@ -105,9 +182,11 @@ class Session {
   }
 
   Address address_;
+  std::vector<Request>& requests_;
   host::Socket socket_;
+  std::deque<size_t> pending_;
+  std::map<int, size_t> inFlight_;  // by the request's id in this session
   int id_ = 0;
-  bool unreachable_ = false;
 };
 
 // Every regular file at or below `path`, in name order; links and devices left out.
@@ -254,15 +333,17 @@ int ScanPaths(const Address& address, const std::vector<std::string>& paths,
       return 2;
     }
   }
-  Session session(address);
+  std::vector<Request> requests(files.size());
+  for (size_t i = 0; i < files.size(); ++i) requests[i].path = files[i];
+  Session(address, &requests).Run();
   bool virus = false, failed = false;
-  for (auto& file : files) {
-    Reply reply = session.Scan(file);
-    if (reply.verdict == Verdict::Virus) say(file + ": " + reply.text + " FOUND");
-    if (reply.verdict == Verdict::Failure) say("scan: " + file + ": " + reply.text);
+  for (auto& request : requests) {
+    if (!request.done) continue;  // never sent: the daemon could not be reached
+    const Reply& reply = request.reply;
+    if (reply.verdict == Verdict::Virus) say(request.path + ": " + reply.text + " FOUND");
+    if (reply.verdict == Verdict::Failure) say("scan: " + request.path + ": " + reply.text);
     virus |= reply.verdict == Verdict::Virus;
     failed |= reply.verdict == Verdict::Failure;
-    if (session.Unreachable()) break;  // no file after this one would reach it either
   }
   return virus ? 1 : failed ? 2 : 0;
 }

@@ -125,33 +125,38 @@ TEST_F(ScanDaemonTest, WhichDaemonScans) {
   }
 }
 
-// A peer on a UNIX socket that answers PING, takes the session's first request and then
-// answers it with `answer`, or closes the connection when that is empty.
-void ServeOnce(host::Listener* listener, const std::string& answer) {
-  for (int connection = 0; connection < 2; ++connection) {
+// A peer on a UNIX socket that answers PING, then in each of `sessions` connections takes
+// the session's first request and answers it with `answer`, or closes when that is empty;
+// then it stops listening, so that a further connection is refused.
+void Serve(host::Listener* listener, const std::string& answer, int sessions) {
+  for (int connection = 0; connection <= sessions; ++connection) {
     host::Socket peer;
     std::string error, got;
-    if (!listener->Accept(&peer, &error)) return;
+    if (!listener->Accept(&peer, &error)) break;
     // The request and its NUL; for FILDES then the NUL byte that carries the descriptor.
     const std::string request = connection == 0 ? "zPING" : "zFILDES";
     while (got != request && peer.ReadUntil('\0', 256, 5000, &got, &error)) {
     }
-    if (connection == 1) peer.ReadUntil('\0', 1, 5000, &got, &error);
+    if (connection > 0) peer.ReadUntil('\0', 1, 5000, &got, &error);
     std::string reply = connection == 0 ? std::string("PONG", 5) : answer;
     if (!reply.empty()) peer.Send(reply, &error);
   }
+  listener->Close();
 }
 
+// A request the daemon left unanswered is sent once more on a new connection; a second
+// failure is the file's.
 TEST_F(ScanDaemonTest, AnyOtherAnswerOrADroppedConnectionFails) {
   struct Case {
     std::string answer;
     int verdict;
+    int sessions;
   } cases[] = {
-      {std::string("1: fd[7]: OK", 13), 0},  // the peer speaks well enough
-      {"", 2},
-      {std::string("2: fd[7]: OK", 13), 2},
-      {std::string("1: fd[7]: PERHAPS", 18), 2},
-      {std::string("1: fd[7]: OK"), 2},  // no end to the reply before the close
+      {std::string("1: fd[7]: OK", 13), 0, 1},  // the peer speaks well enough
+      {"", 2, 2},
+      {std::string("2: fd[7]: OK", 13), 2, 2},
+      {std::string("1: fd[7]: PERHAPS", 18), 2, 1},  // an answer, if not OK: not asked again
+      {std::string("1: fd[7]: OK"), 2, 2},           // no end to the reply before the close
   };
   std::string path = area.Path("peer.sock");
   for (auto& c : cases) {
@@ -159,10 +164,9 @@ TEST_F(ScanDaemonTest, AnyOtherAnswerOrADroppedConnectionFails) {
     host::Listener listener;
     std::string error;
     ASSERT_TRUE(listener.ListenLocal(path, &error)) << error;
-    std::thread peer(ServeOnce, &listener, c.answer);
+    std::thread peer(Serve, &listener, c.answer, c.sessions);
     e2e::Result r = Scan("one", {{"MORVEL_CLAMD", path}});
     peer.join();
-    listener.Close();
     fs::remove(path);
     EXPECT_EQ(r.exitCode, c.verdict) << r.output;
   }
