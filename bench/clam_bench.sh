@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark with a signature database of the published one's size (about 8.6 million
-# signatures, made by build/make_sigdb and kept in bench/out/sigdb): its load time and
+# signatures in the mix of 2023, 3.6 million in that of 2026, made by build/make_sigdb and
+# kept in bench/out/sigdb, or sigdb-2026): its load time and
 # memory in clamscan and clamd, then bench/area_bench.sh with it through one clamd that all
 # conversions share, Morvel with clamscan per archive (MORVEL_CLAMD=off), the small test
 # database both ways, and Morvel's own cost per archive at a large area. Each step writes
@@ -9,11 +10,18 @@
 #   bench/clam_bench.sh [STEP...]   load big clamscan small growth (default: all, in order)
 #   MORVEL_BENCH_BUILD=DIR          the build to measure (default: build/)
 #   MORVEL_BENCH_GROWTH=N           the large area of the growth step (default 10000)
+#   MORVEL_BENCH_MIX=2023|2026      the database's mix (default 2023); reports of 2026 are
+#                                   bench/out/STEP-2026.txt
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVEL_BENCH_BUILD:-$top/build}
 out=$top/bench/out
-sigdb=$out/sigdb
+mix=${MORVEL_BENCH_MIX:-2023}
+case $mix in
+  2023) sigdb=$out/sigdb suffix= ;;
+  2026) sigdb=$out/sigdb-2026 suffix=-2026 ;;
+  *) echo "clam_bench: no mix $mix" >&2; exit 2 ;;
+esac
 small=$top/dosbin/eicar.ndb
 export MORVEL_BENCH_BUILD=$build
 
@@ -22,11 +30,11 @@ for tool in "$build/make_sigdb" /usr/sbin/clamd clamscan clamdscan /usr/bin/time
 done
 
 # The database, made again when the generator changed.
-stamp=$(md5sum <"$build/make_sigdb" | cut -d' ' -f1)
+stamp="$(md5sum <"$build/make_sigdb" | cut -d' ' -f1) $mix"
 if [ "$(cat "$sigdb/stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "making the signature database in $sigdb..."
   rm -rf "$sigdb" && mkdir -p "$sigdb"
-  "$build/make_sigdb" "$sigdb"
+  "$build/make_sigdb" --mix "$mix" "$sigdb"
   cp "$small" "$sigdb/"
   echo "$stamp" >"$sigdb/stamp"
 fi
@@ -83,7 +91,7 @@ area_runs() {
 }
 
 step_load() {
-  echo "database: $(cat "$sigdb"/*.hdb "$sigdb"/*.hsb "$sigdb"/*.ndb "$sigdb"/*.ldb | wc -l) signatures in $(du -sh "$sigdb" | cut -f1)"
+  echo "database: $(find "$sigdb" -name '*.?db' -exec cat {} + | wc -l) signatures in $(du -sh "$sigdb" | cut -f1)"
   printf 'clean\r\n' >"$scratch/HELLO.TXT"
   local start
   for k in 1 2; do
@@ -131,7 +139,7 @@ mkdir -p "$out"
 for s in "${steps[@]}"; do
   case $s in load | big | clamscan | small | growth) ;; *) echo "clam_bench: no step $s" >&2; exit 2 ;; esac
   echo "=== $s ($(date -u +%H:%M) UTC)"
-  step_out=$out/$s.txt
+  step_out=$out/$s$suffix.txt
   "step_$s" >"$step_out"
   cat "$step_out"
   step_out=

@@ -1,24 +1,45 @@
-// make_sigdb DIR [DIVISOR]: a ClamAV signature database of the published one's size and
-// kinds, for the benchmarks that load the real database: file hashes (MD5 in .hdb,
-// SHA-256 in .hsb, "hash:size:name"), body signatures (.ndb, "name:target:offset:hexsig")
-// and logical signatures (.ldb, "name;target block;expression;subsig;..."). The same
-// seed gives the same files on every machine; DIVISOR makes a database that much smaller.
+// make_sigdb [--mix 2023|2026] DIR [DIVISOR]: a ClamAV signature database of the published
+// one's size and kinds, for the benchmarks that load the real database: file hashes (MD5
+// in .hdb, SHA-256 or MD5 in .hsb, "hash:size:name"), PE section hashes (.mdb,
+// "size:md5:name"), body signatures (.ndb, "name:target:offset:hexsig") and logical
+// signatures (.ldb, "name;target block;expression;subsig;..."). The same seed gives the
+// same files on every machine; DIVISOR makes a database that much smaller.
 //
-// The published database (main.cvd and daily.cvd) holds about 8.6 million signatures,
-// nearly all of them hashes; the mix below is our estimate of it (see bench/RESULTS.md).
-// The signatures are random, so none of them matches a real file.
+// Two mixes (bench/RESULTS.md says where their figures come from): 2023, the 8.6 million
+// signatures of main.cvd 62 and the daily.cvd of that year, by kind our estimate; 2026,
+// the 3.6 million of main.cvd 63 and daily.cvd 28146, daily's kinds and the targets of its
+// body signatures as counted in it, main's signatures (not broken down anywhere we found)
+// taken as file hashes. The signatures are random, so none of them matches a real file.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr long kMd5 = 4'600'000;
-constexpr long kSha256 = 3'600'000;
-constexpr long kBody = 250'000;
-constexpr long kLogical = 150'000;
+// How many signatures of each kind, and the file types (ClamAV's target numbers) that
+// body and logical signatures are for, each as often as it appears in `targets`.
+struct Mix {
+  long md5, sha256, md5InHsb, sections, bodies, logicals;
+  std::vector<int> bodyTargets, logicalTargets;
+};
+
+// Body signatures for any file, PE, HTML and plain text; logical ones for any file or PE.
+const Mix k2023{4'600'000, 3'600'000, 0, 0, 250'000, 150'000, {0, 0, 0, 1, 1, 1, 3, 7}, {0, 1}};
+
+// daily.cvd 28146's body signatures by target: 20 any file, 149 PE, 42 OLE2, 17 HTML, 1
+// graphics, 31 ELF, 50 ASCII text, 3 each Mach-O, PDF and Java; its logical signatures
+// (not counted by target where we looked) are given the same spread.
+std::vector<int> DailyTargets() {
+  std::vector<int> targets;
+  const int counts[][2] = {{0, 20}, {1, 149}, {2, 42}, {3, 17}, {5, 1},
+                           {6, 31}, {7, 50},  {9, 3},  {10, 3}, {12, 3}};
+  for (auto& [target, count] : counts) targets.insert(targets.end(), static_cast<size_t>(count), target);
+  return targets;
+}
+const Mix k2026{3'287'027 + 23, 0, 54'681, 11'575 + 2, 319, 273'473, DailyTargets(), DailyTargets()};
 
 std::mt19937_64 rng(20261224);
 
@@ -90,15 +111,30 @@ void Hashes(const std::string& path, long count, int bytes, const char* kind) {
   }
 }
 
-// Targets: any file, PE, HTML, plain text; an offset anywhere, at the start, or from the
-// PE entry point.
-void Bodies(const std::string& path, long count) {
+// PE section hashes: the section's size comes first.
+void SectionHashes(const std::string& path, long count) {
   Output out(path);
-  static const int targets[] = {0, 0, 0, 1, 1, 1, 3, 7};
   for (long i = 0; i < count; ++i) {
-    int target = targets[Below(8)];
+    std::string& line = out.Line();
+    line += std::to_string(512 * (1 + Below(2048))) + ':';
+    Hex(line, 16);
+    line += ":Bench.Section.Gen-" + std::to_string(i) + "-0";
+    out.EndLine();
+  }
+}
+
+int TargetOf(const std::vector<int>& targets) {
+  return targets[static_cast<size_t>(Below(static_cast<long>(targets.size())))];
+}
+
+// An offset anywhere, at the start, or (for executables) from the entry point.
+void Bodies(const std::string& path, long count, const Mix& mix) {
+  Output out(path);
+  for (long i = 0; i < count; ++i) {
+    int target = TargetOf(mix.bodyTargets);
     long where = Below(10);
-    std::string offset = where < 7 ? "*" : where < 9 || target != 1 ? "0" : "EP+" + std::to_string(Below(64));
+    bool executable = target == 1 || target == 6 || target == 9;
+    std::string offset = where < 7 ? "*" : where < 9 || !executable ? "0" : "EP+" + std::to_string(Below(64));
     std::string& line = out.Line();
     line += "Bench.Body.Gen-" + std::to_string(i) + "-0:" + std::to_string(target) + ':' + offset + ':';
     BodyPattern(line);
@@ -108,7 +144,7 @@ void Bodies(const std::string& path, long count) {
 
 // Two to four sub-signatures of 8 to 24 bytes each, all of which (or all but one of the
 // first pair) must be found.
-void Logicals(const std::string& path, long count) {
+void Logicals(const std::string& path, long count, const Mix& mix) {
   Output out(path);
   static const char* expressions[] = {"0&1", "0&1&2", "(0|1)&2", "0&1&2&3"};
   static const int subsigs[] = {2, 3, 3, 4};
@@ -116,7 +152,7 @@ void Logicals(const std::string& path, long count) {
     int kind = static_cast<int>(Below(4));
     std::string& line = out.Line();
     line += "Bench.Logical.Gen-" + std::to_string(i) + "-0;Engine:51-255,Target:" +
-            std::to_string(Below(2)) + ';' + expressions[kind];
+            std::to_string(TargetOf(mix.logicalTargets)) + ';' + expressions[kind];
     for (int s = 0; s < subsigs[kind]; ++s) {
       line += ';';
       Hex(line, 8 + Below(17));
@@ -128,20 +164,30 @@ void Logicals(const std::string& path, long count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: make_sigdb DIR [DIVISOR]\n");
+  const Mix* mix = &k2023;
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--mix") {
+    std::string year = argv[2];
+    mix = year == "2023" ? &k2023 : year == "2026" ? &k2026 : nullptr;
+    first = 3;
+  }
+  if (!mix || argc - first < 1 || argc - first > 2) {
+    std::fprintf(stderr, "usage: make_sigdb [--mix 2023|2026] DIR [DIVISOR]\n");
     return 2;
   }
-  std::string dir = argv[1];
-  long divisor = argc == 3 ? std::atol(argv[2]) : 1;
+  std::string dir = argv[first];
+  long divisor = argc - first == 2 ? std::atol(argv[first + 1]) : 1;
   if (divisor < 1) {
     std::fprintf(stderr, "make_sigdb: DIVISOR must be a positive number\n");
     return 2;
   }
-  Hashes(dir + "/bench.hdb", kMd5 / divisor, 16, "Md5");
-  Hashes(dir + "/bench.hsb", kSha256 / divisor, 32, "Sha256");
-  Bodies(dir + "/bench.ndb", kBody / divisor);
-  Logicals(dir + "/bench.ldb", kLogical / divisor);
-  std::printf("%ld signatures in %s\n", (kMd5 + kSha256 + kBody + kLogical) / divisor, dir.c_str());
+  Hashes(dir + "/bench.hdb", mix->md5 / divisor, 16, "Md5");
+  if (mix->sha256) Hashes(dir + "/bench.hsb", mix->sha256 / divisor, 32, "Sha256");
+  if (mix->md5InHsb) Hashes(dir + "/daily.hsb", mix->md5InHsb / divisor, 16, "Md5");
+  if (mix->sections) SectionHashes(dir + "/bench.mdb", mix->sections / divisor);
+  Bodies(dir + "/bench.ndb", mix->bodies / divisor, *mix);
+  Logicals(dir + "/bench.ldb", mix->logicals / divisor, *mix);
+  long all = mix->md5 + mix->sha256 + mix->md5InHsb + mix->sections + mix->bodies + mix->logicals;
+  std::printf("%ld signatures in %s\n", all / divisor, dir.c_str());
   return 0;
 }
