@@ -333,6 +333,7 @@ int ScanPaths(const Address& address, const std::vector<std::string>& paths,
       return 2;
     }
   }
+  std::sort(files.begin(), files.end());  // the paths given may come in a directory's order
   std::vector<Request> requests(files.size());
   for (size_t i = 0; i < files.size(); ++i) requests[i].path = files[i];
   Session(address, &requests).Run();

@@ -33,6 +33,8 @@ struct ScanDaemonTest : testing::Test {
     area.Write("deep/Sub/Deeper/EICAR.COM", e2e::Eicar());
     area.Write("big/BIG.BIN", e2e::Noise(5000));
     area.Write("one/A.TXT", "nothing here");
+    for (int i = 10; i < 30; ++i)  // more files than are asked about at a time
+      area.Write("many/F" + std::to_string(i) + ".COM", i % 8 == 3 ? e2e::Eicar() : "clean " + std::to_string(i));
     fs::create_directories(area.Path("empty"));
     fs::create_directories(area.Path("nobin"));
   }
@@ -62,6 +64,15 @@ TEST_F(ScanDaemonTest, VerdictThroughEitherSocket) {
         EXPECT_NE(r.output.find("EICAR.COM: Morvel-Test-Eicar.UNOFFICIAL FOUND\n"), std::string::npos) << r.output;
       }
     }
+    // Each virus of a session's many requests is said, in name order.
+    e2e::Result r = Scan("many", {{"MORVEL_CLAMD", daemon.address}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    size_t at = 0;
+    for (auto name : {"F11.COM", "F19.COM", "F27.COM"}) {
+      at = r.output.find(std::string(name) + ": Morvel-Test-Eicar.UNOFFICIAL FOUND\n", at);
+      EXPECT_NE(at, std::string::npos) << name << "\n" << r.output;
+    }
+    EXPECT_EQ(r.output.find("F10.COM:"), std::string::npos) << r.output;
   }
 }
 
