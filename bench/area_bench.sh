@@ -18,7 +18,8 @@
 #   MORVEL_BENCH_DB=PATH               the signature database (default: dosbin/eicar.ndb)
 #   MORVEL_BENCH_CLAMD_CONF=FILE       a running clamd's configuration: Morvel scans through
 #                                      it (MORVEL_CLAMD=its LocalSocket), the loops with
-#                                      clamdscan --fdpass instead of clamscan
+#                                      clamdscan --multiscan --fdpass instead of clamscan
+#                                      (several files at a time, as Morvel's scan sends them)
 #   MORVEL_BENCH_RUNS="morvel plain arepack"   which conversions to run (default all three)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,10 +58,10 @@ pack() {
 }
 
 # scan PATH: the loops' scan of a work directory or an archive, by clamscan with the
-# database or by clamdscan through the daemon.
+# database or by clamdscan through the daemon, the files of a directory several at a time.
 scan() {
   if [ -n "$clamd_conf" ]; then
-    clamdscan --fdpass --no-summary -c "$clamd_conf" "$1" >/dev/null
+    clamdscan --multiscan --fdpass --no-summary -c "$clamd_conf" "$1" >/dev/null
   else
     clamscan --no-summary -d "$db" -r "$1" >/dev/null
   fi
