@@ -91,7 +91,7 @@ area_runs() {
 }
 
 step_load() {
-  echo "database: $(find "$sigdb" -name '*.?db' -exec cat {} + | wc -l) signatures in $(du -sh "$sigdb" | cut -f1)"
+  echo "database: $(find "$sigdb" -name '*.[hmnl][ds]b' -exec cat {} + | wc -l) signatures in $(du -sh "$sigdb" | cut -f1)"
   printf 'clean\r\n' >"$scratch/HELLO.TXT"
   local start
   for k in 1 2; do
