@@ -162,10 +162,12 @@ TEST(Startup, LeftOverWorkDirectory) {
 TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
   Area area;
   area.Write("EICAR.NDB", e2e::EicarDatabase());
-  for (auto dir : {"files", "other"}) std::filesystem::create_directories(area.Path(dir));
+  for (auto dir : {"files", "other", "tmp"}) std::filesystem::create_directories(area.Path(dir));
   e2e::MakeArchive('Z', area.Path("files/A.ZIP"), e2e::SampleTree(false));
   e2e::MakeArchive('Z', area.Path("other/B.ZIP"), e2e::SampleTree(false, 2));
+  // The killed run's daemon directory stays behind: in the test's own temporary directory.
   std::map<std::string, std::string> env = {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")},
+                                            {"TMPDIR", area.Path("tmp")},
                                             {"COMSPEC", e2e::BuildDir() + "/second_run_cmd"},
                                             {"MORVEL_SECOND_RUN", e2e::Morvel()},
                                             {"MORVEL_SECOND_DIRS", area.Path("files") + ":" + area.Path("other")},
