@@ -62,6 +62,7 @@ Socket::~Socket() { Close(); }
 void Socket::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  tcp_ = false;
   pending_.clear();
 }
 
@@ -121,6 +122,7 @@ bool Socket::ConnectTcp(const std::string& hostName, const std::string& port, st
   // meet the peer's delayed acknowledgement and cost 40 ms a file.
   int on = 1;
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  tcp_ = true;
   return true;
 }
 
@@ -183,6 +185,10 @@ bool Socket::ReadUntil(char delimiter, size_t maxBytes, int timeoutMs, std::stri
       *error = "no reply within " + std::to_string(timeoutMs / 1000) + " s";
       return false;
     }
+    // Acknowledge at once: a peer that sends its replies in small writes without TCP_NODELAY
+    // (clamd) holds each one back until the one before it is acknowledged.
+    int on = 1;
+    if (tcp_) setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     char buffer[4096];
     ssize_t n = ready < 0 ? -1 : recv(fd_, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;

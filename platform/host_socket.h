@@ -58,6 +58,7 @@ class Socket {
  private:
   friend class Listener;
   int fd_ = -1;
+  bool tcp_ = false;
   std::string pending_;  // bytes read past the last delimiter
 };
 
