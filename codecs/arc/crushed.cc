@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "codecs/arc/bit_reader.h"
+#include "codecs/bit_reader.h"
 #include "codecs/arc/rle90.h"
 
 namespace codecs {

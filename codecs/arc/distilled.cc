@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "codecs/arc/bit_reader.h"
+#include "codecs/bit_reader.h"
 
 namespace codecs {
 

@@ -64,7 +64,7 @@ void AdaptiveTree::StartGrowing(int maxSymbols) {
   total_ = 0;
 }
 
-int AdaptiveTree::Decode(BitReader& in) const {
+int AdaptiveTree::Decode(MsbBitReader& in) const {
   int c = child_[0];
   while (c > 0) c = child_[c - static_cast<int>(in.Get(1))];
   return ~c;

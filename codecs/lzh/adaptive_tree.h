@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/lzh/bit_reader.h"
+#include "codecs/bit_reader.h"
 
 namespace codecs {
 
@@ -22,7 +22,7 @@ class AdaptiveTree {
   void StartGrowing(int maxSymbols);
 
   // Reads one bit per level from the root down to a leaf.
-  int Decode(BitReader& in) const;
+  int Decode(MsbBitReader& in) const;
   // Counts one use of symbol.
   void Update(int symbol);
   // Splits the last leaf into itself and a new leaf of weight 0 for symbol,

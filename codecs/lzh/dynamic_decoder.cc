@@ -26,11 +26,11 @@ PrefixCode FixedPositionCode() { return PrefixCode::FromRuns({{3, 1}, {4, 3}, {5
 
 }  // namespace
 
-bool DecodeLh1(BitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
+bool DecodeLh1(MsbBitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
   static const PrefixCode position = FixedPositionCode();
   AdaptiveTree codes;
   codes.StartFull(kLh1Codes);
-  while (!out.full() && !in.overrun()) {
+  while (!out.full() && !in.Overrun()) {
     const int c = codes.Decode(in);
     codes.Update(c);
     if (c < 256) {
@@ -39,19 +39,19 @@ bool DecodeLh1(BitReader& in, int windowBits, DecodeOutput& out, std::string* er
     }
     const uint32_t upper = static_cast<uint32_t>(position.Decode(in));
     const uint32_t p = (upper << kLowBits) | in.Get(kLowBits);
-    if (in.overrun()) break;
+    if (in.Overrun()) break;
     if (!out.Copy(p + 1, static_cast<size_t>(c - 256 + kMinMatch), error)) return false;
   }
   return FinishDecoding(in, out, error);
 }
 
-bool DecodeLh2(BitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
+bool DecodeLh2(MsbBitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
   AdaptiveTree codes, positions;
   codes.StartFull(kLh2Codes);
   positions.StartGrowing(kLh2Leaves);
   uint64_t nextLeafAt = kLeafEvery;
   int leaves = 1;
-  while (!out.full() && !in.overrun()) {
+  while (!out.full() && !in.Overrun()) {
     int c = codes.Decode(in);
     codes.Update(c);
     if (c == kLh2Extended) c += static_cast<int>(in.Get(8));
@@ -66,7 +66,7 @@ bool DecodeLh2(BitReader& in, int windowBits, DecodeOutput& out, std::string* er
     const int upper = positions.Decode(in);
     positions.Update(upper);
     const uint32_t p = (static_cast<uint32_t>(upper) << kLowBits) | in.Get(kLowBits);
-    if (in.overrun()) break;
+    if (in.Overrun()) break;
     if (!out.Copy(p + 1, static_cast<size_t>(c - 256 + kMinMatch), error)) return false;
   }
   return FinishDecoding(in, out, error);

@@ -36,39 +36,39 @@ std::vector<uint8_t> Lz5Window(uint32_t start) {
 
 }  // namespace
 
-bool DecodeLzs(BitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
+bool DecodeLzs(MsbBitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
   const uint32_t ring = 1u << windowBits;
   const uint32_t start = ring - 17;
-  while (!out.full() && !in.overrun()) {
+  while (!out.full() && !in.Overrun()) {
     if (in.Get(1)) {
       const uint8_t byte = static_cast<uint8_t>(in.Get(8));
-      if (in.overrun()) break;
+      if (in.Overrun()) break;
       out.Put(byte);
       continue;
     }
     const uint32_t pos = in.Get(11);
     const size_t length = in.Get(4) + 2;
-    if (in.overrun()) break;
+    if (in.Overrun()) break;
     if (!out.Copy(DistanceTo(pos, out.size(), start, ring), length, error)) return false;
   }
   return FinishDecoding(in, out, error);
 }
 
-bool DecodeLz5(BitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
+bool DecodeLz5(MsbBitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
   const uint32_t ring = 1u << windowBits;
   const uint32_t start = ring - 18;
   out.FillWindow(Lz5Window(start));
-  while (!out.full() && !in.overrun()) {
+  while (!out.full() && !in.Overrun()) {
     const uint32_t flags = in.Get(8);
-    for (int bit = 0; bit < 8 && !out.full() && !in.overrun(); ++bit) {
+    for (int bit = 0; bit < 8 && !out.full() && !in.Overrun(); ++bit) {
       if (flags & (1u << bit)) {
         const uint8_t byte = static_cast<uint8_t>(in.Get(8));
-        if (in.overrun()) break;
+        if (in.Overrun()) break;
         out.Put(byte);
         continue;
       }
       const uint32_t low = in.Get(8), high = in.Get(8);
-      if (in.overrun()) break;
+      if (in.Overrun()) break;
       const uint32_t pos = ((high & 0xF0) << 4) | low;
       if (!out.Copy(DistanceTo(pos, out.size(), start, ring), (high & 0x0F) + 3, error)) return false;
     }

@@ -20,7 +20,7 @@ constexpr char kBadCode[] = "invalid Huffman code in the packed data";
 
 bool IsSingleMark(const uint8_t* lengths) { return lengths[0] == 1 && lengths[1] == 1 && lengths[2] == 1; }
 
-bool ReadCodeTable(BitReader& in, PrefixCode* code) {
+bool ReadCodeTable(MsbBitReader& in, PrefixCode* code) {
   uint8_t lengths[kCodes];
   for (int i = 0; i < kCodes; ++i) {
     lengths[i] = in.Get(1) ? static_cast<uint8_t>(in.Get(4) + 1) : 0;
@@ -34,7 +34,7 @@ bool ReadCodeTable(BitReader& in, PrefixCode* code) {
   return code->Build(lengths, kCodes);
 }
 
-bool ReadPositionTable(BitReader& in, PrefixCode* code) {
+bool ReadPositionTable(MsbBitReader& in, PrefixCode* code) {
   uint8_t lengths[kPositions];
   for (int i = 0; i < kPositions; ++i) {
     lengths[i] = static_cast<uint8_t>(in.Get(4));
@@ -54,12 +54,12 @@ PrefixCode FixedPositionCode() {
 
 }  // namespace
 
-bool DecodeLh3(BitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
+bool DecodeLh3(MsbBitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
   static const PrefixCode fixedPositions = FixedPositionCode();
   PrefixCode codes, sentPositions;
   const PrefixCode* positions = &fixedPositions;
   uint32_t blockLeft = 0;
-  while (!out.full() && !in.overrun()) {
+  while (!out.full() && !in.Overrun()) {
     if (blockLeft == 0) {
       blockLeft = in.Get(16);
       if (blockLeft == 0) break;
@@ -69,7 +69,7 @@ bool DecodeLh3(BitReader& in, int windowBits, DecodeOutput& out, std::string* er
         ok = ReadPositionTable(in, &sentPositions);
         positions = &sentPositions;
       }
-      if (in.overrun()) break;
+      if (in.Overrun()) break;
       if (!ok) {
         *error = kBadTable;
         return false;
@@ -92,7 +92,7 @@ bool DecodeLh3(BitReader& in, int windowBits, DecodeOutput& out, std::string* er
       return false;
     }
     const uint32_t p = (static_cast<uint32_t>(upper) << kLowBits) | in.Get(kLowBits);
-    if (in.overrun()) break;
+    if (in.Overrun()) break;
     if (!out.Copy(p + 1, static_cast<size_t>(c - 256 + kMinMatch), error)) return false;
   }
   return FinishDecoding(in, out, error);

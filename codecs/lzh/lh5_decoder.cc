@@ -16,11 +16,11 @@ constexpr char kBadCode[] = "invalid Huffman code in the packed data";
 
 // A length of the code-length or position table: three bits, and from 7 on a
 // run of one bits ended by a zero, one per step above 7.
-bool ReadSmallLength(BitReader& in, uint8_t* length) {
+bool ReadSmallLength(MsbBitReader& in, uint8_t* length) {
   int len = static_cast<int>(in.Get(3));
   if (len == 7) {
     while (in.Get(1) == 1) {
-      if (++len > PrefixCode::kMaxBits || in.overrun()) return false;
+      if (++len > PrefixCode::kMaxBits || in.Overrun()) return false;
     }
   }
   *length = static_cast<uint8_t>(len);
@@ -29,7 +29,7 @@ bool ReadSmallLength(BitReader& in, uint8_t* length) {
 
 // The code-length code (countBits 5, with its 2-bit zero run after the third
 // length) or the position code (no such run).
-bool ReadSmallTable(BitReader& in, int symbols, int countBits, bool zeroRunAfterThird, PrefixCode* code) {
+bool ReadSmallTable(MsbBitReader& in, int symbols, int countBits, bool zeroRunAfterThird, PrefixCode* code) {
   const int n = static_cast<int>(in.Get(countBits));
   if (n == 0) {
     const int only = static_cast<int>(in.Get(countBits));
@@ -48,10 +48,10 @@ bool ReadSmallTable(BitReader& in, int symbols, int countBits, bool zeroRunAfter
       i += zeros;  // lengths[] is zero already
     }
   }
-  return !in.overrun() && code->Build(lengths, n);
+  return !in.Overrun() && code->Build(lengths, n);
 }
 
-bool ReadLiteralTable(BitReader& in, const PrefixCode& lengthCode, PrefixCode* code) {
+bool ReadLiteralTable(MsbBitReader& in, const PrefixCode& lengthCode, PrefixCode* code) {
   const int n = static_cast<int>(in.Get(9));
   if (n == 0) {
     const int only = static_cast<int>(in.Get(9));
@@ -64,7 +64,7 @@ bool ReadLiteralTable(BitReader& in, const PrefixCode& lengthCode, PrefixCode* c
   int i = 0;
   while (i < n) {
     const int t = lengthCode.Decode(in);
-    if (t < 0 || in.overrun()) return false;
+    if (t < 0 || in.Overrun()) return false;
     if (t > 2) {
       lengths[i++] = static_cast<uint8_t>(t - 2);
       continue;
@@ -78,17 +78,17 @@ bool ReadLiteralTable(BitReader& in, const PrefixCode& lengthCode, PrefixCode* c
 
 }  // namespace
 
-bool DecodeLh5(BitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
+bool DecodeLh5(MsbBitReader& in, int windowBits, DecodeOutput& out, std::string* error) {
   // Position classes: -lh4- and -lh5- send 14 (4-bit counts), -lh6- 16 and -lh7- 17 (5-bit).
   const int np = windowBits <= 13 ? 14 : windowBits + 1;
   const int pBits = windowBits <= 13 ? 4 : 5;
   PrefixCode lengthCode, literalCode, positionCode;
   while (!out.full()) {
     uint32_t codes = in.Get(16);
-    if (in.overrun() || codes == 0) break;  // zoo ends its stream with a block of no codes
+    if (in.Overrun() || codes == 0) break;  // zoo ends its stream with a block of no codes
     if (!ReadSmallTable(in, kNT, 5, true, &lengthCode) || !ReadLiteralTable(in, lengthCode, &literalCode) ||
         !ReadSmallTable(in, np, pBits, false, &positionCode)) {
-      *error = in.overrun() ? kPackedDataEndsEarly : kBadTable;
+      *error = in.Overrun() ? kPackedDataEndsEarly : kBadTable;
       return false;
     }
     for (; codes > 0 && !out.full(); --codes) {
@@ -106,12 +106,12 @@ bool DecodeLh5(BitReader& in, int windowBits, DecodeOutput& out, std::string* er
           return false;
         }
         const uint32_t offset = p <= 1 ? static_cast<uint32_t>(p) : (1u << (p - 1)) + in.Get(p - 1);
-        if (in.overrun()) break;
+        if (in.Overrun()) break;
         if (!out.Copy(offset + 1, static_cast<size_t>(c - 256 + kMinMatch), error)) return false;
       }
-      if (in.overrun()) break;
+      if (in.Overrun()) break;
     }
-    if (in.overrun()) break;
+    if (in.Overrun()) break;
   }
   return FinishDecoding(in, out, error);
 }

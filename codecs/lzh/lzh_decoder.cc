@@ -2,7 +2,7 @@
 // window and the decoder of its family.
 #include "codecs/lzh/lzh_decoder.h"
 
-#include "codecs/lzh/bit_reader.h"
+#include "codecs/bit_reader.h"
 #include "codecs/lzh/decode_output.h"
 #include "codecs/lzh/method_decoders.h"
 
@@ -10,7 +10,7 @@ namespace codecs {
 
 namespace {
 
-using MethodDecoder = bool (*)(BitReader& in, int windowBits, DecodeOutput& out, std::string* error);
+using MethodDecoder = bool (*)(MsbBitReader& in, int windowBits, DecodeOutput& out, std::string* error);
 
 struct Method {
   const char* id;
@@ -52,7 +52,7 @@ bool DecodeLzhData(const std::string& method, const uint8_t* packed, size_t pack
     out->assign(packed, packed + packedSize);
     return true;
   }
-  BitReader in(packed, packedSize);
+  MsbBitReader in(packed, packedSize);
   DecodeOutput output(originalSize, size_t{1} << m->windowBits);
   if (!m->decode(in, m->windowBits, output, error)) {
     *error = method + ": " + *error;

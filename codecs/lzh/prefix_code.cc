@@ -38,7 +38,7 @@ void PrefixCode::BuildSingle(int symbol) {
   symbols_.clear();
 }
 
-int PrefixCode::Decode(BitReader& in) const {
+int PrefixCode::Decode(MsbBitReader& in) const {
   if (single_ >= 0) return single_;
   const uint32_t bits = in.Peek(kMaxBits);
   uint32_t first = 0;  // first code of the current length

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "codecs/lzh/bit_reader.h"
+#include "codecs/bit_reader.h"
 
 namespace codecs {
 
@@ -25,7 +25,7 @@ class PrefixCode {
   void BuildSingle(int symbol);
 
   // The next symbol, or -1 for a bit pattern that is no code.
-  int Decode(BitReader& in) const;
+  int Decode(MsbBitReader& in) const;
 
  private:
   int single_ = -1;

@@ -1,6 +1,6 @@
 #include "codecs/sqz/sqz_decoder.h"
 
-#include "codecs/arc/bit_reader.h"
+#include "codecs/bit_reader.h"
 
 namespace codecs {
 

@@ -3,37 +3,14 @@
 #include <array>
 #include <cstddef>
 
+#include "codecs/bit_reader.h"
+
 namespace codecs {
 
 namespace {
 
 constexpr unsigned kDle = 0x90;
 constexpr unsigned kMaxFollowers = 32;
-
-// The stream's bits, each byte's least significant bit first.
-class BitReader {
- public:
-  explicit BitReader(std::string_view bytes) : bytes_(bytes) {}
-
-  // The next `count` bits (1 to 8) as a number whose bit 0 came first; false at the end.
-  bool Read(int count, unsigned* value) {
-    while (heldCount_ < count) {
-      if (next_ == bytes_.size()) return false;
-      held_ |= static_cast<unsigned>(static_cast<uint8_t>(bytes_[next_++])) << heldCount_;
-      heldCount_ += 8;
-    }
-    *value = held_ & ((1u << count) - 1);
-    held_ >>= count;
-    heldCount_ -= count;
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-  size_t next_ = 0;
-  unsigned held_ = 0;
-  int heldCount_ = 0;
-};
 
 // The bytes that most often follow one byte, and the width of an index into them.
 struct FollowerSet {
@@ -53,7 +30,12 @@ int IndexBits(unsigned size) {
 class Expander {
  public:
   Expander(std::string_view packed, int factor, uint32_t size, std::string* out, std::string* error)
-      : in_(packed), factor_(factor), lengthMask_(0xFFu >> factor), size_(size), out_(out), error_(error) {}
+      : in_(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()),
+        factor_(factor),
+        lengthMask_(0xFFu >> factor),
+        size_(size),
+        out_(out),
+        error_(error) {}
 
   bool Run() {
     if (!ReadFollowerSets()) return false;
@@ -97,6 +79,12 @@ class Expander {
     return false;
   }
 
+  // The next `count` bits (1 to 8) as a number whose bit 0 came first; false at the end.
+  bool Read(int count, unsigned* value) {
+    *value = in_.Get(count);
+    return !in_.Overrun();
+  }
+
   bool Truncated() {
     return Fail("reduced data ends after " + std::to_string(out_->size()) + " of " + std::to_string(size_) +
                 " bytes");
@@ -107,14 +95,14 @@ class Expander {
   bool ReadFollowerSets() {
     for (int j = 255; j >= 0; --j) {
       FollowerSet& set = sets_[j];
-      if (!in_.Read(6, &set.size)) return Fail("reduced data ends in its follower sets");
+      if (!Read(6, &set.size)) return Fail("reduced data ends in its follower sets");
       if (set.size > kMaxFollowers)
         return Fail("the follower set of byte " + std::to_string(j) + " holds " + std::to_string(set.size) +
                     " bytes, more than 32");
       set.indexBits = IndexBits(set.size);
       for (unsigned i = 0; i < set.size; ++i) {
         unsigned byte;
-        if (!in_.Read(8, &byte)) return Fail("reduced data ends in its follower sets");
+        if (!Read(8, &byte)) return Fail("reduced data ends in its follower sets");
         set.bytes[i] = static_cast<uint8_t>(byte);
       }
     }
@@ -125,10 +113,10 @@ class Expander {
   // an index into the follower set of the byte before.
   bool NextByte(const FollowerSet& set, unsigned* byte) {
     unsigned escape = 1;
-    if (set.size > 0 && !in_.Read(1, &escape)) return Truncated();
-    if (escape) return in_.Read(8, byte) || Truncated();
+    if (set.size > 0 && !Read(1, &escape)) return Truncated();
+    if (escape) return Read(8, byte) || Truncated();
     unsigned index;
-    if (!in_.Read(set.indexBits, &index)) return Truncated();
+    if (!Read(set.indexBits, &index)) return Truncated();
     if (index >= set.size)
       return Fail("follower index " + std::to_string(index) + " past a set of " + std::to_string(set.size) +
                   " after " + std::to_string(out_->size()) + " bytes");
@@ -145,7 +133,7 @@ class Expander {
     }
   }
 
-  BitReader in_;
+  LsbBitReader in_;  // each byte's least significant bit first
   const int factor_;
   const unsigned lengthMask_;
   const size_t size_;
