@@ -4,6 +4,7 @@
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "codecs/member.h"
+#include "codecs/zoo/zoo_format.h"
 #include "codecs/zoo/zoo_lzw.h"
 #include "platform/confined_dir.h"
 
@@ -11,12 +12,9 @@ namespace codecs {
 
 namespace {
 
-constexpr uint32_t kTag = 0xFDC4A7DC;
 constexpr size_t kMinHeaderSize = 34;  // zoo 1.x; zoo 2.x adds comment and version fields
 constexpr size_t kTagAt = 20;
 constexpr size_t kType1EntrySize = 51;
-constexpr size_t kType2EntrySize = 56;  // before its variable part
-constexpr size_t kShortNameSize = 13;
 
 // One directory entry as the archive holds it.
 struct Entry {
@@ -49,7 +47,7 @@ void ReadVariablePart(const std::string& bytes, size_t at, size_t size, Entry* e
 }
 
 bool ReadEntry(const std::string& bytes, size_t at, Entry* e, std::string* error) {
-  if (at > bytes.size() || bytes.size() - at < kType1EntrySize || GetLe(bytes, at, 4) != kTag) {
+  if (at > bytes.size() || bytes.size() - at < kType1EntrySize || GetLe(bytes, at, 4) != kZooTag) {
     *error = "zoo directory entry at offset " + std::to_string(at) + " is missing or damaged";
     return false;
   }
@@ -62,18 +60,18 @@ bool ReadEntry(const std::string& bytes, size_t at, Entry* e, std::string* error
   e->originalSize = GetLe(bytes, at + 20, 4);
   e->storedSize = GetLe(bytes, at + 24, 4);
   e->deleted = bytes[at + 30] != 0;
-  e->shortName = CString(bytes, at + 38, kShortNameSize);
+  e->shortName = CString(bytes, at + 38, kZooShortNameSize);
   if (e->type == 2 && e->next != 0) {
-    if (bytes.size() - at < kType2EntrySize) {
+    if (bytes.size() - at < kZooType2EntrySize) {
       *error = "zoo directory entry at offset " + std::to_string(at) + " is cut short";
       return false;
     }
     const size_t variable = GetLe(bytes, at + 51, 2);
-    if (bytes.size() - at - kType2EntrySize < variable) {
+    if (bytes.size() - at - kZooType2EntrySize < variable) {
       *error = "zoo directory entry at offset " + std::to_string(at) + " is cut short";
       return false;
     }
-    ReadVariablePart(bytes, at + kType2EntrySize, variable, e);
+    ReadVariablePart(bytes, at + kZooType2EntrySize, variable, e);
   }
   return true;
 }
@@ -114,7 +112,7 @@ bool ReadData(const std::string& bytes, const Entry& e, const std::string& path,
 
 bool ReadZooArchive(const std::string& bytes, std::vector<ZooMember>* members, std::string* error) {
   members->clear();
-  if (bytes.size() < kMinHeaderSize || GetLe(bytes, kTagAt, 4) != kTag) {
+  if (bytes.size() < kMinHeaderSize || GetLe(bytes, kTagAt, 4) != kZooTag) {
     *error = "not a zoo archive";
     return false;
   }

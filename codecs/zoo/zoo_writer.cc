@@ -6,6 +6,7 @@
 #include "codecs/little_endian.h"
 #include "codecs/lzh/lh5_encoder.h"
 #include "codecs/lzh/stored_name.h"
+#include "codecs/zoo/zoo_format.h"
 #include "platform/host_file.h"
 
 namespace codecs {
@@ -14,11 +15,8 @@ namespace {
 
 constexpr char kHeaderText[] = "ZOO 2.10 Archive.\x1a";
 constexpr size_t kHeaderTextSize = 20;
-constexpr uint32_t kTag = 0xFDC4A7DC;
 constexpr size_t kArchiveHeaderSize = 42;
-constexpr size_t kEntryFixedSize = 56;  // a type-2 entry before its variable part
 constexpr size_t kDirCrcOffset = 54;
-constexpr size_t kShortNameSize = 13;
 constexpr uint8_t kNoTimeZone = 127;
 constexpr uint16_t kSystemMsDos = 1;
 constexpr uint8_t kDefaultGenerations = 3;  // the archive's version data, as zoo 2.1 sets it
@@ -80,7 +78,7 @@ struct EntryFields {
 // One type-2 directory entry, its CRC included.
 std::string BuildEntry(const EntryFields& f) {
   std::string e;
-  PutLe32(e, kTag);
+  PutLe32(e, kZooTag);
   e += '\x02';
   e += static_cast<char>(f.method);
   PutLe32(e, f.next);
@@ -98,7 +96,7 @@ std::string BuildEntry(const EntryFields& f) {
   PutLe32(e, 0);      // no comment
   PutLe16(e, 0);
   std::string shortName = f.shortName;
-  shortName.resize(kShortNameSize, '\0');
+  shortName.resize(kZooShortNameSize, '\0');
   e += shortName;
 
   std::string variable;
@@ -205,7 +203,7 @@ bool WriteFileMember(dos::PendingHostFile& out, const Member& member, std::strin
 std::string BuildArchiveHeader(uint32_t firstEntry, uint32_t commentSize) {
   std::string h(kHeaderText, sizeof kHeaderText - 1);
   h.resize(kHeaderTextSize, '\0');
-  PutLe32(h, kTag);
+  PutLe32(h, kZooTag);
   PutLe32(h, firstEntry);
   PutLe32(h, static_cast<uint32_t>(-static_cast<int64_t>(firstEntry)));
   h += '\x02';  // version 2.0 manipulates the archive; entries name what extracts them
