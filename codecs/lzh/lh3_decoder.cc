@@ -15,8 +15,6 @@ constexpr int kCodes = 286;
 constexpr int kExtended = kCodes - 1;  // followed by 8 bits added to it
 constexpr int kPositions = 128;        // upper seven bits of a position in the 8 KiB window
 constexpr int kLowBits = 6;
-constexpr char kBadTable[] = "bad Huffman table in the packed data";
-constexpr char kBadCode[] = "invalid Huffman code in the packed data";
 
 bool IsSingleMark(const uint8_t* lengths) { return lengths[0] == 1 && lengths[1] == 1 && lengths[2] == 1; }
 

@@ -11,8 +11,6 @@ namespace {
 constexpr int kNC = 510;  // literals, then match lengths 3..256
 constexpr int kNT = 19;   // the code-length code
 constexpr int kMinMatch = 3;
-constexpr char kBadTable[] = "bad Huffman table in the packed data";
-constexpr char kBadCode[] = "invalid Huffman code in the packed data";
 
 // A length of the code-length or position table: three bits, and from 7 on a
 // run of one bits ended by a zero, one per step above 7.

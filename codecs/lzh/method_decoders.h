@@ -9,6 +9,10 @@
 
 namespace codecs {
 
+// What the table-driven decoders (-lh3-, -lh4- to -lh7-) say of a damaged stream.
+inline constexpr char kBadTable[] = "bad Huffman table in the packed data";
+inline constexpr char kBadCode[] = "invalid Huffman code in the packed data";
+
 // How every decoder ends: the output complete, with no bit taken from past the
 // end of the packed data.
 inline bool FinishDecoding(const MsbBitReader& in, const DecodeOutput& out, std::string* error) {
