@@ -22,6 +22,8 @@ namespace {
 
 bool consoleMuted = false;
 
+}  // namespace
+
 // The area: the directory treated, where the work directory lies, and the archive's own
 // (named from the directory treated when it is relative).
 std::vector<std::string> AreaDirs() {
@@ -31,8 +33,6 @@ std::vector<std::string> AreaDirs() {
   if (!archiveDir.empty() && !absolute) archiveDir = AddBackslash(S.MainDir) + archiveDir;
   return {S.MainDir, archiveDir};
 }
-
-}  // namespace
 
 CommandResult RunCommand(const std::string& tail, const std::string& stepBatch) {
   dos::GuardChildren(AreaDirs(), stepBatch);

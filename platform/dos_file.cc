@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/dir_listing.h"
@@ -171,9 +172,10 @@ std::vector<std::string> HostEntryNames(const std::string& dosPath) {
   return names;
 }
 
-int ClearDirectory(const std::string& dosPath) {
+int ClearDirectory(const std::string& dosPath) { return ClearHostDirectory(ResolveHost(dosPath)); }
+
+int ClearHostDirectory(const std::string& host) {
   std::error_code error;
-  std::string host = ResolveHost(dosPath);
   for (auto& entry : std::filesystem::directory_iterator(host, error)) {
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add |
@@ -184,6 +186,22 @@ int ClearDirectory(const std::string& dosPath) {
     if (error) return ErrorFromErrno(error.value());
   }
   return error ? ErrorFromErrno(error.value(), true) : 0;
+}
+
+int MoveEntriesInto(const std::string& fromHost, const std::string& toDos) {
+  std::string to = ResolveHost(toDos);
+  std::error_code error;
+  int result = 0;
+  for (auto& entry : std::filesystem::directory_iterator(fromHost, error)) {
+    std::string target = to + "/" + entry.path().filename().string();
+    if (renameat2(AT_FDCWD, entry.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+      result = ErrorFromErrno(errno);
+      break;
+    }
+  }
+  ForgetDirectoryOf(to + "/.");
+  if (!result && error) result = ErrorFromErrno(error.value(), true);
+  return result;
 }
 
 int GetAttributes(const std::string& dosPath, uint8_t* attributes) {

@@ -45,6 +45,10 @@ bool DirectoryIsEmpty(const std::string& dosPath);
 std::vector<std::string> HostEntryNames(const std::string& dosPath);
 // Removes everything inside the directory, links never followed.
 int ClearDirectory(const std::string& dosPath);
+int ClearHostDirectory(const std::string& hostPath);  // the same, resolved
+// Moves every entry of the host directory `fromHost` into the directory `toDos`, none of
+// them over an entry there (5 then, and what had moved stays moved).
+int MoveEntriesInto(const std::string& fromHost, const std::string& toDos);
 
 // The attribute byte of a host file: 0x10 directory, 0x20 file, 0x01 read-only.
 int GetAttributes(const std::string& dosPath, uint8_t* attributes);

@@ -5,6 +5,7 @@
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "run/startup.h"
+#include "scanning/scan_ahead.h"
 #include "scanning/scan_daemon.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   } catch (const dos::ProgramExit& exit) {
     code = exit.code;
   }
+  morvel::StopScanAhead();
   morvel::StopScanDaemon();
   speaker::Flush();
   screen::Finish();

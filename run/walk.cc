@@ -1,5 +1,7 @@
 #include "run/walk.h"
 
+#include <algorithm>
+
 #include "drivers/unpack_commands.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -10,6 +12,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "scanning/new_name.h"
+#include "scanning/scan_ahead.h"
 #include "scanning/scan_and_repack.h"
 #include "scanning/scan_daemon.h"
 
@@ -24,6 +27,27 @@ bool Skipped(uint8_t attributes) {
 void SplitName(const std::string& name, std::string* base, std::string* ext) {
   std::string dir;
   dos::SplitPath(name, &dir, base, ext);
+}
+
+std::string NewNameOf(const std::string& name) {
+  std::string base, ext;
+  SplitName(name, &base, &ext);
+  return base.substr(0, 8) + "." + KindExtension(S.TargetKind);
+}
+
+void UpperCaseSkipLists() {
+  for (auto* list : {&Lists.SkipPatternList, &Lists.SkipNameList})
+    for (auto& item : list->Entries) item = UpperCase(item);
+}
+
+bool ListedByName(const std::string& name) {
+  for (auto& item : Lists.SkipNameList.Entries)
+    if (name == item) return true;
+  return false;
+}
+
+bool DiskHolds(int32_t size) {
+  return static_cast<double>(dos::DiskFree()) >= kFreeSpaceFactor * static_cast<double>(size);
 }
 
 bool MatchesSkipPattern(const std::string& name) {
@@ -41,14 +65,42 @@ void AddWalkEntry(const dos::DirEntry& entry) {
   TableEntry& e = Table.Add();
   e.Status = 'X';
   e.OldName = S.CurrentArchive;
-  std::string base, ext;
-  SplitName(S.CurrentArchive, &base, &ext);
-  e.NewName = base.substr(0, 8) + "." + KindExtension(S.TargetKind);
+  e.NewName = NewNameOf(S.CurrentArchive);
   e.OldSize = entry.size;
   e.OldTime = entry.time;
 }
 
-void TreatEntry(dos::DirEntry& entry, int* admitted) {
+// Whether the walk, come to `entry`, would unpack it as things stand: the tests of
+// TreatEntry that change nothing.
+bool WillUnpack(const dos::DirEntry& entry, char* kind) {
+  if (Skipped(entry.attributes)) return false;
+  std::string name = UpperCase(entry.name);
+  if (S.ConfigPresent && (ListedByName(entry.name) || MatchesSkipPattern(name) || !DiskHolds(entry.size)))
+    return false;
+  int16_t method = 0;
+  *kind = KindOf(name, entry.size, &method);
+  if (!IsKindLetter(*kind) || (*kind == S.TargetKind && !(*kind == 'L' && method < 4))) return false;
+  dos::SearchRec search;
+  std::string newName = NewNameOf(name);
+  return newName == name || dos::FindFirst(S.ArchiveDir + newName, dos::kAttrAny, search) != 0;
+}
+
+// Jobs for the archives from the one in hand on, while fewer than S.Jobs are queued.
+void QueueAhead(const dos::SearchRec& search) {
+  if (!ScanAheadOn()) return;
+  size_t inHand = search.next - 1;
+  DropPassedOver(inHand);
+  UpperCaseSkipLists();
+  for (size_t place = std::max(inHand, NextPlaceAhead()); place < search.found.size() && AheadQueued() < S.Jobs;
+       ++place) {
+    char kind = 'X';
+    if (WillUnpack(search.found[place], &kind)) UnpackAhead(search.found[place].name, kind, place);
+  }
+}
+
+void TreatEntry(dos::DirEntry& entry, size_t place, int* admitted) {
+  // The free space the admission asks for is that of a run without archives in flight.
+  if (AheadQueued() > 0 && S.ConfigPresent && !DiskHolds(entry.size)) DropAhead();
   AdmitFile(entry);
   if (!S.TreatAllowed) return;
   ++*admitted;
@@ -60,7 +112,7 @@ void TreatEntry(dos::DirEntry& entry, int* admitted) {
   AddWalkEntry(entry);
   if (!NewNameFree()) return;
   StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-  UnpackArchive(S.CurrentKind);
+  if (!TakeUnpackAhead(place)) UnpackArchive(S.CurrentKind);
   if (UnpackSucceeded()) ScanAndRepack();
 }
 
@@ -73,20 +125,25 @@ void CountFiles() {
 }
 
 void WalkDirectory() {
-  StartScanDaemon(S.TotalFiles);
+  StartScanDaemon(S.TotalFiles, S.Jobs);
   S.ArchiveDir = AddBackslash(S.MainDir);
+  StartScanAhead();
   int admitted = 0;
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     if (Skipped(search.entry.attributes)) continue;
-    TreatEntry(search.entry, &admitted);
+    QueueAhead(search);
+    TreatEntry(search.entry, search.next - 1, &admitted);
   }
+  StopScanAhead();
   screen::TextBackground(0);
 }
 
-char IdentifyForWalk(const std::string& name, int32_t size) {
+char IdentifyForWalk(const std::string& name, int32_t size) { return KindOf(name, size, &S.LzhMethod); }
+
+char KindOf(const std::string& name, int32_t size, int16_t* lzhMethod) {
   char kind = 'X';
-  S.LzhMethod = 0;
+  *lzhMethod = 0;
   if (size > 35) {
     if (IsZipArchive(name)) kind = 'Z';
     if (IsSqzArchive(name)) kind = 'Q';
@@ -96,7 +153,7 @@ char IdentifyForWalk(const std::string& name, int32_t size) {
     if (IsZooArchive(name)) kind = 'O';
     if (IsLzhArchive(name)) {
       kind = 'L';
-      S.LzhMethod = LzhMethodLevel(name);
+      *lzhMethod = LzhMethodLevel(name);
     }
   }
   std::string base, ext;
@@ -108,19 +165,17 @@ char IdentifyForWalk(const std::string& name, int32_t size) {
 void AdmitFile(dos::DirEntry& entry) {
   S.TreatAllowed = true;
   if (!S.ConfigPresent) return;
-  for (auto* list : {&Lists.SkipPatternList, &Lists.SkipNameList})
-    for (auto& item : list->Entries) item = UpperCase(item);
-  for (auto& item : Lists.SkipNameList.Entries)
-    if (entry.name == item) {
-      S.TreatAllowed = false;
-      return;
-    }
+  UpperCaseSkipLists();
+  if (ListedByName(entry.name)) {
+    S.TreatAllowed = false;
+    return;
+  }
   entry.name = UpperCase(entry.name);
   if (MatchesSkipPattern(entry.name)) {
     S.TreatAllowed = false;
     return;
   }
-  if (static_cast<double>(dos::DiskFree()) < kFreeSpaceFactor * static_cast<double>(entry.size)) {
+  if (!DiskHolds(entry.size)) {
     std::string text = "Not enough free space on disk to treat " + entry.name;
     ProblemLog(text);
     screen::TextColor(14);

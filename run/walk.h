@@ -15,5 +15,7 @@ void AdmitFile(dos::DirEntry& entry);
 bool PartsMatch(const std::string& patternPart, const std::string& filePart);
 // The kind of a file of the walk by its own bytes, in the walk's order of tests.
 char IdentifyForWalk(const std::string& name, int32_t size);
+// The same, the LZH method level given back in `lzhMethod` instead of S.LzhMethod.
+char KindOf(const std::string& name, int32_t size, int16_t* lzhMethod);
 
 }  // namespace morvel

@@ -14,6 +14,7 @@
 #include "report/screen_layout.h"
 #include "scanning/alarm.h"
 #include "scanning/new_name.h"
+#include "scanning/scan_ahead.h"
 
 namespace morvel {
 
@@ -60,14 +61,21 @@ bool UnpackSucceeded() {
   return false;
 }
 
+std::string ScanCommandFor(const std::string& dir) {
+  return S.ScanCommand + " " + dir + "\\*.* " + S.ScanParams;
+}
+
 void ScanAndRepack() {
   StatusLine(S.ScanningText);
-  WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
-                 "CTTY CON");
-  CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
-  // An interpreter that could not start gave no verdict at all: that is a failed scan,
-  // not a clean one.
-  uint16_t status = r.StartError ? 2 : r.ExitCode;
+  bool ahead = TakeScanAhead();
+  uint16_t status = 0;
+  if (!ahead) {
+    WriteBatchFile(kScanBatch, ScanCommandFor(S.TempDir), "CTTY CON");
+    CommandResult r = RunCommand(std::string("/C ") + kScanBatch, kScanBatch);
+    // An interpreter that could not start gave no verdict at all: that is a failed scan,
+    // not a clean one.
+    status = r.StartError ? 2 : r.ExitCode;
+  }
   switch (status) {
     case 0:
       screen::TextColor(10);
@@ -78,7 +86,7 @@ void ScanAndRepack() {
     // Any other answer, a scanner killed by a signal among them, is no verdict either.
     default: ScanFailure(status); break;
   }
-  EraseOwnFile("arcscan.bat");
+  if (!ahead) EraseOwnFile(kScanBatch);
   RepackAndReplace();
 }
 
