@@ -168,9 +168,12 @@ void StartUp() {
   S.TreatAllowed = true;
   CursorOff();
   Lists = ConfigLists{};
+  // The area and the program's directory are drives of their own, so that no command
+  // names them by their whole host path.
+  dos::OwnDrive(dos::CurrentDir());
   std::string dir, name, ext;
   dos::SplitPath(dos::ParamStr(0), &dir, &name, &ext);
-  S.HomeDir = dir;
+  S.HomeDir = dir.empty() ? dir : AddBackslash(dos::OwnDrive(dir));
   S.NoVirusText = "No Virus Found";
   S.VirusFoundText = "VIRUS FOUND !";
   S.VirusActionText = "None !";
