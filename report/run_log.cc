@@ -17,6 +17,9 @@ constexpr int32_t kProbableErrorLimit = 1000000;
 
 std::string LogName() { return S.ArchiveDir + "MORVEL.log"; }
 
+// A log that is a link is never written (the start-up check says it is in the way).
+bool LogIsALink() { return dos::IsLink(LogName()); }
+
 // The log, opened at its end; created with its header line when it does not exist.
 dos::DosFile OpenLog() {
   dos::DosFile log;
@@ -90,6 +93,7 @@ std::string FormatTime(int hour, int minute, int second) {
 }
 
 void RunReport() {
+  if (LogIsALink()) return;
   bool probableError = false;
   dos::DosFile log = OpenLog();
   int processed = PlacedCount();
@@ -130,6 +134,7 @@ void ProblemLog(const std::string& text) {
     return;
   }
   S.SoundOn = true;
+  if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
   dos::DateTime now = dos::Now();
   Put(log, "**** PROBLEM **** the " + DateText() + " at " +
@@ -145,6 +150,7 @@ void NoteLog(const std::string& text) {
     DryRunLine(text);
     return;
   }
+  if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
   Put(log, text + "\r\n");
   CloseLog(log);

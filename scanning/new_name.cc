@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_file.h"
@@ -116,7 +117,7 @@ bool NewArchiveHoldsAll(const PackCheck& check) {
                check.listed && SameMembers(made, check.files, true);
   if (whole) return true;
   Problem(name + " not replaced: the new archive does not hold the files packed, kept as found");
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   return Withdrawn(true);
 }
 
