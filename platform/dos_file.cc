@@ -171,21 +171,6 @@ std::vector<std::string> HostEntryNames(const std::string& dosPath) {
   return names;
 }
 
-int ClearDirectory(const std::string& dosPath) {
-  std::error_code error;
-  std::string host = ResolveHost(dosPath);
-  for (auto& entry : std::filesystem::directory_iterator(host, error)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add |
-                                     std::filesystem::perm_options::nofollow,
-                                 error);
-    std::filesystem::remove_all(entry.path(), error);
-    ForgetDirectoryOf(host + "/.");
-    if (error) return ErrorFromErrno(error.value());
-  }
-  return error ? ErrorFromErrno(error.value(), true) : 0;
-}
-
 int GetAttributes(const std::string& dosPath, uint8_t* attributes) {
   return GetHostAttributes(ResolveHost(dosPath), attributes);
 }

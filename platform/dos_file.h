@@ -43,8 +43,6 @@ bool DirectoryIsEmpty(const std::string& dosPath);
 // Host-level too: the names of all the directory's entries as the host has them (hidden
 // ones included), sorted, a directory's with a trailing '/'.
 std::vector<std::string> HostEntryNames(const std::string& dosPath);
-// Removes everything inside the directory, links never followed.
-int ClearDirectory(const std::string& dosPath);
 
 // The attribute byte of a host file: 0x10 directory, 0x20 file, 0x01 read-only.
 int GetAttributes(const std::string& dosPath, uint8_t* attributes);

@@ -5,6 +5,7 @@
 
 #include "drivers/own_files.h"
 #include "drivers/unpack_commands.h"
+#include "drivers/work_dir.h"
 #include "filelist/patch_file_list.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -71,13 +72,13 @@ bool WorkDirIsAFile() {
 }
 
 void MakeWorkDir() {
-  if (dos::MakeDir("TEMPMVX") == 0) return;
+  if (dos::MakeDir("TEMPMVX") == 0 && HoldWorkDir()) return;
   screen::TextColor(4);
   StatusLine("Erreur de cr\x82" "ation du r\x82pertoire");
   screen::TextColor(15);
   // Files left in the work directory by an earlier run (after a virus alarm they are the
   // unpacked, possibly infected files) would be packed into this run's archives.
-  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
+  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX") || !HoldWorkDir()) S.WorkDirBlocked = true;
 }
 
 bool AsksForHelp() {
@@ -199,14 +200,14 @@ void StartUp() {
   S.ArchiveDir = "";
   S.CurrentKind = 'Z';
   CheckCommandInterpreter();
-  MakeWorkDir();
   S.TempDir = S.MainDir + "TEMPMVX";
+  MakeWorkDir();
 }
 
 void RemoveWorkDir() {
   int error = S.MainDir.size() <= 2 ? dos::ChangeDir("\\") : dos::ChangeDir(S.MainDir);
   if (error) ShowDirChangeError();
-  if (dos::RemoveDir(S.TempDir) != 0) ShowDirChangeError();
+  RemoveHeldWorkDir();
 }
 
 void ShowUsage() {

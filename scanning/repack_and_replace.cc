@@ -1,6 +1,7 @@
 #include "drivers/command_runner.h"
 #include "drivers/own_files.h"
 #include "drivers/pack_commands.h"
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
@@ -21,7 +22,12 @@ namespace {
 void ApplyKillList() {
   for (int i = 1; i <= Lists.KillList.Count(); ++i) {
     std::string name = S.TempDir + "\\" + Lists.KillList[i];
-    if (FileExists(name)) CheckIo(dos::Erase(name), name);
+    dos::SearchRec search;
+    if (!FileExists(name) || dos::FindFirst(name, dos::kAttrAny, search) != 0) continue;
+    if (Lists.KillList[i].find('\\') == std::string::npos)
+      CheckIo(EraseInWorkDir(search.entry.hostName), name);
+    else
+      CheckIo(dos::Erase(name), name);
   }
 }
 
@@ -42,7 +48,7 @@ void ReturnToMainDir() {
 }
 
 void RunTempCommands() {
-  if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
+  EnterHeldWorkDir();
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
   CheckIo(dos::Write(file, TempCommandText()), "Gorvalin.bat");
@@ -62,10 +68,7 @@ void RunTempCommands() {
 // area's own files (and whatever its links lead to) keep their attributes.
 void ClearAttributes() {
   std::string back = dos::CurrentDir();
-  if (dos::ChangeDir(S.TempDir) != 0) {
-    ShowDirChangeError();
-    return;
-  }
+  EnterHeldWorkDir();
   uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
   CheckIo(dos::ChangeDir(back), back);
   if (e != 0) StatusLine(ErrorText(e));
@@ -81,7 +84,7 @@ bool OwnNameAmongTheFiles() {
       S.CurrentArchive + " holds " + name + ", the name of a file of Morvel's: kept as found";
   ProblemLog(text);
   StatusLine(text);
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   --Table.EntryCount;
   return true;
 }
@@ -138,7 +141,7 @@ void RepackAndReplace() {
     StatusLine(message);
     --Table.EntryCount;
     // Whatever the packer left would end up in the next archive of the walk.
-    CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+    EmptyWorkDir();
   }
   StatusLine("");
 }

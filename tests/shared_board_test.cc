@@ -1,0 +1,99 @@
+// Root on a shared board: the file area belongs to the board's user, who can rename and
+// plant links in it while a run works, and uploads arrive mid-run. A test interpreter of
+// ours (meddle_cmd, named by COMSPEC) does what the area's owner would at a named step of
+// the run, so every race happens at the same moment each time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/process_control.h"
+#include "testkit/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+
+struct SharedBoardTest : testing::Test {
+  Area area;
+  std::map<std::string, std::string> env;
+  void SetUp() override {
+    env = e2e::Install(area);
+    fs::create_directories(area.Path("victim/SUB"));
+    area.Write("victim/KEEP.TXT", "the victim's own");
+    area.Write("victim/SUB/DEEP.TXT", "deeper");
+  }
+  void Config(const std::string& text) { area.Write("bin/MORVEL.MVX", text); }
+  // At the first command whose tail holds `when`, the steps of `what` (see meddle_cmd).
+  void Meddle(const std::string& when, const std::string& what, bool after = false) {
+    env["COMSPEC"] = e2e::BuildDir() + "/meddle_cmd";
+    env["MORVEL_MEDDLE_NEXT"] = e2e::BuildDir() + "/doscmd";
+    env["MORVEL_MEDDLE_WHEN"] = when;
+    env["MORVEL_MEDDLE_DO"] = what;
+    env["MORVEL_MEDDLE_DONE"] = area.Path("meddled");
+    if (after) env["MORVEL_MEDDLE_AFTER"] = "1";
+  }
+  // The board's user runs it: as root, the area is handed to nobody and the run is nobody's.
+  e2e::Result MorvelAsBoardUser() {
+    if (!dos::IsSuperUser()) return Morvel();
+    e2e::MustRun({"chown", "-R", "65534:65534", area.path}, "");
+    return Morvel({}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  e2e::Result Morvel(const std::vector<std::string>& args = {}, std::vector<std::string> argv = {}) {
+    argv.push_back(area.Path("bin/morvel"));
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::RunProgram(argv, area.Path("files"), env);
+  }
+  std::string Log() { return area.Read("files/MORVEL.log"); }
+  void VictimUntouched() {
+    EXPECT_EQ(area.List("victim"), (std::vector<std::string>{"KEEP.TXT", "SUB/", "SUB/DEEP.TXT"}));
+    EXPECT_EQ(area.Read("victim/KEEP.TXT"), "the victim's own");
+  }
+};
+
+// The work directory moved aside and a link to another tree put in its place once the
+// first archive is unpacked: nothing of that tree is touched, and the run stops.
+TEST_F(SharedBoardTest, AWorkDirectoryReplacedByALinkStopsTheRun) {
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD2.ZIP"), e2e::SampleTree(false, 2));
+  Meddle("arcscan", "rename|" + area.Path("files/TEMPMVX") + "|" + area.Path("files/TEMPOLD") +
+                        ";symlink|" + area.Path("victim") + "|" + area.Path("files/TEMPMVX"));
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 14) << r.output;
+  VictimUntouched();
+  EXPECT_NE(Log().find("TEMPMVX is no longer the one this run made (" + area.Path("files/TEMPMVX") +
+                       " has been replaced by a link): the run stops"),
+            std::string::npos)
+      << Log();
+  EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
+  EXPECT_TRUE(fs::is_symlink(area.Path("files/TEMPMVX")));
+}
+
+// The same with another directory of the owner's in its place.
+TEST_F(SharedBoardTest, AWorkDirectoryReplacedByAnotherStopsTheRun) {
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  area.Write("files/OTHER/MINE.TXT", "the owner's");
+  Meddle("arcscan", "rename|" + area.Path("files/TEMPMVX") + "|" + area.Path("files/TEMPOLD") +
+                        ";rename|" + area.Path("files/OTHER") + "|" + area.Path("files/TEMPMVX"));
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 14) << r.output;
+  EXPECT_EQ(area.Read("files/TEMPMVX/MINE.TXT"), "the owner's");
+  EXPECT_NE(Log().find("has been replaced by another directory"), std::string::npos) << Log();
+}
+
+// A directory of mode 000 in an upload, unpacked by the board's own user: its files are
+// scanned and packed like any other, the walk goes on, and the work directory goes at the end.
+TEST_F(SharedBoardTest, AnUnpackedDirectoryThatDeniesItsOwnerIsOpenedUp) {
+  area.Write("files/LOCKED.ZIP",
+             e2e::StoredZip({{"LOCKED/", "", 0040000},
+                             {"LOCKED/INNER.TXT", "inside", e2e::kUnixRegular | 0000},
+                             {"OPEN.TXT", "open", e2e::kUnixRegular | 0644}}));
+  e2e::MakeArchive('Z', area.Path("files/NEXT.ZIP"), e2e::SampleTree(false));
+  e2e::Result r = MorvelAsBoardUser();
+  EXPECT_EQ(r.exitCode, 0) << r.output << Log();
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+  EXPECT_TRUE(area.Exists("files/LOCKED.LZH")) << Log();
+  EXPECT_TRUE(area.Exists("files/NEXT.LZH")) << Log();
+}
+
+}  // namespace
