@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/dos_path.h"
 #include "platform/process_control.h"
 #include "testkit/e2e.h"
 
@@ -94,6 +95,55 @@ TEST_F(SharedBoardTest, AnUnpackedDirectoryThatDeniesItsOwnerIsOpenedUp) {
   EXPECT_FALSE(area.Exists("files/TEMPMVX"));
   EXPECT_TRUE(area.Exists("files/LOCKED.LZH")) << Log();
   EXPECT_TRUE(area.Exists("files/NEXT.LZH")) << Log();
+}
+
+}  // namespace
+
+namespace {
+
+// A link under the name of a file Morvel writes in the area, to an outside file or to
+// none: nothing is treated, nothing is written through it, and the screen says which name
+// is in the way.
+TEST_F(SharedBoardTest, ALinkUnderOneOfMorvelsNamesIsInTheWay) {
+  for (const char* name : {"MORVEL.log", "ARCPATCH.MVX", "arc.bat", "arcscan.bat", "ALARM.MVX", "TEMPMVX"}) {
+    SCOPED_TRACE(name);
+    area.Write("victim/FILE.TXT", "outside");
+    for (const char* to : {"victim/FILE.TXT", "victim/NEW.TXT"}) {
+      e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+      fs::create_symlink(area.Path(to), area.Path(std::string("files/") + name));
+      e2e::Result r = Morvel();
+      EXPECT_EQ(r.exitCode, 11) << r.output;
+      EXPECT_NE(r.output.find(dos::UpperCase(name) + " is in the way: nothing treated"), std::string::npos)
+          << r.output;
+      EXPECT_EQ(area.Read("victim/FILE.TXT"), "outside");
+      EXPECT_FALSE(area.Exists("victim/NEW.TXT"));
+      EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
+      fs::remove_all(area.Path("files"));
+      fs::create_directories(area.Path("files"));
+    }
+  }
+}
+
+// A file list that is a link: rewritten in its target's place when that lies in the area
+// (the link stays a link), left as it is with a problem entry when it leads outside.
+TEST_F(SharedBoardTest, AFileListThatIsALinkIsRewrittenOnlyInsideTheArea) {
+  Config("P Files.BBS\r\n");
+  for (bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "inside" : "outside");
+    std::string target = inside ? "files/LISTS/REAL.BBS" : "victim/REAL.BBS";
+    area.Write(target, "UPLOAD.ZIP  An upload\r\n");
+    e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+    fs::create_symlink(area.Path(target), area.Path("files/Files.BBS"));
+    e2e::Result r = Morvel();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::is_symlink(area.Path("files/Files.BBS")));
+    EXPECT_EQ(area.Read(target), inside ? "UPLOAD.LZH  An upload\r\n" : "UPLOAD.ZIP  An upload\r\n");
+    if (!inside)
+      EXPECT_NE(Log().find("is a link to " + area.Path(target) + ", outside the file area: the list is left as it is"),
+                std::string::npos) << Log();
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+  }
 }
 
 }  // namespace
