@@ -20,6 +20,9 @@ namespace morvel {
 
 namespace {
 
+// Why AdmitFile refused the entry in hand, for its record.
+const char* refusal = "";
+
 bool Skipped(uint8_t attributes) {
   return attributes == dos::kAttrVolume || attributes == dos::kAttrDirectory;
 }
@@ -61,6 +64,13 @@ bool MatchesSkipPattern(const std::string& name) {
   return false;
 }
 
+// Closes the record in hand as kept for `why`; a dry run says it, unless `shown` is empty
+// because a log entry of the step said it already.
+void Kept(const std::string& name, const std::string& why, const std::string& shown = "") {
+  CloseRecord(why);
+  if (S.DryRun && !shown.empty()) DryRunLine(name + " kept: " + shown);
+}
+
 void AddWalkEntry(const dos::DirEntry& entry) {
   TableEntry& e = Table.Add();
   e.Status = 'X';
@@ -68,12 +78,24 @@ void AddWalkEntry(const dos::DirEntry& entry) {
   e.NewName = NewNameOf(S.CurrentArchive);
   e.OldSize = entry.size;
   e.OldTime = entry.time;
+  if (ArchiveRecord* r = RecordInHand()) {
+    r->Entry = Table.EntryCount;
+    r->NewName = e.NewName;
+  }
+}
+
+// The test of the signatures opens the file as the program opens its data files; one it
+// cannot open is said in the log once, however many tests met it on the screen.
+bool Testable(const dos::DirEntry& entry) {
+  if (entry.size <= 35 || CanBeTested(entry.name)) return true;
+  ProblemLog("Erreur d'acc\x8As au fichier " + entry.name);
+  return false;
 }
 
 // Whether the walk, come to `entry`, would unpack it as things stand: the tests of
 // TreatEntry that change nothing.
 bool WillUnpack(const dos::DirEntry& entry, char* kind) {
-  if (Skipped(entry.attributes)) return false;
+  if (Skipped(entry.attributes) || S.WorkDirBlocked) return false;
   std::string name = UpperCase(entry.name);
   if (S.ConfigPresent && (ListedByName(entry.name) || MatchesSkipPattern(name) || !DiskHolds(entry.size)))
     return false;
@@ -102,21 +124,63 @@ void TreatEntry(dos::DirEntry& entry, size_t place, int* admitted) {
   // The free space the admission asks for is that of a run without archives in flight.
   if (AheadQueued() > 0 && S.ConfigPresent && !DiskHolds(entry.size)) DropAhead();
   AdmitFile(entry);
-  if (!S.TreatAllowed) return;
+  if (!S.TreatAllowed) {
+    OpenRecord(entry.name, 'X', entry.size);
+    Kept(entry.name, refusal, refusal == std::string("skip-entry") ? "a skip entry names it" : "");
+    return;
+  }
   ++*admitted;
   S.CurrentArchive = entry.name;
   ShowProgress(S.CurrentArchive, *admitted, S.TotalFiles);
+  bool testable = Testable(entry);
   S.CurrentKind = IdentifyForWalk(entry.name, entry.size);
-  if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4)) return;
-  if (!IsKindLetter(S.CurrentKind)) return;
+  if (!IsKindLetter(S.CurrentKind)) {
+    if (!testable) {
+      OpenRecord(entry.name, 'X', entry.size);
+      Kept(entry.name, "unreadable");
+    } else if (S.DryRun) {
+      DryRunLine(entry.name + ": no archive, left alone");
+    }
+    return;
+  }
+  OpenRecord(entry.name, S.CurrentKind, entry.size);
+  if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4))
+    return Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
   AddWalkEntry(entry);
-  if (!NewNameFree()) return;
-  StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-  if (!TakeUnpackAhead(place)) UnpackArchive(S.CurrentKind);
-  if (UnpackSucceeded()) ScanAndRepack();
+  if (!NewNameFree()) return KeptForItsNewName();
+  if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+  ConvertInHand(place);
 }
 
 }  // namespace
+
+void KeptForItsNewName() {
+  ArchiveRecord* r = RecordInHand();
+  if (!r) return;
+  bool earlier = !EarlierConversions.empty() && EarlierConversions.back().OldName == r->Name;
+  bool own = UpperCase(r->Name) == UpperCase(r->NewName);
+  Kept(r->Name, earlier ? "converted-earlier" : own ? "damaged" : "name-taken");
+}
+
+void ConvertInHand(size_t place) {
+  const TableEntry& e = Table.Entries[Table.EntryCount];
+  if (S.DryRun) {
+    DryRunLine(e.OldName + " would be " + (e.OldName == e.NewName ? "repacked as " : "converted into ") +
+               e.NewName);
+    CloseRecord("dry-run");
+    return;
+  }
+  if (!TakeUnpackAhead(place)) UnpackArchive(S.CurrentKind);
+  if (UnpackSucceeded()) ScanAndRepack();
+  CloseRecord();
+}
+
+void SayDryRunEnd() {
+  int would = 0;
+  for (const ArchiveRecord& r : Records) would += r.Kept == "dry-run" ? 1 : 0;
+  std::string list = S.PatchOn ? ", and " + S.FileListPath + " would name them so" : "";
+  DryRunLine("Dry run: " + std::to_string(would) + " would be converted" + list + "; nothing was changed.");
+}
 
 void CountFiles() {
   dos::SearchRec search;
@@ -125,7 +189,7 @@ void CountFiles() {
 }
 
 void WalkDirectory() {
-  StartScanDaemon(S.TotalFiles, S.Jobs);
+  if (!S.DryRun) StartScanDaemon(S.TotalFiles, S.Jobs);
   S.ArchiveDir = AddBackslash(S.MainDir);
   StartScanAhead();
   int admitted = 0;
@@ -163,9 +227,11 @@ char KindOf(const std::string& name, int32_t size, int16_t* lzhMethod) {
 }
 
 void AdmitFile(dos::DirEntry& entry) {
-  S.TreatAllowed = true;
-  if (!S.ConfigPresent) return;
+  // A work directory that could not be emptied would mix its files into the next archive.
+  S.TreatAllowed = !S.WorkDirBlocked;
+  if (!S.ConfigPresent || S.WorkDirBlocked) return;
   UpperCaseSkipLists();
+  refusal = "skip-entry";
   if (ListedByName(entry.name)) {
     S.TreatAllowed = false;
     return;
@@ -175,6 +241,7 @@ void AdmitFile(dos::DirEntry& entry) {
     S.TreatAllowed = false;
     return;
   }
+  refusal = "disk-space";
   if (!DiskHolds(entry.size)) {
     std::string text = "Not enough free space on disk to treat " + entry.name;
     ProblemLog(text);

@@ -12,16 +12,18 @@
 #include "drivers/command_runner.h"
 #include "drivers/own_files.h"
 #include "drivers/unpack_commands.h"
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_env.h"
 #include "platform/dos_exec.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/held_dir.h"
 #include "platform/host_process.h"
 #include "platform/program_guard.h"
 #include "platform/screen.h"
-#include "report/error_text.h"
+#include "report/run_log.h"
 #include "scanning/scan_and_repack.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +47,7 @@ struct Job {
   char kind = 'X';
   std::string dir, files;  // host paths: the job's own, and the one it unpacks into
   bool mute = false;
+  bool openedUp = false;  // the owner was given access to everything unpacked
   Step unpack, scan;
   std::atomic<bool> dropped{false};
   std::thread worker;
@@ -93,7 +96,11 @@ void RunStep(Step& step) {
 void Work(Job* job) {
   RunStep(job->unpack);
   if (job->dropped || !job->unpack.started || job->unpack.status != 0) return;
-  RunStep(job->scan);
+  // As in hand, members of mode 000 are opened up before the scan; what cannot be is
+  // done again in hand, where the log says why.
+  std::string error;
+  job->openedUp = dos::GiveOwnerAccessBelow(job->files, &error);
+  if (job->openedUp) RunStep(job->scan);
 }
 
 std::string DriveVariable() { return std::string("MORVEL_DRIVE_") + A.drive; }
@@ -124,9 +131,9 @@ bool MakeJobDirs(Job* job) {
 void RemoveJob(Job& job) {
   job.dropped = true;
   if (job.worker.joinable()) job.worker.join();
-  std::error_code ec;
-  dos::ClearHostDirectory(job.dir);
-  fs::remove(job.dir, ec);
+  dos::HeldDir dir;
+  std::string error;
+  if (dir.Open(job.dir, &error) && dir.Clear(&error)) dir.Remove();
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -142,7 +149,8 @@ bool NamesItself(const std::string& output) {
 // reserve, 9 the expansion ratio) and a signal depend on what else was in flight.
 bool StandsForUnpack(const Job& job) {
   uint16_t code = job.unpack.status;
-  return job.unpack.started && code < 0x100 && code != 8 && code != 9 && !NamesItself(job.unpack.output);
+  return job.unpack.started && code < 0x100 && code != 8 && code != 9 && (code != 0 || job.openedUp) &&
+         !NamesItself(job.unpack.output);
 }
 
 }  // namespace
@@ -150,7 +158,7 @@ bool StandsForUnpack(const Job& job) {
 std::string AheadDirHost() { return dos::ResolveHost(S.MainDir + "TEMPMVX") + ".ahead"; }
 
 void StartScanAhead() {
-  if (S.Jobs < 2 || A.on) return;
+  if (S.Jobs < 2 || S.DryRun || A.on) return;
   for (char l = 'Z'; l >= 'D' && !A.drive; --l)
     if (dos::GetEnv(std::string("MORVEL_DRIVE_") + l).empty()) A.drive = l;
   std::error_code ec;
@@ -203,11 +211,18 @@ bool TakeUnpackAhead(size_t place) {
   if (A.queue.empty()) return false;
   Job& job = *A.queue.front();
   if (job.worker.joinable()) job.worker.join();
-  if (job.place != place || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir)) {
+  std::string error;
+  if (job.place != place || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
+      !MoveIntoWorkDir(job.files, &error)) {
+    // What had moved goes again: the unpack in hand starts from an empty work directory.
+    if (!error.empty()) {
+      ProblemLog(S.CurrentArchive + ": " + error);
+      EmptyWorkDir();
+    }
     DropAhead();
     return false;
   }
-  CheckIo(dos::MoveEntriesInto(job.files, S.TempDir), S.TempDir);
+  OpenUpWorkDir();
   if (!job.mute) screen::Write(job.unpack.output);
   if (job.kind == 'Z') S.ArchiveDir = AddBackslash(S.ArchiveDir);
   SetUnpackExitCode(job.unpack.status);

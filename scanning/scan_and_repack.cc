@@ -3,6 +3,7 @@
 #include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
 #include "drivers/unpack_stops.h"
+#include "drivers/work_dir.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -21,6 +22,7 @@ namespace morvel {
 namespace {
 
 [[noreturn]] void VirusAlarm() {
+  if (ArchiveRecord* r = RecordInHand()) r->Virus = true;
   ProblemLog("Virus Alarm: scan exit with errorlevel 1 ");
   ProblemLog("SMTHG WRONG WITH SCAN AND " + S.CurrentArchive);
   screen::TextColor(140);
@@ -34,6 +36,7 @@ namespace {
 
 // `status`: the scan's exit code, or the status of an interpreter that did not end by itself.
 void ScanFailure(uint16_t status) {
+  if (ArchiveRecord* r = RecordInHand()) r->NotScanned = true;
   screen::TextColor(12);
   speaker::Sound(50);
   ProblemLog("Virus alarm: scan exit with code " + std::to_string(status) + " : runtime error ");
@@ -56,7 +59,7 @@ bool UnpackSucceeded() {
     ProblemLog(lead + (why.empty() ? "" : ": " + why) + "), kept as found");
     StatusLine(lead + "), kept as found");
   }
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   --Table.EntryCount;
   return false;
 }

@@ -18,7 +18,7 @@ using e2e::Tree;
 
 // The clock's figures: the times of the log and of the screen, the seconds of the work.
 std::string WithoutTimes(const std::string& text) {
-  static const std::regex clock("[0-9]+:[0-9]+(:[0-9]+)?"),
+  static const std::regex clock("[0-9]+: ?[0-9]+(: ?[0-9]+)?"),
       work(" \\(( *[0-9]+ (h|min\\.|sec\\.))+ hard work\\)\\. ");
   return std::regex_replace(std::regex_replace(text, work, ""), clock, "T");
 }
