@@ -48,6 +48,7 @@ void ReturnToMainDir() {
 }
 
 void RunTempCommands() {
+  if (!S.LongTempCommand.empty() && !FitsDos(S.LongTempCommand, kListEntryLength, "MORVEL.MVX")) return;
   EnterHeldWorkDir();
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
@@ -97,6 +98,7 @@ std::string CopyBackDestination() {
 void PlaceNewArchive() {
   std::string newArchive = S.TempDir + "\\" + S.CurrentArchive;
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
+  if (KeptForLength()) return;
   if (e != 0) StatusLine(ErrorText(e));
   TableEntry& entry = Table.Entries[Table.EntryCount];
   std::string placed = S.ArchiveDir + S.CurrentArchive;
@@ -133,6 +135,7 @@ void RepackAndReplace() {
   StatusLine(S.PackingText);
   PackCheck check = FilesToPack();
   PackArchive(S.TargetKind);
+  if (KeptForLength()) return;
   if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
     if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {
