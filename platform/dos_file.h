@@ -1,6 +1,7 @@
 // DOS file services over host files. Every call answers a DOS error number, 0 on success.
 // A file without the owner's write permission is read-only: opening it for writing
-// fails with 5 even for root.
+// fails with 5 even for root. A file is never written through a link: opening a link for
+// writing fails with 5 too.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,6 +33,11 @@ int Seek(DosFile& file, int64_t offset);
 int SeekEnd(DosFile& file);
 int Size(DosFile& file, int64_t* size);
 int Close(DosFile& file);
+
+// Whether the name is a symbolic link (one that leads nowhere too).
+bool IsLink(const std::string& dosPath);
+// The host path of the file itself, every link followed; "" when it leads nowhere.
+std::string LinkedFile(const std::string& dosPath);
 
 int Erase(const std::string& dosPath);
 int Rename(const std::string& from, const std::string& to);  // replaces `to` atomically

@@ -64,11 +64,11 @@ void CheckCommandInterpreter() {
   dos::Halt(dos::kFileNotFound);
 }
 
-// An upload of that name, where the work directory would be made.
+// An upload of that name, or a link, where the work directory would be made.
 bool WorkDirIsAFile() {
   uint8_t attributes = 0;
-  return dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
-         !(attributes & dos::kAttrDirectory);
+  return dos::IsLink(S.MainDir + "TEMPMVX") || (dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
+                                               !(attributes & dos::kAttrDirectory));
 }
 
 void MakeWorkDir() {
@@ -147,7 +147,9 @@ bool AreaBlocked() {
   if (name.empty()) name = OwnNameTaken(S.MainDir, true);
   if (name.empty()) return false;
   S.ArchiveDir = S.MainDir;
-  ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
+  // A log that is a link is not written at all.
+  if (name != "MORVEL.LOG")
+    ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
              "works. Nothing was treated; move or rename that file, and run again.");
   screen::TextColor(4);
   StatusLine(name + " is in the way: nothing treated");

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "platform/dos_path.h"
+#include "platform/ownership.h"
 #include "platform/process_control.h"
 #include "testkit/e2e.h"
 
@@ -94,6 +96,85 @@ TEST_F(SharedBoardTest, AnUnpackedDirectoryThatDeniesItsOwnerIsOpenedUp) {
   EXPECT_FALSE(area.Exists("files/TEMPMVX"));
   EXPECT_TRUE(area.Exists("files/LOCKED.LZH")) << Log();
   EXPECT_TRUE(area.Exists("files/NEXT.LZH")) << Log();
+}
+
+}  // namespace
+
+namespace {
+
+// A link under the name of a file Morvel writes in the area, to an outside file or to
+// none: nothing is treated, nothing is written through it, and the screen says which name
+// is in the way.
+TEST_F(SharedBoardTest, ALinkUnderOneOfMorvelsNamesIsInTheWay) {
+  for (const char* name : {"MORVEL.log", "ARCPATCH.MVX", "arc.bat", "arcscan.bat", "ALARM.MVX", "TEMPMVX"}) {
+    SCOPED_TRACE(name);
+    area.Write("victim/FILE.TXT", "outside");
+    for (const char* to : {"victim/FILE.TXT", "victim/NEW.TXT"}) {
+      e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+      fs::create_symlink(area.Path(to), area.Path(std::string("files/") + name));
+      e2e::Result r = Morvel();
+      EXPECT_EQ(r.exitCode, 11) << r.output;
+      EXPECT_NE(r.output.find(dos::UpperCase(name) + " is in the way: nothing treated"), std::string::npos)
+          << r.output;
+      EXPECT_EQ(area.Read("victim/FILE.TXT"), "outside");
+      EXPECT_FALSE(area.Exists("victim/NEW.TXT"));
+      EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
+      fs::remove_all(area.Path("files"));
+      fs::create_directories(area.Path("files"));
+    }
+  }
+}
+
+// A file list that is a link: rewritten in its target's place when that lies in the area
+// (the link stays a link), left as it is with a problem entry when it leads outside.
+TEST_F(SharedBoardTest, AFileListThatIsALinkIsRewrittenOnlyInsideTheArea) {
+  Config("P Files.BBS\r\n");
+  for (bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "inside" : "outside");
+    std::string target = inside ? "files/LISTS/REAL.BBS" : "victim/REAL.BBS";
+    area.Write(target, "UPLOAD.ZIP  An upload\r\n");
+    e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+    fs::create_symlink(area.Path(target), area.Path("files/Files.BBS"));
+    e2e::Result r = Morvel();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::is_symlink(area.Path("files/Files.BBS")));
+    EXPECT_EQ(area.Read(target), inside ? "UPLOAD.LZH  An upload\r\n" : "UPLOAD.ZIP  An upload\r\n");
+    if (!inside)
+      EXPECT_NE(Log().find("is a link to " + area.Path(target) + ", outside the file area: the list is left as it is"),
+                std::string::npos) << Log();
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The list keeps the owner, group and mode the board gave it, and a new archive takes
+// those of the archive it was converted from. Giving them another owner needs root: without
+// it, the modes alone are kept and looked at.
+TEST_F(SharedBoardTest, WhatIsWrittenInThePlaceOfAnotherKeepsItsOwnerAndMode) {
+  Config("P Files.BBS\r\n");
+  area.Write("files/Files.BBS", "UPLOAD.ZIP  An upload\r\n");
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  fs::permissions(area.Path("files/Files.BBS"), fs::perms(0664));
+  fs::permissions(area.Path("files/UPLOAD.ZIP"), fs::perms(0640));
+  bool root = dos::IsSuperUser();
+  if (root) e2e::MustRun({"chown", "65534:65534", area.Path("files/Files.BBS"), area.Path("files/UPLOAD.ZIP")}, "");
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(area.Read("files/Files.BBS"), "UPLOAD.LZH  An upload\r\n");
+  dos::Ownership list, made;
+  ASSERT_TRUE(dos::GetOwnership(e2e::DosPath(area.Path("files/Files.BBS")), &list));
+  ASSERT_TRUE(dos::GetOwnership(e2e::DosPath(area.Path("files/UPLOAD.LZH")), &made));
+  EXPECT_EQ(list.mode, 0664u);
+  EXPECT_EQ(made.mode, 0640u);
+  if (!root) return;
+  EXPECT_EQ(list.owner, 65534u);
+  EXPECT_EQ(list.group, 65534u);
+  EXPECT_EQ(made.owner, 65534u);
+  EXPECT_EQ(made.group, 65534u);
 }
 
 }  // namespace
