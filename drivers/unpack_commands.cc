@@ -71,6 +71,7 @@ void SetUnpackExitCode(uint16_t code) { lastExitCode = code; }
 
 void UnpackArchive(char kind) {
   lastExitCode = 0;
+  S.StepRefused = false;
   if (kind == 'Z') S.ArchiveDir = AddBackslash(S.ArchiveDir);
   UnpackStep step;
   if (!PlanUnpack(kind, S.ArchiveDir + S.CurrentArchive, S.TempDir, &step)) return;

@@ -173,7 +173,10 @@ size_t NextPlaceAhead() { return A.queue.empty() ? 0 : A.queue.back()->place + 1
 bool UnpackAhead(const std::string& name, char kind, size_t place) {
   std::string archive = AddBackslash(S.ArchiveDir) + name;
   UnpackStep inHand, step;
-  if (!A.on || !PlanUnpack(kind, archive, S.TempDir, &inHand) || inHand.tail.size() > 126) return false;
+  // A step that DOS would refuse in hand is refused there, as one at a time.
+  if (!A.on || !PlanUnpack(kind, archive, S.TempDir, &inHand) || inHand.tail.size() > kTailLimit ||
+      inHand.batchCommand.size() > kBatchLineLimit || ScanCommandFor(S.TempDir).size() > kBatchLineLimit)
+    return false;
   auto job = std::make_unique<Job>();
   if (!MakeJobDirs(job.get())) {
     RemoveJob(*job);
@@ -225,6 +228,7 @@ bool TakeUnpackAhead(size_t place) {
   OpenUpWorkDir();
   if (!job.mute) screen::Write(job.unpack.output);
   if (job.kind == 'Z') S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  S.StepRefused = false;
   SetUnpackExitCode(job.unpack.status);
   A.taken = std::move(A.queue.front());
   A.queue.pop_front();

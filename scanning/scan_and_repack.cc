@@ -49,7 +49,15 @@ void ScanFailure(uint16_t status) {
 
 }  // namespace
 
+bool KeptForLength() {
+  if (!S.StepRefused) return false;
+  EmptyWorkDir();
+  --Table.EntryCount;
+  return true;
+}
+
 bool UnpackSucceeded() {
+  if (KeptForLength()) return false;
   uint16_t code = UnpackExitCode();
   if (code == 0 && UnpackGaveEveryMember()) return true;
   if (code != 0) {
@@ -75,6 +83,10 @@ void ScanAndRepack() {
   if (!ahead) {
     WriteBatchFile(kScanBatch, ScanCommandFor(S.TempDir), "CTTY CON");
     CommandResult r = RunCommand(std::string("/C ") + kScanBatch, kScanBatch);
+    if (KeptForLength()) {
+      EraseOwnFile(kScanBatch);
+      return;
+    }
     // An interpreter that could not start gave no verdict at all: that is a failed scan,
     // not a clean one.
     status = r.StartError ? 2 : r.ExitCode;
