@@ -26,7 +26,7 @@ uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second
 // tm_isdst -1 (not known), ready for mktime or timegm.
 std::tm DosFields(uint32_t dosDateTime);
 
-bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
-bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
+[[nodiscard]] bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
 
 }  // namespace codecs

@@ -88,14 +88,19 @@ void ReturnToArchiveDir(bool asMessage) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
 }
 
+// The files are erased by the work directory's full path: a work directory that cannot be
+// made current (which goes unreported) never has the directory that is current emptied.
+// The read-only marks are taken off inside the work directory only.
 void ClearWorkDir() {
-  dos::ChangeDir(S.TempDir);
-  RunCommand("/C attrib -R *.* > nul");
+  std::string workDir = AddBackslash(S.TempDir);
+  // A file attrib leaves read-only fails its erase below, which reports it.
+  if (dos::ChangeDir(S.TempDir) == 0) static_cast<void>(RunCommand("/C attrib -R *.* > nul"));
   dos::SearchRec search;
-  for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
+  for (int rc = dos::FindFirst(workDir + "*.*", dos::kAttrAny, search); rc == 0;
+       rc = dos::FindNext(search)) {
     uint8_t attr = search.entry.attributes;
     if (attr == dos::kAttrVolume || attr == dos::kAttrDirectory) continue;
-    CheckIo(dos::Erase(search.entry.name), search.entry.name);
+    CheckIo(dos::Erase(workDir + search.entry.name), search.entry.name);
   }
 }
 

@@ -15,7 +15,7 @@ struct CommandResult {
 
 // No program that lies in the area runs: `stepBatch` names the one batch file the step
 // wrote for this tail, the only one there that may ("" for none).
-CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
+[[nodiscard]] CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
 // A four-line batch file in the current directory; a failure stops the program.
 void WriteBatchFile(const std::string& name, const std::string& command,
                     const std::string& consoleLine);

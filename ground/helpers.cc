@@ -9,7 +9,7 @@ bool FileExists(const std::string& name) {
   if (name.empty()) return false;
   dos::DosFile file;
   if (dos::OpenReadWrite(file, name) != 0) return false;
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return true;
 }
 

@@ -22,7 +22,7 @@ bool LeadingBytes(const std::string& path, size_t count, std::string* bytes) {
   bytes->assign(count, '\0');
   size_t got = 0;
   int error = dos::Read(file, bytes->data(), count, &got);
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return error == 0 && got == count;
 }
 
@@ -36,7 +36,7 @@ bool EndsWith(const std::string& path, char secondLast) {
   bool ok = dos::Read(file, head, 2, &got) == 0 && got == 2 && dos::Size(file, &size) == 0 &&
             dos::Seek(file, size - 2) == 0 && dos::Read(file, tail, 2, &gotTail) == 0 &&
             gotTail == 2;
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return ok && head[0] == '\x1a' && tail[0] == secondLast && tail[1] == '\0';
 }
 
@@ -100,7 +100,7 @@ std::string ReadArjStoredName(const std::string& path) {
       if (c == '\0') break;
     }
   }
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return name;
 }
 

@@ -109,6 +109,11 @@ int Close(DosFile& file) {
   return result;
 }
 
+void CloseUnwritten(DosFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+}
+
 int Erase(const std::string& dosPath) {
   std::string host = ResolveHost(dosPath);
   struct stat st;
