@@ -1,6 +1,7 @@
 #include "drivers/command_runner.h"
 
 #include "drivers/own_files.h"
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
@@ -35,9 +36,11 @@ std::vector<std::string> AreaDirs() {
 }  // namespace
 
 CommandResult RunCommand(const std::string& tail, const std::string& stepBatch) {
+  CheckWorkDir();
   dos::GuardChildren(AreaDirs(), stepBatch);
   dos::ExecResult r = dos::Exec(S.ComSpec.substr(0, 79), tail.substr(0, 126),
                                 consoleMuted ? dos::Console::Null : dos::Console::Screen);
+  CheckWorkDir();
   return CommandResult{r.startError, r.startError ? uint16_t{0} : r.status};
 }
 
@@ -69,9 +72,7 @@ void MuteConsoleOutput() { consoleMuted = true; }
 void RestoreConsoleOutput() { consoleMuted = false; }
 bool ConsoleMuted() { return consoleMuted; }
 
-void EnterWorkDir() {
-  if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
-}
+void EnterWorkDir() { EnterHeldWorkDir(); }
 
 void ReturnToArchiveDir(bool asMessage) {
   S.ArchiveDir = StripBackslash(S.ArchiveDir);
@@ -88,19 +89,15 @@ void ReturnToArchiveDir(bool asMessage) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
 }
 
-// The files are erased by the work directory's full path: a work directory that cannot be
-// made current (which goes unreported) never has the directory that is current emptied.
-// The read-only marks are taken off inside the work directory only.
 void ClearWorkDir() {
-  std::string workDir = AddBackslash(S.TempDir);
+  EnterHeldWorkDir();
   // A file attrib leaves read-only fails its erase below, which reports it.
-  if (dos::ChangeDir(S.TempDir) == 0) static_cast<void>(RunCommand("/C attrib -R *.* > nul"));
+  static_cast<void>(RunCommand("/C attrib -R *.* > nul"));
   dos::SearchRec search;
-  for (int rc = dos::FindFirst(workDir + "*.*", dos::kAttrAny, search); rc == 0;
-       rc = dos::FindNext(search)) {
+  for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     uint8_t attr = search.entry.attributes;
     if (attr == dos::kAttrVolume || attr == dos::kAttrDirectory) continue;
-    CheckIo(dos::Erase(workDir + search.entry.name), search.entry.name);
+    CheckIo(EraseInWorkDir(search.entry.hostName), search.entry.name);
   }
 }
 

@@ -15,6 +15,9 @@ constexpr int32_t kProbableErrorLimit = 1000000;
 
 std::string LogName() { return S.ArchiveDir + "MORVEL.log"; }
 
+// A log that is a link is never written (the start-up check says it is in the way).
+bool LogIsALink() { return dos::IsLink(LogName()); }
+
 // The log, opened at its end; created with its header line when it does not exist.
 dos::DosFile OpenLog() {
   dos::DosFile log;
@@ -88,6 +91,7 @@ std::string FormatTime(int hour, int minute, int second) {
 }
 
 void RunReport() {
+  if (LogIsALink()) return;
   bool probableError = false;
   dos::DosFile log = OpenLog();
   int processed = PlacedCount();
@@ -122,6 +126,7 @@ void RunReport() {
 void ProblemLog(const std::string& text) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
   S.SoundOn = true;
+  if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
   dos::DateTime now = dos::Now();
   Put(log, "**** PROBLEM **** the " + DateText() + " at " +
@@ -133,6 +138,7 @@ void ProblemLog(const std::string& text) {
 
 void NoteLog(const std::string& text) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
   Put(log, text + "\r\n");
   CloseLog(log);

@@ -43,7 +43,7 @@ void IdentifySingle() {
 }  // namespace
 
 bool SingleArchiveMissing() {
-  Text<80> p1 = UpperCase(dos::ParamStr(1));
+  std::string p1 = UpperCase(dos::ParamStr(1));
   if (dos::ParamCount() < 1 || dos::ParamCount() > 5 || NamesKind(p1)) return false;
   std::string dir, name;
   SplitArchiveParam(p1, &dir, &name);
@@ -68,9 +68,11 @@ void ChooseMode() {
     S.TargetKind = IsKindLetter(kind) ? kind : 'L';
     if (kind == 'S') S.SoundOn = true;
   }
+  // The archive's directory, named in full, is a drive of its own, like the area.
   std::string dir, name;
-  SplitArchiveParam(p1, &dir, &name);
-  S.ArchiveDir = dir.empty() ? AddBackslash(S.MainDir) : dir.substr(0, 67);
+  SplitArchiveParam(UpperCase(dos::ParamStr(1)), &dir, &name);
+  bool absolute = dir.size() >= 2 && dir[1] == ':';
+  S.ArchiveDir = dir.empty() ? AddBackslash(S.MainDir) : absolute ? AddBackslash(dos::OwnDrive(dir)) : dir;
   S.CurrentArchive = name;
   PrepareSingleArchive();
 }

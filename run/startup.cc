@@ -5,6 +5,7 @@
 
 #include "drivers/own_files.h"
 #include "drivers/unpack_commands.h"
+#include "drivers/work_dir.h"
 #include "filelist/patch_file_list.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -63,21 +64,21 @@ void CheckCommandInterpreter() {
   dos::Halt(dos::kFileNotFound);
 }
 
-// An upload of that name, where the work directory would be made.
+// An upload of that name, or a link, where the work directory would be made.
 bool WorkDirIsAFile() {
   uint8_t attributes = 0;
-  return dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
-         !(attributes & dos::kAttrDirectory);
+  return dos::IsLink(S.MainDir + "TEMPMVX") || (dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
+                                               !(attributes & dos::kAttrDirectory));
 }
 
 void MakeWorkDir() {
-  if (dos::MakeDir("TEMPMVX") == 0) return;
+  if (dos::MakeDir("TEMPMVX") == 0 && HoldWorkDir()) return;
   screen::TextColor(4);
   StatusLine("Erreur de cr\x82" "ation du r\x82pertoire");
   screen::TextColor(15);
   // Files left in the work directory by an earlier run (after a virus alarm they are the
   // unpacked, possibly infected files) would be packed into this run's archives.
-  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
+  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX") || !HoldWorkDir()) S.WorkDirBlocked = true;
 }
 
 bool AsksForHelp() {
@@ -146,7 +147,9 @@ bool AreaBlocked() {
   if (name.empty()) name = OwnNameTaken(S.MainDir, true);
   if (name.empty()) return false;
   S.ArchiveDir = S.MainDir;
-  ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
+  // A log that is a link is not written at all.
+  if (name != "MORVEL.LOG")
+    ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
              "works. Nothing was treated; move or rename that file, and run again.");
   screen::TextColor(4);
   StatusLine(name + " is in the way: nothing treated");
@@ -165,9 +168,12 @@ void StartUp() {
   S.TreatAllowed = true;
   CursorOff();
   Lists = ConfigLists{};
+  // The area and the program's directory are drives of their own, so that no command
+  // names them by their whole host path.
+  dos::OwnDrive(dos::CurrentDir());
   std::string dir, name, ext;
   dos::SplitPath(dos::ParamStr(0), &dir, &name, &ext);
-  S.HomeDir = dir;
+  S.HomeDir = dir.empty() ? dir : AddBackslash(dos::OwnDrive(dir));
   S.NoVirusText = "No Virus Found";
   S.VirusFoundText = "VIRUS FOUND !";
   S.VirusActionText = "None !";
@@ -199,14 +205,14 @@ void StartUp() {
   S.ArchiveDir = "";
   S.CurrentKind = 'Z';
   CheckCommandInterpreter();
-  MakeWorkDir();
   S.TempDir = S.MainDir + "TEMPMVX";
+  MakeWorkDir();
 }
 
 void RemoveWorkDir() {
   int error = S.MainDir.size() <= 2 ? dos::ChangeDir("\\") : dos::ChangeDir(S.MainDir);
   if (error) ShowDirChangeError();
-  if (dos::RemoveDir(S.TempDir) != 0) ShowDirChangeError();
+  RemoveHeldWorkDir();
 }
 
 void ShowUsage() {

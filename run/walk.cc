@@ -106,8 +106,9 @@ char IdentifyForWalk(const std::string& name, int32_t size) {
 }
 
 void AdmitFile(dos::DirEntry& entry) {
-  S.TreatAllowed = true;
-  if (!S.ConfigPresent) return;
+  // A work directory that could not be emptied would mix its files into the next archive.
+  S.TreatAllowed = !S.WorkDirBlocked;
+  if (!S.ConfigPresent || S.WorkDirBlocked) return;
   for (auto* list : {&Lists.SkipPatternList, &Lists.SkipNameList})
     for (auto& item : list->Entries) item = UpperCase(item);
   for (auto& item : Lists.SkipNameList.Entries)

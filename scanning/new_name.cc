@@ -1,5 +1,6 @@
 #include "scanning/new_name.h"
 
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_file.h"
@@ -88,7 +89,7 @@ bool NewArchiveHoldsAll(const PackCheck& check) {
                check.listed && SameMembers(made, check.files, true);
   if (whole) return true;
   Problem(name + " not replaced: the new archive does not hold the files packed, kept as found");
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   return Withdrawn(true);
 }
 

@@ -1,12 +1,14 @@
 #include "drivers/command_runner.h"
 #include "drivers/own_files.h"
 #include "drivers/pack_commands.h"
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/ownership.h"
 #include "platform/screen.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -21,7 +23,12 @@ namespace {
 void ApplyKillList() {
   for (int i = 1; i <= Lists.KillList.Count(); ++i) {
     std::string name = S.TempDir + "\\" + Lists.KillList[i];
-    if (FileExists(name)) CheckIo(dos::Erase(name), name);
+    dos::SearchRec search;
+    if (!FileExists(name) || dos::FindFirst(name, dos::kAttrAny, search) != 0) continue;
+    if (Lists.KillList[i].find('\\') == std::string::npos)
+      CheckIo(EraseInWorkDir(search.entry.hostName), name);
+    else
+      CheckIo(dos::Erase(name), name);
   }
 }
 
@@ -43,7 +50,7 @@ void ReturnToMainDir() {
 }
 
 void RunTempCommands() {
-  if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
+  EnterHeldWorkDir();
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
   CheckIo(dos::Write(file, TempCommandText()), "Gorvalin.bat");
@@ -63,10 +70,7 @@ void RunTempCommands() {
 // area's own files (and whatever its links lead to) keep their attributes.
 void ClearAttributes() {
   std::string back = dos::CurrentDir();
-  if (dos::ChangeDir(S.TempDir) != 0) {
-    ShowDirChangeError();
-    return;
-  }
+  EnterHeldWorkDir();
   uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
   CheckIo(dos::ChangeDir(back), back);
   if (e != 0) StatusLine(ErrorText(e));
@@ -82,7 +86,7 @@ bool OwnNameAmongTheFiles() {
       S.CurrentArchive + " holds " + name + ", the name of a file of Morvel's: kept as found";
   ProblemLog(text);
   StatusLine(text);
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   --Table.EntryCount;
   return true;
 }
@@ -94,6 +98,10 @@ std::string CopyBackDestination() {
 
 void PlaceNewArchive() {
   std::string newArchive = S.TempDir + "\\" + S.CurrentArchive;
+  // The new archive takes the owner, group and mode of the archive it comes from (the one
+  // it replaces, when repacked under its own name), taken before the copy.
+  dos::Ownership kept;
+  bool known = dos::GetOwnership(S.ArchiveDir + Table.Entries[Table.EntryCount].OldName, &kept);
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
   if (e != 0) StatusLine(ErrorText(e));
   TableEntry& entry = Table.Entries[Table.EntryCount];
@@ -112,6 +120,8 @@ void PlaceNewArchive() {
   } else {
     entry.NewSize = search.entry.size;
     entry.Placed = true;
+    std::string why;
+    if (known && !dos::SetOwnership(placed, kept, &why)) ProblemLog(S.CurrentArchive + " placed, but " + why);
     if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
   }
   e = RunCommand("/C del " + newArchive + " > nul").ExitCode;
@@ -139,7 +149,7 @@ void RepackAndReplace() {
     StatusLine(message);
     --Table.EntryCount;
     // Whatever the packer left would end up in the next archive of the walk.
-    CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+    EmptyWorkDir();
   }
   StatusLine("");
 }

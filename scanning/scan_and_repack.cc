@@ -3,6 +3,7 @@
 #include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
 #include "drivers/unpack_stops.h"
+#include "drivers/work_dir.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -56,7 +57,7 @@ bool UnpackSucceeded() {
     ProblemLog(lead + (why.empty() ? "" : ": " + why) + "), kept as found");
     StatusLine(lead + "), kept as found");
   }
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   --Table.EntryCount;
   return false;
 }

@@ -141,8 +141,8 @@ TEST(Startup, LeftOverWorkDirectory) {
   EXPECT_NE(log.find("TEMPMVX is not empty"), std::string::npos) << log;
   // The reason, with what the directory holds, on the final screen and in the transcript.
   std::string reason =
-      " Nothing was treated: an earlier run that stopped early left its work directory\n " +
-      e2e::DosPath(area.path) + "\\TEMPMVX holding .mvx-stage-1/ INFECTED.COM\n"
+      " Nothing was treated: an earlier run that stopped early left its work directory\n"
+      " D:\\TEMPMVX holding .mvx-stage-1/ INFECTED.COM\n"
       " After a virus alarm these are the unpacked files. Look at them, delete them\n"
       " and the directory, and run again.\n";
   EXPECT_NE(r.output.find(reason + " Thank you for using Morvel"), std::string::npos) << r.output;
@@ -178,8 +178,8 @@ TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
   EXPECT_TRUE(area.Exists("files/A.LZH"));
   EXPECT_TRUE(area.Exists("other/B.LZH"));
   std::string second = area.Read("second.log");
-  std::string refused = "Morvel: another run is working in " + e2e::DosPath(area.Path("files")) +
-                        "; this one stops and touches nothing.\nexit 10\n";
+  // The second run, started by the first, sees the first one's drives: the area is D:.
+  std::string refused = "Morvel: another run is working in D:\\; this one stops and touches nothing.\nexit 10\n";
   EXPECT_EQ(second.rfind(refused, 0), 0u) << second;
   EXPECT_NE(second.find(" Thank you for using Morvel V.1.93  \nexit 0\n"), std::string::npos) << second;
   std::string log = area.Read("files/MORVEL.log");
@@ -199,17 +199,22 @@ TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
   EXPECT_TRUE(area.Exists("files/A.LZH")) << r.output;
 }
 
+// The area is a drive of its own, however deep its host path; below a drive the operator
+// mounted it keeps that drive's form, which may be deeper than DOS allows.
 TEST(Startup, DirectoryTooDeepForDos) {
   Area area;
   std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
   std::filesystem::create_directories(area.Path(deep));
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(deep));
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.path}});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.output.find("MORVEL_DRIVE_"), std::string::npos) << r.output;
   EXPECT_TRUE(area.List(deep).empty());
-  r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.Path("AAAAAAAA")}});
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(area.Exists(deep + "/MORVEL.log"));
+  for (const std::string& mount : {std::string(), area.Path("AAAAAAAA")}) {
+    std::filesystem::remove(area.Path(deep + "/MORVEL.log"));
+    r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", mount}});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(area.Exists(deep + "/MORVEL.log"));
+  }
 }
 
 // With the area as drive F:, the current directory after "F:" is exactly as long as the
