@@ -124,7 +124,10 @@ void PatchFileList() {
   if (renames > 0) {
     uint8_t attributes = 0;
     CheckIo(dos::GetAttributes(path, &attributes), path);
-    if (attributes & dos::kAttrReadOnly) CheckIo(dos::kAccessDenied, path);
+    if (attributes & dos::kAttrReadOnly) {
+      ProblemLog(path + " is read-only: the new names cannot be written into it");
+      CheckIo(dos::kAccessDenied, path);
+    }
 
     list.Entries.resize(1);
     for (int i = 1; i <= Table.EntryCount; ++i)
