@@ -20,7 +20,7 @@ struct ExecResult {
 
 // `program` is a DOS path or, holding '/', a host path. The program gets exactly two
 // arguments: its own path and the tail cut at 126 characters.
-ExecResult Exec(const std::string& program, const std::string& tail, Console console);
+[[nodiscard]] ExecResult Exec(const std::string& program, const std::string& tail, Console console);
 
 // The host file of `program` as Exec takes it: a DOS path, or a host path when it holds '/'.
 std::string ProgramHostPath(const std::string& program);
@@ -29,7 +29,7 @@ bool ProgramExists(const std::string& program);
 
 // Runs a host program with a whole argument vector (for the DOS tools), its standard
 // streams inherited unless a descriptor is given (-1 keeps the parent's).
-ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
+[[nodiscard]] ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
                     int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
 
 // 0 and the status for a wait status of the host.
