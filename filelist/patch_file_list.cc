@@ -117,7 +117,10 @@ void PatchFileList() {
   dos::FileLock held;
   uint8_t attributes = 0;
   if (renames > 0 && dos::GetAttributes(path, &attributes) == 0) {
-    if (attributes & dos::kAttrReadOnly) CheckIo(dos::kAccessDenied, path);
+    if (attributes & dos::kAttrReadOnly) {
+      ProblemLog(path + " is read-only: the new names cannot be written into it");
+      CheckIo(dos::kAccessDenied, path);
+    }
     if (!ListInTheArea(path, &written) || !TakeLock(held, written)) {
       CursorOn();
       return;

@@ -34,7 +34,7 @@ void ApplyKillList() {
 
 void ApplyAddList() {
   for (int i = 1; i <= Lists.AddList.Count(); ++i)
-    if (FileExists(Lists.AddList[i]))
+    if (FileReadable(Lists.AddList[i]))
       RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul ");
 }
 
