@@ -203,3 +203,20 @@ TEST_F(SharedBoardTest, LinesAddedToTheListDuringTheRewriteAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// An upload holding an archive under the new archive's own name: the new archive is made,
+// with every member, the inner archive among them.
+TEST_F(SharedBoardTest, AMemberNamedLikeTheNewArchiveIsPackedAsAMember) {
+  e2e::MakeArchive('L', area.Path("INNER.LZH"), {{"TINY.TXT", "tiny"}});
+  e2e::Tree upload = {{"README.TXT", "read me\r\n"}, {"PROG.EXE", std::string(3000, 'P')},
+                      {"UPLOAD.LZH", area.Read("INNER.LZH")}};
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), upload);
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(e2e::ReadArchive('L', area.Path("files/UPLOAD.LZH")), upload) << Log();
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+}
+
+}  // namespace
