@@ -1,9 +1,10 @@
 #include "run/host_options.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "ground/state.h"
+#include "platform/dos_env.h"
+#include "platform/dos_host.h"
 #include "platform/host_process.h"
 
 namespace morvel {
@@ -15,11 +16,22 @@ struct Engine {
   std::vector<std::string> argv;  // what makes it say its version on its first line
 };
 
+// The engine in the first directory of PATH that holds it; a relative entry (the current
+// directory, which may be a file area) is passed over, so no upload answers for an engine.
+std::string EnginePath(const std::string& program) {
+  for (const std::string& dir : dos::HostPathDirs()) {
+    std::string path = dir + "/" + program;
+    if (!dir.empty() && dir[0] == '/' && dos::IsHostExecutable(path)) return path;
+  }
+  return "";
+}
+
 // The first line the engine prints, up to where its version ends; "" when it is missing.
 std::string EngineVersion(const Engine& engine) {
   dos::CapturedCommand command;
   command.argv = engine.argv;
-  command.program = engine.program;
+  command.program = EnginePath(engine.program);
+  if (command.program.empty()) return "";
   command.joinErrors = true;
   dos::CapturedRun run = dos::RunCaptured(command);
   if (run.exitCode < 0) return "";
@@ -35,7 +47,7 @@ std::string EngineVersion(const Engine& engine) {
 HostOptions ReadHostOptions(int argc, char** argv) {
   HostOptions options;
   const char kSummary[] = "--summary=";
-  if (const char* env = std::getenv("MORVEL_SUMMARY")) options.summaryPath = env;
+  options.summaryPath = dos::GetEnv("MORVEL_SUMMARY");
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
     if (i > 0 && (arg == "--version" || arg == "-V")) options.version = true;
