@@ -50,6 +50,7 @@ void ReturnToMainDir() {
 }
 
 void RunTempCommands() {
+  if (!S.LongTempCommand.empty() && !FitsDos(S.LongTempCommand, kListEntryLength, "MORVEL.MVX")) return;
   EnterHeldWorkDir();
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
@@ -103,6 +104,7 @@ void PlaceNewArchive() {
   dos::Ownership kept;
   bool known = dos::GetOwnership(S.ArchiveDir + Table.Entries[Table.EntryCount].OldName, &kept);
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
+  if (KeptForLength()) return;
   if (e != 0) StatusLine(ErrorText(e));
   TableEntry& entry = Table.Entries[Table.EntryCount];
   std::string placed = S.ArchiveDir + S.CurrentArchive;
@@ -144,6 +146,7 @@ void RepackAndReplace() {
   // the packer made there is.
   const std::string member = dos::FileIdentity(dos::ResolveHost(S.TempDir + "\\" + PackerName(S.CurrentArchive, S.TargetKind)));
   PackArchive(S.TargetKind);
+  if (KeptForLength()) return;
   const std::string made = S.TempDir + "\\" + S.CurrentArchive;
   if (FileExists(made) && (member.empty() || dos::FileIdentity(dos::ResolveHost(made)) != member)) {
     if (NewArchiveHoldsAll(check)) PlaceNewArchive();
