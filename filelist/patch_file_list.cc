@@ -42,8 +42,9 @@ constexpr size_t kWriteBlock = 1 << 16;
 
 // Erases what was made of the temporary file, then stops with `error`.
 void AbandonTemp(dos::DosFile& file, const std::string& tempPath, int error) {
-  if (file.fd >= 0) dos::Close(file);
-  dos::Erase(tempPath);
+  // `error` is what is reported: the close and erase of what it left are a clean-up.
+  static_cast<void>(dos::Close(file));
+  static_cast<void>(dos::Erase(tempPath));
   CheckIo(error, tempPath);
 }
 
@@ -139,7 +140,7 @@ void PatchFileList() {
     int error = 0;
     bool more = dos::NextLine(source, &line, &error);
     if (error) {
-      dos::CloseText(source);
+      dos::CloseUnwritten(source.file);
       CheckIo(error, path);
     }
     if (!more) break;
@@ -147,7 +148,7 @@ void PatchFileList() {
     ++LinesTotal;
   }
   if (int error = dos::RestAfterText(source, &afterText)) {
-    dos::CloseText(source);
+    dos::CloseUnwritten(source.file);
     CheckIo(error, path);
   }
   CheckIo(dos::CloseText(source), path);
@@ -188,7 +189,7 @@ void PatchFileList() {
     fresh.Take(dos::ResolveHost(tempPath), &unlocked);
     dos::RunTestHook("MORVEL_TEST_LIST_HOOK", dos::ResolveHost(written));
     if (int error = dos::Rename(tempPath, written)) {
-      dos::Erase(tempPath);
+      static_cast<void>(dos::Erase(tempPath));  // the rename's error is the one reported
       CheckIo(error, written);
     }
     CatchUp(held, sizeRead, fresh, written);

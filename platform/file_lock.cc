@@ -80,7 +80,8 @@ bool FileLock::Append(const std::string& bytes, std::string* error) {
 
 void RunTestHook(const char* variable, const std::string& argument) {
   const char* program = std::getenv(variable);
-  if (program && *program) RunAndWait(HostRun(program, {program, argument}));
+  // The test looks at what its program did; how it ended is no business of the run.
+  if (program && *program) static_cast<void>(RunAndWait(HostRun(program, {program, argument})));
 }
 
 }  // namespace dos
