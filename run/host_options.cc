@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ground/state.h"
+#include "platform/dos_host.h"
 #include "platform/host_process.h"
 
 namespace morvel {
@@ -15,11 +16,22 @@ struct Engine {
   std::vector<std::string> argv;  // what makes it say its version on its first line
 };
 
+// The engine in the first directory of PATH that holds it; a relative entry (the current
+// directory, which may be a file area) is passed over, so no upload answers for an engine.
+std::string EnginePath(const std::string& program) {
+  for (const std::string& dir : dos::HostPathDirs()) {
+    std::string path = dir + "/" + program;
+    if (!dir.empty() && dir[0] == '/' && dos::IsHostExecutable(path)) return path;
+  }
+  return "";
+}
+
 // The first line the engine prints, up to where its version ends; "" when it is missing.
 std::string EngineVersion(const Engine& engine) {
   dos::CapturedCommand command;
   command.argv = engine.argv;
-  command.program = engine.program;
+  command.program = EnginePath(engine.program);
+  if (command.program.empty()) return "";
   command.joinErrors = true;
   dos::CapturedRun run = dos::RunCaptured(command);
   if (run.exitCode < 0) return "";

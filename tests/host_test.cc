@@ -95,8 +95,10 @@ TEST_F(HostTest, VersionAndHelp) {
     for (const char* engine : {"UnZip ", "ARJ", "Lhasa "})
       EXPECT_NE(r.output.find(engine), std::string::npos) << r.output;
   }
-  // Engines missing from PATH are named as missing.
-  env["PATH"] = area.Sub("empty");
+  // Engines missing from PATH are named as missing; a program in the current directory (an
+  // upload of the area) does not answer for one, even with PATH naming that directory.
+  fs::copy_file("/bin/echo", area.Path("files/unzip"));
+  env["PATH"] = ":.:" + area.Sub("empty");
   e2e::Result bare = Morvel({"-V"});
   EXPECT_EQ(bare.exitCode, 0);
   EXPECT_NE(bare.output.find("clamscan not found, unzip not found, arj not found, lha not found"),
@@ -150,6 +152,21 @@ TEST_F(HostTest, ADryRunShowsEveryDecisionAndChangesNothing) {
     EXPECT_EQ(Snapshot(area.Path("files")), before);
     EXPECT_FALSE(area.Exists("summary.json"));
   }
+  // One archive named, into the kind the parameters give.
+  e2e::Result one = Morvel({"ONE.ZIP", "a", "-n"});
+  ASSERT_EQ(one.exitCode, 0) << one.output;
+  EXPECT_NE(one.output.find(" Converting into : ARC"), std::string::npos) << one.output;
+  EXPECT_EQ(Count(one.output, " ONE.ZIP would be converted into ONE.ARC\n"), 1u) << one.output;
+  EXPECT_EQ(Snapshot(area.Path("files")), before);
+
+  // An earlier run's work directory: a run would treat nothing, and the dry run says so.
+  area.Write("files/TEMPMVX/LEFT.TXT", "left by a run that stopped");
+  before = Snapshot(area.Path("files"));
+  e2e::Result left = Morvel({"-n"});
+  EXPECT_EQ(left.exitCode, 11) << left.output;
+  EXPECT_NE(left.output.find("Nothing was treated"), std::string::npos) << left.output;
+  EXPECT_EQ(left.output.find("would be converted into"), std::string::npos) << left.output;
+  EXPECT_EQ(Snapshot(area.Path("files")), before);
 }
 
 // The summary's counts are those of the log of the same run; the problem lines go to
