@@ -139,7 +139,8 @@ void ReturnToArchiveDir(bool asMessage) {
 
 void ClearWorkDir() {
   EnterHeldWorkDir();
-  RunCommand("/C attrib -R *.* > nul");
+  // A file attrib leaves read-only fails its erase below, which reports it.
+  static_cast<void>(RunCommand("/C attrib -R *.* > nul"));
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     uint8_t attr = search.entry.attributes;

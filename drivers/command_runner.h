@@ -21,7 +21,7 @@ constexpr size_t kBatchLineLimit = 127;
 // No program that lies in the area runs: `stepBatch` names the one batch file the step
 // wrote for this tail, the only one there that may ("" for none). A tail that DOS would
 // cut is never run, nor any after S.StepRefused is set: nothing runs and both numbers are 0.
-CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
+[[nodiscard]] CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
 // False, with S.StepRefused set, a problem entry and the status line saying which command,
 // its length and how to shorten it, when `command` is longer than the `limit` that
 // `holder` allows.

@@ -94,7 +94,7 @@ void ApplyConfigurationLine(const std::string& line) {
 bool ConfigurationFound() {
   dos::DosFile file;
   if (dos::OpenRead(file, ConfigurationPath()) != 0) return false;
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return true;
 }
 

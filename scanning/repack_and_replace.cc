@@ -35,7 +35,8 @@ void ApplyKillList() {
 void ApplyAddList() {
   for (int i = 1; i <= Lists.AddList.Count(); ++i)
     if (FileReadable(Lists.AddList[i]))
-      RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul ");
+      // A file the copy cannot add is not added; the archive is packed without it.
+      static_cast<void>(RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul "));
 }
 
 void ReturnToMainDir() {

@@ -29,7 +29,8 @@ namespace {
   WriteAlarmFile();
   StatusLine(S.VirusFoundText);
   CursorOn();
-  RunCommand("/c " + S.VirusActionText);
+  // The program stops with the alarm whatever the operator's action does.
+  static_cast<void>(RunCommand("/c " + S.VirusActionText));
   dos::Halt(666);
 }
 
