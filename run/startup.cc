@@ -25,6 +25,7 @@
 #include "run/single_archive.h"
 #include "run/walk.h"
 #include "scanning/scan_and_repack.h"
+#include "scanning/scanner.h"
 
 namespace morvel {
 
@@ -61,6 +62,14 @@ void CheckCommandInterpreter() {
   CursorOn();
   screen::WriteLn(text);
   dos::Halt(dos::kFileNotFound);
+}
+
+// The files a walk will meet, 0 when one archive (or nothing) is treated.
+int WalkFiles() {
+  int count = dos::ParamCount();
+  std::string p1 = UpperCase(dos::ParamStr(1));
+  bool walks = count == 0 || (count <= 5 && p1.size() == 1 && IsKindLetter(p1[0]));
+  return walks ? FilesToWalk() : 0;
 }
 
 // An upload of that name, where the work directory would be made.
@@ -199,6 +208,8 @@ void StartUp() {
   S.ArchiveDir = "";
   S.CurrentKind = 'Z';
   CheckCommandInterpreter();
+  if (dos::GetEnv("MORVEL_SCAN_ALL") == "0") S.ScanAll = false;
+  if (dos::ParamCount() <= 5) ProbeScanner(WalkFiles());
   MakeWorkDir();
   S.TempDir = S.MainDir + "TEMPMVX";
 }
@@ -248,10 +259,11 @@ int RunMorvel() {
     if (UnpackSucceeded()) ScanAndRepack();
   }
   RunReport();
+  SayUnscanned();
   if (!S.WorkDirBlocked) RemoveWorkDir();
   if (S.PatchOn) PatchFileList();
   SayFarewell();
-  return blocked ? kNothingTreatedExit : 0;
+  return blocked ? kNothingTreatedExit : ScanExitCode();
 }
 
 }  // namespace morvel

@@ -11,7 +11,7 @@
 #include "report/screen_layout.h"
 #include "scanning/new_name.h"
 #include "scanning/scan_and_repack.h"
-#include "scanning/scan_daemon.h"
+#include "scanning/scanner.h"
 
 namespace morvel {
 
@@ -48,38 +48,60 @@ void AddWalkEntry(const dos::DirEntry& entry) {
   e.OldTime = entry.time;
 }
 
-void TreatEntry(dos::DirEntry& entry, int* admitted) {
+// An upload in the target kind that needs no repacking is still unpacked and scanned.
+void ScanInTargetKind(const dos::DirEntry& entry) {
+  AddWalkEntry(entry);
+  Table.Entries[Table.EntryCount].NewName = S.CurrentArchive;
+  StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+  UnpackArchive(S.CurrentKind);
+  if (UnpackSucceeded()) ScanOnly();
+}
+
+// False when the walk stops: the scanner is gone, and this archive is not touched.
+bool TreatEntry(dos::DirEntry& entry, int* admitted) {
   AdmitFile(entry);
-  if (!S.TreatAllowed) return;
+  if (!S.TreatAllowed) return true;
   ++*admitted;
   S.CurrentArchive = entry.name;
   ShowProgress(S.CurrentArchive, *admitted, S.TotalFiles);
   S.CurrentKind = IdentifyForWalk(entry.name, entry.size);
-  if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4)) return;
-  if (!IsKindLetter(S.CurrentKind)) return;
+  bool repacked = !(S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4));
+  if (!IsKindLetter(S.CurrentKind) || (!repacked && !S.ScanAll)) return true;
+  if (ScannerGone()) {
+    SayScannerGone(S.CurrentArchive);
+    return false;
+  }
+  if (!repacked) {
+    ScanInTargetKind(entry);
+    return true;
+  }
   AddWalkEntry(entry);
-  if (!NewNameFree()) return;
+  if (!NewNameFree()) return true;
   StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
   UnpackArchive(S.CurrentKind);
   if (UnpackSucceeded()) ScanAndRepack();
+  return true;
 }
 
 }  // namespace
 
-void CountFiles() {
+int FilesToWalk() {
+  int files = 0;
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search))
-    if (!Skipped(search.entry.attributes)) ++S.TotalFiles;
+    if (!Skipped(search.entry.attributes)) ++files;
+  return files;
 }
 
+void CountFiles() { S.TotalFiles += FilesToWalk(); }
+
 void WalkDirectory() {
-  StartScanDaemon(S.TotalFiles);
   S.ArchiveDir = AddBackslash(S.MainDir);
   int admitted = 0;
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     if (Skipped(search.entry.attributes)) continue;
-    TreatEntry(search.entry, &admitted);
+    if (!TreatEntry(search.entry, &admitted)) break;
   }
   screen::TextBackground(0);
 }

@@ -7,6 +7,8 @@
 
 namespace morvel {
 
+// The files a walk of the current directory meets.
+int FilesToWalk();
 void CountFiles();
 void WalkDirectory();
 // Sets TreatAllowed for the entry in hand; may turn its name to upper case.
