@@ -6,39 +6,50 @@ namespace codecs {
 
 namespace {
 
-std::array<uint16_t, 256> MakeCrc16Table() {
-  std::array<uint16_t, 256> table{};
+// Tables for eight bytes a step: table[0] is the usual one byte at a time; table[k][i] is
+// the remainder of byte i followed by k zero bytes, so eight lookups cover eight bytes.
+template <typename Crc>
+using Tables = std::array<std::array<Crc, 256>, 8>;
+
+template <typename Crc>
+Tables<Crc> MakeTables(Crc polynomial) {
+  Tables<Crc> t{};
   for (unsigned i = 0; i < 256; ++i) {
-    uint16_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-    table[i] = c;
+    Crc c = static_cast<Crc>(i);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<Crc>((c >> 1) ^ polynomial) : static_cast<Crc>(c >> 1);
+    t[0][i] = c;
   }
-  return table;
+  for (int k = 1; k < 8; ++k)
+    for (unsigned i = 0; i < 256; ++i) t[k][i] = static_cast<Crc>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+  return t;
 }
 
-std::array<uint32_t, 256> MakeCrc32Table() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    table[i] = c;
+inline uint32_t Le32(const uint8_t* p) {
+  return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The reflected CRC of data, both widths alike (a CRC-16 sits in the low bits).
+template <typename Crc>
+Crc Update(const Tables<Crc>& t, const uint8_t* data, size_t size, uint32_t crc) {
+  for (; size >= 8; data += 8, size -= 8) {
+    const uint32_t a = Le32(data) ^ crc, b = Le32(data + 4);
+    crc = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^ t[3][b & 0xFF] ^
+          t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
   }
-  return table;
+  for (; size > 0; ++data, --size) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
+  return static_cast<Crc>(crc);
 }
 
 }  // namespace
 
 uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc) {
-  static const auto table = MakeCrc16Table();
-  for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xFF];
-  return crc;
+  static const auto tables = MakeTables<uint16_t>(0xA001);
+  return Update(tables, data, size, crc);
 }
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
-  static const auto table = MakeCrc32Table();
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xFF];
-  return ~crc;
+  static const auto tables = MakeTables<uint32_t>(0xEDB88320u);
+  return ~Update(tables, data, size, ~crc);
 }
 
 }  // namespace codecs

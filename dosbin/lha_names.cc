@@ -14,13 +14,13 @@ namespace dosbin {
 
 namespace {
 
-// The stored names of an LZH archive (headers of levels 0 to 2), '/' between parts.
+// The names the members of an LZH archive are unpacked under, '/' between parts.
 bool ReadLzhNames(const std::string& path, std::vector<std::string>* names) {
   std::string d, error;
   std::vector<codecs::LzhHeader> headers;
   bool ok = codecs::ReadWholeFile(path, &d, &error) && codecs::ReadLzhHeaders(d, &headers, &error);
   for (auto& h : headers)
-    if (!h.path.empty()) names->push_back(h.path);
+    if (!codecs::LzhUnpackedPath(h.path).empty()) names->push_back(codecs::LzhUnpackedPath(h.path));
   return ok;
 }
 

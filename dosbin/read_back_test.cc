@@ -109,6 +109,22 @@ TEST_P(ReadBack, AnArchiveThatFailsIsNotPlaced) {
   EXPECT_EQ(entries, 0) << "a temporary file is left";
 }
 
+// An LZH member whose data is whole but whose header keeps another CRC-16 (lhasa says
+// "CRC error") does not read back: the CRC-32 compared with the file packed cannot see it.
+TEST(ReadBackLzh, AHeaderCrcThatDoesNotMatchItsDataFails) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  std::vector<codecs::Member> members = Files(dir);
+  std::string error;
+  ASSERT_TRUE(codecs::WriteLzhArchive(dir.path + "/NEW.LZH", members, &error)) << error;
+  std::string bytes = dir.Read("NEW.LZH");
+  ASSERT_EQ(bytes[20], '\x01') << "a level-1 header";
+  const size_t crcAt = 22 + static_cast<unsigned char>(bytes[21]);
+  bytes[crcAt] ^= 0x01;
+  dir.Write("BAD.LZH", bytes);
+  EXPECT_FALSE(ReadBackArchive(ArchiveFormat::kLzh, dir.path + "/BAD.LZH", members, &error));
+  EXPECT_EQ(error, "it does not read back: READ.ME: CRC-16 mismatch");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ReadBack, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
 

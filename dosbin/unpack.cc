@@ -8,6 +8,7 @@
 #include "dosbin/host_program.h"
 #include "dosbin/unpack_confined.h"
 #include "dosbin/unpack_guard.h"
+#include "platform/held_dir.h"
 #include "platform/write_limit.h"
 
 namespace dosbin {
@@ -15,6 +16,9 @@ namespace dosbin {
 bool RunHostEngine(const HostProgramEngine& engine, const UnpackJob& job, const std::string& staging,
                    std::string* error) {
   int rc = RunProgram(engine.program, engine.args(job, staging), staging);
+  // A member directory of mode 000 would stop every step that walks what came out.
+  std::string unopened;
+  dos::GiveOwnerAccessBelow(staging, &unopened);
   if (engine.after) engine.after(job, staging);
   if (std::find(engine.accepted.begin(), engine.accepted.end(), rc) != engine.accepted.end()) return true;
   *error = engine.program + " failed (exit " + std::to_string(rc) + ")";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "testkit/scratch_dir.h"
@@ -65,6 +66,19 @@ TEST(UnpackGuardTest, StopsBeforeTheFreeSpaceFallsBelowTheReserve) {
   EXPECT_FALSE(all.Allow(0));
   EXPECT_EQ(all.ExitCode(), kExitDiskReserve);
   EXPECT_NE(all.Reason().find("bytes would stay free on the disk (MORVEL_DISK_RESERVE)"), std::string::npos);
+}
+
+// The write at hand counts: 64 MiB above the reserve take a small write, not one of 512 MiB.
+TEST(UnpackGuardTest, TheWriteAtHandMustLeaveTheReserve) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  uint64_t available = std::filesystem::space(dir.path).available;
+  ASSERT_GT(available, 128ull << 20);
+  UnpackLimits limits{available - (64ull << 20), 0, 0};
+  UnpackGuard small(1, dir.path, limits);
+  EXPECT_TRUE(small.Allow(1 << 20));
+  UnpackGuard large(1, dir.path, limits);
+  EXPECT_FALSE(large.Allow(512ull << 20));
+  EXPECT_EQ(large.ExitCode(), kExitDiskReserve);
 }
 
 }  // namespace

@@ -94,20 +94,21 @@ const HostProgramEngine& LhasaEngine() {
   return engine;
 }
 
-// Whether every file member the headers list is in staging with its original size.
+// Whether every file member the headers list is in staging, under the name the unpack
+// gives it, with its original size.
 bool AllCameOut(const std::vector<codecs::LzhHeader>& headers, const std::string& staging) {
   for (auto& h : headers) {
     if (h.method == "-lhd-") continue;
     std::error_code ec;
-    fs::path at = fs::path(staging) / dos::ConfinedPath(h.path);
+    fs::path at = fs::path(staging) / codecs::LzhUnpackedPath(h.path);
     if (!fs::is_regular_file(fs::symlink_status(at, ec)) || fs::file_size(at, ec) != h.originalSize) return false;
   }
   return true;
 }
 
-// Level 2 headers give Unix seconds, the others a DOS date and time.
+// Levels 2 and 3 give Unix seconds, the others a DOS date and time.
 time_t LzhTime(const codecs::LzhHeader& h) {
-  return h.level == 2 ? static_cast<time_t>(h.stamp) : codecs::HostTimeFromDos(h.stamp);
+  return h.level >= 2 ? static_cast<time_t>(h.stamp) : codecs::HostTimeFromDos(h.stamp);
 }
 
 bool LzhDecodedInto(const std::string& bytes, const std::vector<codecs::LzhHeader>& headers,
@@ -116,7 +117,7 @@ bool LzhDecodedInto(const std::string& bytes, const std::vector<codecs::LzhHeade
   if (!out.Open(staging, error)) return false;
   std::vector<const codecs::LzhHeader*> directories;
   for (auto& h : headers) {
-    std::string path = dos::ConfinedPath(h.path);
+    std::string path = codecs::LzhUnpackedPath(h.path);
     if (path.empty()) continue;  // a level-2 root entry, or a name that leads nowhere
     if (h.method == "-lhd-") {
       if (!out.MakeDirectory(path, -1, error)) return false;
@@ -140,7 +141,7 @@ bool LzhDecodedInto(const std::string& bytes, const std::vector<codecs::LzhHeade
     }
     if (!out.WriteFile(path, std::string(data.begin(), data.end()), LzhTime(h), error)) return false;
   }
-  for (auto* d : directories) out.MakeDirectory(dos::ConfinedPath(d->path), LzhTime(*d), error);
+  for (auto* d : directories) out.MakeDirectory(codecs::LzhUnpackedPath(d->path), LzhTime(*d), error);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "drivers/command_runner.h"
 
 #include "drivers/own_files.h"
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
@@ -35,9 +36,11 @@ std::vector<std::string> AreaDirs() {
 }  // namespace
 
 CommandResult RunCommand(const std::string& tail, const std::string& stepBatch) {
+  CheckWorkDir();
   dos::GuardChildren(AreaDirs(), stepBatch);
   dos::ExecResult r = dos::Exec(S.ComSpec.substr(0, 79), tail.substr(0, 126),
                                 consoleMuted ? dos::Console::Null : dos::Console::Screen);
+  CheckWorkDir();
   return CommandResult{r.startError, r.startError ? uint16_t{0} : r.status};
 }
 
@@ -69,9 +72,7 @@ void MuteConsoleOutput() { consoleMuted = true; }
 void RestoreConsoleOutput() { consoleMuted = false; }
 bool ConsoleMuted() { return consoleMuted; }
 
-void EnterWorkDir() {
-  if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
-}
+void EnterWorkDir() { EnterHeldWorkDir(); }
 
 void ReturnToArchiveDir(bool asMessage) {
   S.ArchiveDir = StripBackslash(S.ArchiveDir);
@@ -89,13 +90,13 @@ void ReturnToArchiveDir(bool asMessage) {
 }
 
 void ClearWorkDir() {
-  dos::ChangeDir(S.TempDir);
+  EnterHeldWorkDir();
   RunCommand("/C attrib -R *.* > nul");
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     uint8_t attr = search.entry.attributes;
     if (attr == dos::kAttrVolume || attr == dos::kAttrDirectory) continue;
-    CheckIo(dos::Erase(search.entry.name), search.entry.name);
+    CheckIo(EraseInWorkDir(search.entry.hostName), search.entry.name);
   }
 }
 

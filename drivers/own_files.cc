@@ -12,6 +12,10 @@ namespace {
 const char* const kOwnNames[] = {"arc.bat", "arcmvx.bat", "arcscan.bat", "Gorvalin.bat",
                                  "banniere"};
 
+// Files Morvel writes in the area beside the batch files: there only a link under the name
+// is in the way (what it leads to would be written in the link's place).
+const char* const kOwnLinkNames[] = {"MORVEL.log", "ARCPATCH.MVX", "ALARM.MVX", "TEMPMVX"};
+
 // No file Morvel writes is longer: a longer one is somebody else's.
 constexpr int64_t kLongestOwnFile = 64 * 1024;
 
@@ -72,8 +76,11 @@ std::string TempCommandText() {
 std::string BannerText() { return "@" + S.HeaderFile + "\r\n"; }
 
 std::string OwnNameTaken(const std::string& dir, bool leftOversPass) {
+  for (const char* name : kOwnLinkNames)
+    if (leftOversPass && dos::IsLink(dir + name)) return dos::UpperCase(name);
   for (const char* name : kOwnNames) {
     std::string path = dir + name;
+    if (dos::IsLink(path)) return dos::UpperCase(name);
     uint8_t attributes = 0;
     if (dos::GetAttributes(path, &attributes) != 0) continue;
     std::string upper = dos::UpperCase(name), text;

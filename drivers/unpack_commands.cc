@@ -2,6 +2,7 @@
 
 #include "drivers/command_runner.h"
 #include "drivers/own_files.h"
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 
@@ -81,6 +82,9 @@ void UnpackArchive(char kind) {
     case 'K': UnpackPak(); break;
     default: break;
   }
+  // Members of mode 000 (a directory among them) would stop the scan, the repack and
+  // the clear that follow.
+  OpenUpWorkDir();
 }
 
 }  // namespace morvel

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "filelist/rename_pass.h"
+#include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/ownership.h"
 #include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -64,6 +66,22 @@ void WriteTemp(const ListInMemory& list, const std::string& afterText,
   if (int error = dos::Close(file)) AbandonTemp(file, tempPath, error);
 }
 
+// The file the new list replaces: the list itself, or the file a list that is a link leads
+// to when that lies in the file area; a link that leads outside it is left as it is, and
+// the log says why.
+bool ListInTheArea(const std::string& path, std::string* written) {
+  *written = path;
+  if (!dos::IsLink(path)) return true;
+  std::string target = dos::LinkedFile(path), area = dos::LinkedFile(StripBackslash(S.MainDir));
+  if (!target.empty() && !area.empty() && target.compare(0, area.size() + 1, area + "/") == 0) {
+    *written = dos::HostToDos(target);
+    return true;
+  }
+  ProblemLog(path + " is a link to " + (target.empty() ? std::string("nothing") : target) +
+             ", outside the file area: the list is left as it is");
+  return false;
+}
+
 }  // namespace
 
 void PatchFileList() {
@@ -105,7 +123,10 @@ void PatchFileList() {
   if (renames > 0) {
     uint8_t attributes = 0;
     CheckIo(dos::GetAttributes(path, &attributes), path);
-    if (attributes & dos::kAttrReadOnly) CheckIo(dos::kAccessDenied, path);
+    if (attributes & dos::kAttrReadOnly) {
+      ProblemLog(path + " is read-only: the new names cannot be written into it");
+      CheckIo(dos::kAccessDenied, path);
+    }
 
     list.Entries.resize(1);
     for (int i = 1; i <= Table.EntryCount; ++i)
@@ -114,20 +135,30 @@ void PatchFileList() {
     IndexOldNames(list);
     for (int i = 1; i <= renames; ++i) RenamePass(list, i, LinesDone, LinesTotal);
 
+    std::string written;
+    if (!ListInTheArea(path, &written)) {
+      CursorOn();
+      return;
+    }
     std::string dir, name, ext;
-    dos::SplitPath(path, &dir, &name, &ext);
+    dos::SplitPath(written, &dir, &name, &ext);
     const std::string tempPath = dir + kTempName;
     uint8_t taken = 0;
-    if (dos::GetAttributes(tempPath, &taken) == 0 && !(taken & dos::kAttrReadOnly)) {
+    if (dos::IsLink(tempPath) || (dos::GetAttributes(tempPath, &taken) == 0 && !(taken & dos::kAttrReadOnly))) {
       ProblemLog(tempPath + " is in the way: Morvel writes a file of that name to rewrite " + path +
                  ", which is left as it was");
       CursorOn();
       return;
     }
+    dos::Ownership kept;
+    bool known = dos::GetOwnership(written, &kept);
     WriteTemp(list, afterText, tempPath);
-    if (int error = dos::Rename(tempPath, path)) {
+    // The board's user appends to the list: it keeps its owner, group and mode.
+    std::string why;
+    if (known && !dos::SetOwnership(tempPath, kept, &why)) ProblemLog(written + " rewritten, but " + why);
+    if (int error = dos::Rename(tempPath, written)) {
       dos::Erase(tempPath);
-      CheckIo(error, path);
+      CheckIo(error, written);
     }
   }
   CursorOn();

@@ -58,9 +58,10 @@ bool ListLzh(const std::string& d, Members* out, std::string* error) {
       return false;
     }
     end = h.dataOffset + h.packedSize;
-    if (h.method != "-lhd-") out->push_back({h.path, h.originalSize, h.crc});
+    if (h.method != "-lhd-") out->push_back({codecs::LzhUnpackedPath(h.path), h.originalSize, h.crc});
   }
-  if (end >= d.size() || d[end] != '\0') {
+  // Some packers end the last member without the end mark; anything else there is not ours.
+  if (end < d.size() && d[end] != '\0') {
     *error = "LZH archive without its end mark at offset " + std::to_string(end);
     return false;
   }

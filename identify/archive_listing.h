@@ -14,8 +14,10 @@ struct ListedMember {
 };
 
 // The member files of `archive` (its bytes) of kind `kind`, in archive order; false, with
-// *error telling why, for a damaged or cut short archive, or an unknown kind. An LZH
-// archive must end with its end mark: one cut right after a member would pass otherwise.
+// *error telling why, for a damaged or cut short archive, or an unknown kind. LZH members
+// are listed under the names their unpack gives them (codecs/lzh/lzh_header.h); an LZH
+// archive may end right after its last member, without the end mark (the unpack must then
+// give every member whole), but not with anything else.
 bool ListArchive(char kind, const std::string& archive, std::vector<ListedMember>* members,
                  std::string* error);
 // The same for the archive at a DOS path.

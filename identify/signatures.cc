@@ -1,5 +1,7 @@
 #include "identify/signatures.h"
 
+#include <algorithm>
+
 #include "platform/dos_file.h"
 #include "platform/screen.h"
 
@@ -26,18 +28,29 @@ bool LeadingBytes(const std::string& path, size_t count, std::string* bytes) {
   return error == 0 && got == count;
 }
 
-// Offset 0 is 1A and the last two bytes are `secondLast` 00.
+// An upload that came over XMODEM (or was kept by CP/M) is padded with 1A to a 128-byte
+// block: at most 127 of them after the end mark.
+constexpr size_t kMostPadding = 127;
+
+// Offset 0 is 1A and the last two bytes, before any padding, are `secondLast` 00.
 bool EndsWith(const std::string& path, char secondLast) {
   dos::DosFile file;
   if (!OpenForTest(file, path)) return false;
-  char head[2], tail[2];
+  char head[2];
+  std::string tail;
   size_t got = 0, gotTail = 0;
   int64_t size = 0;
-  bool ok = dos::Read(file, head, 2, &got) == 0 && got == 2 && dos::Size(file, &size) == 0 &&
-            dos::Seek(file, size - 2) == 0 && dos::Read(file, tail, 2, &gotTail) == 0 &&
-            gotTail == 2;
+  bool ok = dos::Read(file, head, 2, &got) == 0 && got == 2 && dos::Size(file, &size) == 0 && size >= 2;
+  if (ok) {
+    tail.assign(static_cast<size_t>(std::min<int64_t>(size, kMostPadding + 2)), '\0');
+    ok = dos::Seek(file, size - static_cast<int64_t>(tail.size())) == 0 &&
+         dos::Read(file, tail.data(), tail.size(), &gotTail) == 0 && gotTail == tail.size();
+  }
   dos::Close(file);
-  return ok && head[0] == '\x1a' && tail[0] == secondLast && tail[1] == '\0';
+  if (!ok || head[0] != '\x1a') return false;
+  size_t end = tail.find_last_not_of('\x1a');
+  if (end == std::string::npos || tail.size() - 1 - end > kMostPadding || end < 1) return false;
+  return tail[end - 1] == secondLast && tail[end] == '\0';
 }
 
 // The name follows the fixed part of the main header: offset 34 with the 30 bytes that
@@ -53,6 +66,13 @@ int64_t StoredNameOffset(dos::DosFile& file) {
 }
 
 }  // namespace
+
+bool CanBeTested(const std::string& path) {
+  dos::DosFile file;
+  if (dos::OpenReadWrite(file, path) != 0) return false;
+  dos::Close(file);
+  return true;
+}
 
 bool IsZipArchive(const std::string& path) {
   std::string b;

@@ -49,6 +49,12 @@ TEST(Signatures, LeadingAndTrailingBytes) {
       {"\x1a\x08" + pad + Bytes({0xfe, 0}), {false, false, false, true, false, false, 0}},
       {"\x1a\x08" + pad + "\x1a\x01", {false, false, false, false, false, false, 0}},
       {Bytes({0x1a, 0}), {false, false, true, false, false, false, 0}},
+      // XMODEM's padding to a 128-byte block after the end mark: 1A only, at most 127.
+      {"\x1a\x08" + pad + Bytes({0x1a, 0}) + std::string(127, '\x1a'), {false, false, true, false, false, false, 0}},
+      {"\x1a\x08" + pad + Bytes({0x1a, 0}) + std::string(128, '\x1a'), {false, false, false, false, false, false, 0}},
+      {"\x1a\x08" + pad + Bytes({0xfe, 0}) + std::string(90, '\x1a'), {false, false, false, true, false, false, 0}},
+      {"\x1a\x08" + pad + Bytes({0x1a, 0}) + "x\x1a\x1a", {false, false, false, false, false, false, 0}},
+      {"\x1a\x1a\x1a", {false, false, false, false, false, false, 0}},
       {"PK\x03", {false, false, false, false, false, false, 0}},
   };
   for (auto& c : cases) {

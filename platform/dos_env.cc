@@ -105,7 +105,8 @@ std::string ComSpecValue() {
   bool found;
   std::string value = GetEnv("COMSPEC", &found);
   if (found) return value;
-  return HostToDos(ExecutableDir() + "/doscmd");
+  std::string dir = OwnDrive(HostToDos(ExecutableDir()));
+  return dir + (dir.back() == '\\' ? "" : "\\") + "DOSCMD";
 }
 
 }  // namespace dos

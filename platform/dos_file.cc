@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <filesystem>
 
@@ -33,7 +35,13 @@ int OpenHost(DosFile& file, const std::string& host, int flags) {
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
   if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
-  int fd = open(host.c_str(), flags | O_CLOEXEC, 0644);
+  // A file written is never reached through a link (dangling ones included): whoever owns
+  // the directory could otherwise steer the write anywhere. A new one is made exclusively.
+  bool writes = (flags & O_ACCMODE) != O_RDONLY;
+  if (writes) flags |= O_NOFOLLOW;
+  int fd = open(host.c_str(), (flags & O_CREAT ? flags | O_EXCL : flags) | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST && (flags & O_CREAT)) fd = open(host.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+  if (fd < 0 && writes && errno == ELOOP) return kAccessDenied;
   if (fd < 0) return Fail(errno == ENOENT && access(host.substr(0, host.rfind('/')).c_str(), F_OK) != 0);
   file.fd = fd;
   return 0;
@@ -109,6 +117,16 @@ int Close(DosFile& file) {
   return result;
 }
 
+bool IsLink(const std::string& dosPath) {
+  struct stat st;
+  return lstat(ResolveHost(dosPath).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string LinkedFile(const std::string& dosPath) {
+  char real[PATH_MAX];
+  return realpath(ResolveHost(dosPath).c_str(), real) ? real : "";
+}
+
 int Erase(const std::string& dosPath) {
   std::string host = ResolveHost(dosPath);
   struct stat st;
@@ -169,21 +187,6 @@ std::vector<std::string> HostEntryNames(const std::string& dosPath) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-int ClearDirectory(const std::string& dosPath) {
-  std::error_code error;
-  std::string host = ResolveHost(dosPath);
-  for (auto& entry : std::filesystem::directory_iterator(host, error)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add |
-                                     std::filesystem::perm_options::nofollow,
-                                 error);
-    std::filesystem::remove_all(entry.path(), error);
-    ForgetDirectoryOf(host + "/.");
-    if (error) return ErrorFromErrno(error.value());
-  }
-  return error ? ErrorFromErrno(error.value(), true) : 0;
 }
 
 int GetAttributes(const std::string& dosPath, uint8_t* attributes) {

@@ -1,6 +1,7 @@
 // DOS file services over host files. Every call answers a DOS error number, 0 on success.
 // A file without the owner's write permission is read-only: opening it for writing
-// fails with 5 even for root.
+// fails with 5 even for root. A file is never written through a link: opening a link for
+// writing fails with 5 too.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,6 +34,11 @@ int SeekEnd(DosFile& file);
 int Size(DosFile& file, int64_t* size);
 int Close(DosFile& file);
 
+// Whether the name is a symbolic link (one that leads nowhere too).
+bool IsLink(const std::string& dosPath);
+// The host path of the file itself, every link followed; "" when it leads nowhere.
+std::string LinkedFile(const std::string& dosPath);
+
 int Erase(const std::string& dosPath);
 int Rename(const std::string& from, const std::string& to);  // replaces `to` atomically
 int RenameHost(const std::string& fromHost, const std::string& toHost);  // the same, resolved
@@ -43,8 +49,6 @@ bool DirectoryIsEmpty(const std::string& dosPath);
 // Host-level too: the names of all the directory's entries as the host has them (hidden
 // ones included), sorted, a directory's with a trailing '/'.
 std::vector<std::string> HostEntryNames(const std::string& dosPath);
-// Removes everything inside the directory, links never followed.
-int ClearDirectory(const std::string& dosPath);
 
 // The attribute byte of a host file: 0x10 directory, 0x20 file, 0x01 read-only.
 int GetAttributes(const std::string& dosPath, uint8_t* attributes);

@@ -186,6 +186,30 @@ std::string HostToDos(const std::string& hostPath) {
   return std::string(1, best->letter) + ":" + UpperCase(rest);
 }
 
+char FreeDriveLetter() {
+  for (char l = 'D'; l <= 'Z'; ++l)
+    if (!MountOf(l)) return l;
+  return 0;
+}
+
+std::string OwnDrive(const std::string& dosDir) {
+  char real[PATH_MAX];
+  if (!realpath(ResolveHost(dosDir).c_str(), real) || !IsDir(real)) return dosDir;
+  std::string shown = HostToDos(real);
+  char letter = FreeDriveLetter();
+  if (shown[0] != 'C' || std::string(real) == "/" || !letter) return shown;
+  std::string var = std::string("MORVEL_DRIVE_") + letter;
+  setenv(var.c_str(), real, 1);
+  LoadDrives();
+  return HostToDos(real);
+}
+
+std::string ShortestForm(const std::string& dosPath) {
+  std::string host = ResolveHost(dosPath);
+  if (!Exists(host)) return dosPath;
+  return HostToDos(host);
+}
+
 std::string CurrentDir() {
   std::string host = HostCwd();
   std::string dos = HostToDos(host);

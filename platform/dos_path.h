@@ -2,7 +2,8 @@
 // backslashes, case-insensitive resolution, 8.3 names and DOS wildcards.
 //
 // C: is the host root; MORVEL_DRIVE_<L> (D to Z) mounts a host directory as drive L.
-// A host path is shown under the drive with the longest matching mount.
+// A host path is shown under the drive with the longest matching mount. Morvel gives its
+// own places drives of their own (OwnDrive), so that its commands stay short at any host path.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,18 @@ namespace dos {
 
 // Re-reads the MORVEL_DRIVE_<L> mounts (done once on first use; tests call it again).
 void LoadDrives();
+
+// The DOS form of `dosDir`, an existing directory, on a drive of its own, as SUBST would
+// give it: a directory that a drive other than C: holds already (one the operator mounted)
+// keeps that drive's form; any other gets the first letter from D that no drive takes,
+// mounted through MORVEL_DRIVE_<L> in this process's environment, so that the programs it
+// starts see the same drive. As written when it is no directory or no letter is left.
+std::string OwnDrive(const std::string& dosDir);
+// The DOS form of an existing file or directory under the drive that holds it deepest
+// (the shortest form); as written when the host has no such path.
+std::string ShortestForm(const std::string& dosPath);
+// The first letter from D that no drive takes, or 0 when none is left.
+char FreeDriveLetter();
 
 // The DOS form of an absolute host path, upper case: "/srv/bbs" gives "C:\SRV\BBS".
 std::string HostToDos(const std::string& hostPath);

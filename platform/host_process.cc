@@ -47,24 +47,35 @@ pid_t SpawnDetached(const std::string& hostPath, const std::vector<std::string>&
   return pid;
 }
 
-// Waits for the program; while a write limit is set, asks it between short pauses and
-// ends the program's whole process group (its session) once the limit is reached.
+// A descriptor that becomes readable when the child ends (-1 where the kernel has none).
+int ProcessDescriptor(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Waits for the program; while a write limit is set, asks it every 10 ms and ends the
+// program's whole process group (its session) once the limit is reached. The pause
+// between checks waits on the child's process descriptor, so a program that ends within
+// it is reaped at once.
 int WaitWatched(pid_t pid) {
   int status = 0;
   const bool watched = WriteLimitSet();
+  const int pidfd = watched ? ProcessDescriptor(pid) : -1;
   for (;;) {
     pid_t done = ::waitpid(pid, &status, watched ? WNOHANG : 0);
-    if (done == pid) return status;
-    if (done < 0 && errno != EINTR) return status;
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) break;
     if (!watched || done < 0) continue;
     if (!WriteAllowed(0)) {
       ::kill(-pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
-      return status;
+      break;
     }
-    ::poll(nullptr, 0, 10);
+    pollfd ended{pidfd, POLLIN, 0};
+    ::poll(pidfd >= 0 ? &ended : nullptr, pidfd >= 0 ? 1 : 0, 10);
   }
+  if (pidfd >= 0) ::close(pidfd);
+  return status;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_time.h"
+#include "platform/screen.h"
 #include "report/error_text.h"
+#include "report/screen_layout.h"
 #include "report/sweep.h"
 
 namespace morvel {
@@ -14,6 +16,9 @@ namespace {
 constexpr int32_t kProbableErrorLimit = 1000000;
 
 std::string LogName() { return S.ArchiveDir + "MORVEL.log"; }
+
+// A log that is a link is never written (the start-up check says it is in the way).
+bool LogIsALink() { return dos::IsLink(LogName()); }
 
 // The log, opened at its end; created with its header line when it does not exist.
 dos::DosFile OpenLog() {
@@ -88,6 +93,7 @@ std::string FormatTime(int hour, int minute, int second) {
 }
 
 void RunReport() {
+  if (LogIsALink()) return;
   bool probableError = false;
   dos::DosFile log = OpenLog();
   int processed = PlacedCount();
@@ -121,7 +127,14 @@ void RunReport() {
 
 void ProblemLog(const std::string& text) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  screen::ErrorLine(text);
+  if (ArchiveRecord* r = RecordInHand(); r && r->Problem.empty()) r->Problem = text;
+  if (S.DryRun) {
+    DryRunLine(text);
+    return;
+  }
   S.SoundOn = true;
+  if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
   dos::DateTime now = dos::Now();
   Put(log, "**** PROBLEM **** the " + DateText() + " at " +
@@ -133,6 +146,11 @@ void ProblemLog(const std::string& text) {
 
 void NoteLog(const std::string& text) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  if (S.DryRun) {
+    DryRunLine(text);
+    return;
+  }
+  if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
   Put(log, text + "\r\n");
   CloseLog(log);

@@ -3,6 +3,7 @@
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "report/error_text.h"
 
@@ -15,8 +16,15 @@ const char kNotFoundMark[] = " => [Not Found] ";
 // A list line; a 501st line of a key is not stored.
 void AddToList(ConfigList& list, const std::string& value, bool markMissing) {
   Text<76> entry = value;
-  if (markMissing && !FileExists(entry)) entry += kNotFoundMark;
+  if (markMissing && !FileReadable(entry)) entry += kNotFoundMark;
   list.Add(entry);
+}
+
+// A file named by its full path is named by the drive that holds it deepest: one in the
+// program's directory or in the area then has a short name, whatever its host path.
+std::string FilePath(const std::string& value) {
+  bool absolute = !value.empty() && (value[0] == '\\' || (value.size() >= 2 && value[1] == ':'));
+  return absolute ? dos::ShortestForm(value) : value;
 }
 
 std::string ConfigurationPath() { return S.HomeDir + "MORVEL.MVX"; }
@@ -36,16 +44,16 @@ void ApplyConfigurationLine(const std::string& line) {
     case '7': S.PatchingLabel = value; break;
     case '8': S.AddingLabel = value; break;
     case '9': S.InTempLabel = value; break;
-    case 'A': AddToList(Lists.AddList, value, true); break;
+    case 'A': AddToList(Lists.AddList, FilePath(value), true); break;
     case 'B': AddToList(Lists.SkipNameList, value, false); break;
     case 'C': S.NotConvertingLabel = value; break;
     case 'D': AddToList(Lists.KillList, value, false); break;
     case 'E': S.KillingLabel = value; break;
     case 'F': S.KeepArchiveDate = true; break;
     case 'H':
-      S.HeaderFile = value;
+      S.HeaderFile = FilePath(value);
       S.HeaderFound = true;
-      if (!FileExists(S.HeaderFile)) {
+      if (!FileReadable(S.HeaderFile)) {
         S.HeaderFile += kNotFoundMark;
         S.HeaderFound = false;
       }

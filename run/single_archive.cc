@@ -31,6 +31,7 @@ void SplitArchiveParam(const std::string& param, std::string* dir, std::string* 
 
 void IdentifySingle() {
   std::string path = S.ArchiveDir + S.CurrentArchive;
+  if (!CanBeTested(path)) ProblemLog("Erreur d'acc\x8As au fichier " + path);
   if (IsSqzArchive(path)) S.CurrentKind = 'Q';
   if (IsZipArchive(path)) S.CurrentKind = 'Z';
   if (IsArjArchive(S.ArchiveDir, S.CurrentArchive)) S.CurrentKind = 'J';
@@ -43,13 +44,26 @@ void IdentifySingle() {
 }  // namespace
 
 bool SingleArchiveMissing() {
-  Text<80> p1 = UpperCase(dos::ParamStr(1));
+  std::string p1 = UpperCase(dos::ParamStr(1));
   if (dos::ParamCount() < 1 || dos::ParamCount() > 5 || NamesKind(p1)) return false;
   std::string dir, name;
   SplitArchiveParam(p1, &dir, &name);
   dos::SearchRec search;
   return dos::FindFirst(dir + name, dos::kAttrAny, search) != 0 ||
          (search.entry.attributes & (dos::kAttrDirectory | dos::kAttrVolume));
+}
+
+void ApplySingleArchiveChoices() {
+  Text<80> p1 = UpperCase(dos::ParamStr(1));
+  if (dos::ParamCount() < 1 || dos::ParamCount() > 5 || NamesKind(p1)) return;
+  S.TargetKind = 'L';
+  if (dos::ParamCount() >= 2) {
+    Text<80> p2 = dos::ParamStr(2);
+    if (dos::ParamCount() >= 3 && FirstLetter(Text<80>(dos::ParamStr(3))) == 'S') S.SoundOn = true;
+    char kind = FirstLetter(p2);
+    S.TargetKind = IsKindLetter(kind) ? kind : 'L';
+    if (kind == 'S') S.SoundOn = true;
+  }
 }
 
 void ChooseMode() {
@@ -60,17 +74,12 @@ void ChooseMode() {
     WalkDirectory();
     return;
   }
-  S.TargetKind = 'L';
-  if (dos::ParamCount() >= 2) {
-    Text<80> p2 = dos::ParamStr(2);
-    if (dos::ParamCount() >= 3 && FirstLetter(Text<80>(dos::ParamStr(3))) == 'S') S.SoundOn = true;
-    char kind = FirstLetter(p2);
-    S.TargetKind = IsKindLetter(kind) ? kind : 'L';
-    if (kind == 'S') S.SoundOn = true;
-  }
+  ApplySingleArchiveChoices();
+  // The archive's directory, named in full, is a drive of its own, like the area.
   std::string dir, name;
-  SplitArchiveParam(p1, &dir, &name);
-  S.ArchiveDir = dir.empty() ? AddBackslash(S.MainDir) : dir.substr(0, 67);
+  SplitArchiveParam(UpperCase(dos::ParamStr(1)), &dir, &name);
+  bool absolute = dir.size() >= 2 && dir[1] == ':';
+  S.ArchiveDir = dir.empty() ? AddBackslash(S.MainDir) : absolute ? AddBackslash(dos::OwnDrive(dir)) : dir;
   S.CurrentArchive = name;
   PrepareSingleArchive();
 }
@@ -86,11 +95,13 @@ void PrepareSingleArchive() {
     time = search.entry.time;
     found = search.entry.name;
   }
+  ArchiveRecord& r = OpenRecord(S.CurrentArchive, S.CurrentKind, size);
   if (static_cast<double>(dos::DiskFree()) < kFreeSpaceFactor * static_cast<double>(size)) {
     std::string text = "Not enough free space on disk to treat " + found;
     ProblemLog(text);
     StatusLine(text);
     S.TreatAllowed = false;
+    CloseRecord("disk-space");
     return;
   }
   TableEntry& e = Table.Add();
@@ -99,7 +110,9 @@ void PrepareSingleArchive() {
   e.NewName = PackerName(S.CurrentArchive, S.TargetKind);
   e.OldSize = size;
   e.OldTime = time;
-  if (!NewNameFree()) return;
+  r.Entry = Table.EntryCount;
+  r.NewName = e.NewName;
+  if (!NewNameFree()) return KeptForItsNewName();
   S.SingleArchivePending = true;
 }
 

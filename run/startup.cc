@@ -5,6 +5,7 @@
 
 #include "drivers/own_files.h"
 #include "drivers/unpack_commands.h"
+#include "drivers/work_dir.h"
 #include "filelist/patch_file_list.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -34,6 +35,13 @@ namespace {
 constexpr size_t kNamesShown = 8;
 constexpr size_t kRowWidth = 79;  // a row of 80 would wrap
 
+// A stop before anything was treated: on the screen, and on standard error for a job's mail.
+[[noreturn]] void SayAndStop(const std::string& text, int code) {
+  screen::WriteLn(text);
+  screen::ErrorLine(text);
+  dos::Halt(code);
+}
+
 bool DirectoryIsEmpty(const std::string& dosDir) {
   dos::SearchRec search;
   return dos::FindFirst(AddBackslash(dosDir) + "*.*", dos::kAttrAny, search) != 0 &&
@@ -45,10 +53,10 @@ void CheckDirectoryDepth() {
   std::string dir = dos::CurrentDir();
   if (dir.size() <= 2 + 64) return;
   CursorOn();
-  screen::WriteLn("Morvel: the current directory " + dir + " is deeper than DOS allows (64 "
-                  "characters after the drive); give its parent a drive letter with "
-                  "MORVEL_DRIVE_<L>.");
-  dos::Halt(dos::kPathNotFound);
+  SayAndStop("Morvel: the current directory " + dir + " is deeper than DOS allows (64 "
+             "characters after the drive); give its parent a drive letter with "
+             "MORVEL_DRIVE_<L>.",
+             dos::kPathNotFound);
 }
 
 // Every archiver and the scanner run through the command interpreter: without one, every
@@ -72,21 +80,27 @@ int WalkFiles() {
   return walks ? FilesToWalk() : 0;
 }
 
-// An upload of that name, where the work directory would be made.
+// An upload of that name, or a link, where the work directory would be made.
 bool WorkDirIsAFile() {
   uint8_t attributes = 0;
-  return dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
-         !(attributes & dos::kAttrDirectory);
+  return dos::IsLink(S.MainDir + "TEMPMVX") || (dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
+                                               !(attributes & dos::kAttrDirectory));
 }
 
 void MakeWorkDir() {
-  if (dos::MakeDir("TEMPMVX") == 0) return;
+  if (S.DryRun) {
+    uint8_t attributes = 0;
+    bool there = dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0;
+    S.WorkDirBlocked = there && (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX"));
+    return;
+  }
+  if (dos::MakeDir("TEMPMVX") == 0 && HoldWorkDir()) return;
   screen::TextColor(4);
   StatusLine("Erreur de cr\x82" "ation du r\x82pertoire");
   screen::TextColor(15);
   // Files left in the work directory by an earlier run (after a virus alarm they are the
   // unpacked, possibly infected files) would be packed into this run's archives.
-  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX")) S.WorkDirBlocked = true;
+  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX") || !HoldWorkDir()) S.WorkDirBlocked = true;
 }
 
 bool AsksForHelp() {
@@ -96,20 +110,24 @@ bool AsksForHelp() {
   return false;
 }
 
+// The host's way of asking: help asked for is no error, and the manual says the rest.
+bool AsksForHostHelp() {
+  std::string p1 = dos::HostParamStr(1);
+  return p1 == "-h" || p1 == "--help";
+}
+
 // Before anything is made: a mistyped name is the operator's, not an archiver's fault.
 void CheckSingleArchive() {
   if (!SingleArchiveMissing()) return;
-  screen::WriteLn("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.");
-  dos::Halt(2);
+  SayAndStop("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.", 2);
 }
 
 // A second run would share the work directory and the batch files of the first.
 void HoldArea() {
   std::string area = dos::CurrentDir();
   if (dos::HoldDirectory(area)) return;
-  screen::WriteLn("Morvel: another run is working in " + area + "; this one stops and "
-                  "touches nothing.");
-  dos::Halt(kAreaBusyExit);
+  SayAndStop("Morvel: another run is working in " + area + "; this one stops and touches nothing.",
+             kAreaBusyExit);
 }
 
 // Rows of at most 79 characters: the words after `lead`, as many on a row as fit.
@@ -155,7 +173,9 @@ bool AreaBlocked() {
   if (name.empty()) name = OwnNameTaken(S.MainDir, true);
   if (name.empty()) return false;
   S.ArchiveDir = S.MainDir;
-  ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
+  // A log that is a link is not written at all.
+  if (name != "MORVEL.LOG")
+    ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
              "works. Nothing was treated; move or rename that file, and run again.");
   screen::TextColor(4);
   StatusLine(name + " is in the way: nothing treated");
@@ -174,9 +194,12 @@ void StartUp() {
   S.TreatAllowed = true;
   CursorOff();
   Lists = ConfigLists{};
+  // The area and the program's directory are drives of their own, so that no command
+  // names them by their whole host path.
+  dos::OwnDrive(dos::CurrentDir());
   std::string dir, name, ext;
   dos::SplitPath(dos::ParamStr(0), &dir, &name, &ext);
-  S.HomeDir = dir;
+  S.HomeDir = dir.empty() ? dir : AddBackslash(dos::OwnDrive(dir));
   S.NoVirusText = "No Virus Found";
   S.VirusFoundText = "VIRUS FOUND !";
   S.VirusActionText = "None !";
@@ -194,9 +217,11 @@ void StartUp() {
   }
   std::string p1 = UpperCase(dos::ParamStr(1));
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
+  ApplySingleArchiveChoices();
   Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
   EarlierConversions.clear();
+  Records.clear();
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
   dos::DateTime now = dos::Now();
@@ -209,15 +234,16 @@ void StartUp() {
   S.CurrentKind = 'Z';
   CheckCommandInterpreter();
   if (dos::GetEnv("MORVEL_SCAN_ALL") == "0") S.ScanAll = false;
-  if (dos::ParamCount() <= 5) ProbeScanner(WalkFiles());
-  MakeWorkDir();
+  // A rehearsal scans nothing.
+  if (dos::ParamCount() <= 5 && !S.DryRun) ProbeScanner(WalkFiles());
   S.TempDir = S.MainDir + "TEMPMVX";
+  MakeWorkDir();
 }
 
 void RemoveWorkDir() {
   int error = S.MainDir.size() <= 2 ? dos::ChangeDir("\\") : dos::ChangeDir(S.MainDir);
   if (error) ShowDirChangeError();
-  if (dos::RemoveDir(S.TempDir) != 0) ShowDirChangeError();
+  RemoveHeldWorkDir();
 }
 
 void ShowUsage() {
@@ -229,13 +255,14 @@ void ShowUsage() {
   std::string box = "\r\n\r\n\xDA" + line + "\xBF\r\n" +
                     row("Parameter 1: path to archive or conversion type (all directory)") +
                     "\r\n" +
-                    row("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK* L=LHA (def.)") +
+                    row("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK*Q=SQZ* L=LHA (def.)") +
                     "\r\n" + row("Parameter 3: s or S if sound wanted. Default : NO sound") +
                     "\r\n" + row("or make a file named MORVEL.MVX (see documentation)") +
                     "\r\n\xC0" + line + "\xD9\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
+  if (AsksForHostHelp()) box += "The manual: man morvel (the configuration file: man morvel.mvx)\r\n";
   screen::WriteRaw(box);
   CursorOn();
-  dos::Halt(1);
+  dos::Halt(AsksForHostHelp() ? 0 : 1);
 }
 
 int RunMorvel() {
@@ -254,9 +281,12 @@ int RunMorvel() {
       ChooseMode();
     }
   }
-  if (S.SingleArchivePending) {
-    UnpackArchive(S.CurrentKind);
-    if (UnpackSucceeded()) ScanAndRepack();
+  if (S.SingleArchivePending) ConvertInHand();
+  CloseRecord();
+  if (S.DryRun) {
+    SayDryRunEnd();
+    SayFarewell();
+    return blocked ? kNothingTreatedExit : 0;
   }
   RunReport();
   SayUnscanned();

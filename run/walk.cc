@@ -17,6 +17,9 @@ namespace morvel {
 
 namespace {
 
+// Why AdmitFile refused the entry in hand, for its record.
+const char* refusal = "";
+
 bool Skipped(uint8_t attributes) {
   return attributes == dos::kAttrVolume || attributes == dos::kAttrDirectory;
 }
@@ -37,6 +40,13 @@ bool MatchesSkipPattern(const std::string& name) {
   return false;
 }
 
+// Closes the record in hand as kept for `why`; a dry run says it, unless `shown` is empty
+// because a log entry of the step said it already.
+void Kept(const std::string& name, const std::string& why, const std::string& shown = "") {
+  CloseRecord(why);
+  if (S.DryRun && !shown.empty()) DryRunLine(name + " kept: " + shown);
+}
+
 void AddWalkEntry(const dos::DirEntry& entry) {
   TableEntry& e = Table.Add();
   e.Status = 'X';
@@ -46,12 +56,28 @@ void AddWalkEntry(const dos::DirEntry& entry) {
   e.NewName = base.substr(0, 8) + "." + KindExtension(S.TargetKind);
   e.OldSize = entry.size;
   e.OldTime = entry.time;
+  if (ArchiveRecord* r = RecordInHand()) {
+    r->Entry = Table.EntryCount;
+    r->NewName = e.NewName;
+  }
 }
 
-// An upload in the target kind that needs no repacking is still unpacked and scanned.
+// The test of the signatures opens the file as the program opens its data files; one it
+// cannot open is said in the log once, however many tests met it on the screen.
+bool Testable(const dos::DirEntry& entry) {
+  if (entry.size <= 35 || CanBeTested(entry.name)) return true;
+  ProblemLog("Erreur d'acc\x8As au fichier " + entry.name);
+  return false;
+}
+
+// An upload in the target kind that needs no repacking is still unpacked and scanned. Its
+// table entry names it for the alarm file only, and goes with the scan.
 void ScanInTargetKind(const dos::DirEntry& entry) {
-  AddWalkEntry(entry);
-  Table.Entries[Table.EntryCount].NewName = S.CurrentArchive;
+  TableEntry& e = Table.Add();
+  e.Status = 'X';
+  e.OldName = e.NewName = S.CurrentArchive;
+  e.OldSize = entry.size;
+  e.OldTime = entry.time;
   StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
   UnpackArchive(S.CurrentKind);
   if (UnpackSucceeded()) ScanOnly();
@@ -60,30 +86,75 @@ void ScanInTargetKind(const dos::DirEntry& entry) {
 // False when the walk stops: the scanner is gone, and this archive is not touched.
 bool TreatEntry(dos::DirEntry& entry, int* admitted) {
   AdmitFile(entry);
-  if (!S.TreatAllowed) return true;
+  if (!S.TreatAllowed) {
+    OpenRecord(entry.name, 'X', entry.size);
+    Kept(entry.name, refusal, refusal == std::string("skip-entry") ? "a skip entry names it" : "");
+    return true;
+  }
   ++*admitted;
   S.CurrentArchive = entry.name;
   ShowProgress(S.CurrentArchive, *admitted, S.TotalFiles);
+  bool testable = Testable(entry);
   S.CurrentKind = IdentifyForWalk(entry.name, entry.size);
+  if (!IsKindLetter(S.CurrentKind)) {
+    if (!testable) {
+      OpenRecord(entry.name, 'X', entry.size);
+      Kept(entry.name, "unreadable");
+    } else if (S.DryRun) {
+      DryRunLine(entry.name + ": no archive, left alone");
+    }
+    return true;
+  }
   bool repacked = !(S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4));
-  if (!IsKindLetter(S.CurrentKind) || (!repacked && !S.ScanAll)) return true;
-  if (ScannerGone()) {
+  if ((repacked || S.ScanAll) && !S.DryRun && ScannerGone()) {
     SayScannerGone(S.CurrentArchive);
     return false;
   }
+  OpenRecord(entry.name, S.CurrentKind, entry.size);
   if (!repacked) {
-    ScanInTargetKind(entry);
+    if (S.ScanAll && !S.DryRun) ScanInTargetKind(entry);
+    Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
     return true;
   }
   AddWalkEntry(entry);
-  if (!NewNameFree()) return true;
-  StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-  UnpackArchive(S.CurrentKind);
-  if (UnpackSucceeded()) ScanAndRepack();
+  if (NewNameFree()) {
+    if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+    ConvertInHand();
+  } else {
+    KeptForItsNewName();
+  }
   return true;
 }
 
 }  // namespace
+
+void KeptForItsNewName() {
+  ArchiveRecord* r = RecordInHand();
+  if (!r) return;
+  bool earlier = !EarlierConversions.empty() && EarlierConversions.back().OldName == r->Name;
+  bool own = UpperCase(r->Name) == UpperCase(r->NewName);
+  Kept(r->Name, earlier ? "converted-earlier" : own ? "damaged" : "name-taken");
+}
+
+void ConvertInHand() {
+  const TableEntry& e = Table.Entries[Table.EntryCount];
+  if (S.DryRun) {
+    DryRunLine(e.OldName + " would be " + (e.OldName == e.NewName ? "repacked as " : "converted into ") +
+               e.NewName);
+    CloseRecord("dry-run");
+    return;
+  }
+  UnpackArchive(S.CurrentKind);
+  if (UnpackSucceeded()) ScanAndRepack();
+  CloseRecord();
+}
+
+void SayDryRunEnd() {
+  int would = 0;
+  for (const ArchiveRecord& r : Records) would += r.Kept == "dry-run" ? 1 : 0;
+  std::string list = S.PatchOn ? ", and " + S.FileListPath + " would name them so" : "";
+  DryRunLine("Dry run: " + std::to_string(would) + " would be converted" + list + "; nothing was changed.");
+}
 
 int FilesToWalk() {
   int files = 0;
@@ -128,10 +199,12 @@ char IdentifyForWalk(const std::string& name, int32_t size) {
 }
 
 void AdmitFile(dos::DirEntry& entry) {
-  S.TreatAllowed = true;
-  if (!S.ConfigPresent) return;
+  // A work directory that could not be emptied would mix its files into the next archive.
+  S.TreatAllowed = !S.WorkDirBlocked;
+  if (!S.ConfigPresent || S.WorkDirBlocked) return;
   for (auto* list : {&Lists.SkipPatternList, &Lists.SkipNameList})
     for (auto& item : list->Entries) item = UpperCase(item);
+  refusal = "skip-entry";
   for (auto& item : Lists.SkipNameList.Entries)
     if (entry.name == item) {
       S.TreatAllowed = false;
@@ -142,6 +215,7 @@ void AdmitFile(dos::DirEntry& entry) {
     S.TreatAllowed = false;
     return;
   }
+  refusal = "disk-space";
   if (static_cast<double>(dos::DiskFree()) < kFreeSpaceFactor * static_cast<double>(entry.size)) {
     std::string text = "Not enough free space on disk to treat " + entry.name;
     ProblemLog(text);

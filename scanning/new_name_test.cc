@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codecs/lzh/lzh_writer.h"
+#include "drivers/work_dir.h"
 #include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -31,6 +32,7 @@ struct NewArchiveTest : testing::Test {
   void Fill() {
     S.CurrentArchive = "OLD.LZH";
     ASSERT_EQ(dos::MakeDir(S.TempDir), 0);
+    ASSERT_TRUE(HoldWorkDir());
     dir.Write("TEMPMVX/README.TXT", "read me first");
     dir.Write("TEMPMVX/TOOL.COM", std::string(300, '\x90'));
     TableEntry& entry = Table.Add();

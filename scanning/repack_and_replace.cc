@@ -1,12 +1,14 @@
 #include "drivers/command_runner.h"
 #include "drivers/own_files.h"
 #include "drivers/pack_commands.h"
+#include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/ownership.h"
 #include "platform/screen.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -21,13 +23,18 @@ namespace {
 void ApplyKillList() {
   for (int i = 1; i <= Lists.KillList.Count(); ++i) {
     std::string name = S.TempDir + "\\" + Lists.KillList[i];
-    if (FileExists(name)) CheckIo(dos::Erase(name), name);
+    dos::SearchRec search;
+    if (!FileExists(name) || dos::FindFirst(name, dos::kAttrAny, search) != 0) continue;
+    if (Lists.KillList[i].find('\\') == std::string::npos)
+      CheckIo(EraseInWorkDir(search.entry.hostName), name);
+    else
+      CheckIo(dos::Erase(name), name);
   }
 }
 
 void ApplyAddList() {
   for (int i = 1; i <= Lists.AddList.Count(); ++i)
-    if (FileExists(Lists.AddList[i]))
+    if (FileReadable(Lists.AddList[i]))
       RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul ");
 }
 
@@ -42,7 +49,7 @@ void ReturnToMainDir() {
 }
 
 void RunTempCommands() {
-  if (dos::ChangeDir(S.TempDir) != 0) ShowDirChangeError();
+  EnterHeldWorkDir();
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
   CheckIo(dos::Write(file, TempCommandText()), "Gorvalin.bat");
@@ -62,10 +69,7 @@ void RunTempCommands() {
 // area's own files (and whatever its links lead to) keep their attributes.
 void ClearAttributes() {
   std::string back = dos::CurrentDir();
-  if (dos::ChangeDir(S.TempDir) != 0) {
-    ShowDirChangeError();
-    return;
-  }
+  EnterHeldWorkDir();
   uint16_t e = RunCommand("/C attrib -R -H " + S.TempDir.substr(0, 2) + " /S > nul").ExitCode;
   CheckIo(dos::ChangeDir(back), back);
   if (e != 0) StatusLine(ErrorText(e));
@@ -81,7 +85,7 @@ bool OwnNameAmongTheFiles() {
       S.CurrentArchive + " holds " + name + ", the name of a file of Morvel's: kept as found";
   ProblemLog(text);
   StatusLine(text);
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   --Table.EntryCount;
   return true;
 }
@@ -93,6 +97,10 @@ std::string CopyBackDestination() {
 
 void PlaceNewArchive() {
   std::string newArchive = S.TempDir + "\\" + S.CurrentArchive;
+  // The new archive takes the owner, group and mode of the archive it comes from (the one
+  // it replaces, when repacked under its own name), taken before the copy.
+  dos::Ownership kept;
+  bool known = dos::GetOwnership(S.ArchiveDir + Table.Entries[Table.EntryCount].OldName, &kept);
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
   if (e != 0) StatusLine(ErrorText(e));
   TableEntry& entry = Table.Entries[Table.EntryCount];
@@ -111,6 +119,8 @@ void PlaceNewArchive() {
   } else {
     entry.NewSize = search.entry.size;
     entry.Placed = true;
+    std::string why;
+    if (known && !dos::SetOwnership(placed, kept, &why)) ProblemLog(S.CurrentArchive + " placed, but " + why);
     if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
   }
   e = RunCommand("/C del " + newArchive + " > nul").ExitCode;
@@ -138,7 +148,7 @@ void RepackAndReplace() {
     StatusLine(message);
     --Table.EntryCount;
     // Whatever the packer left would end up in the next archive of the walk.
-    CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+    EmptyWorkDir();
   }
   StatusLine("");
 }

@@ -3,6 +3,7 @@
 #include "drivers/command_runner.h"
 #include "drivers/unpack_commands.h"
 #include "drivers/unpack_stops.h"
+#include "drivers/work_dir.h"
 #include "ground/state.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -37,6 +38,7 @@ void ShowNotes(const std::vector<std::string>& notes) {
 }
 
 [[noreturn]] void VirusAlarm(const std::vector<std::string>& notes) {
+  if (ArchiveRecord* r = RecordInHand()) r->Virus = true;
   ProblemLog("Virus Alarm: scan exit with errorlevel 1 ");
   ProblemLog("SMTHG WRONG WITH SCAN AND " + S.CurrentArchive);
   LogNotes(notes);
@@ -52,6 +54,7 @@ void ShowNotes(const std::vector<std::string>& notes) {
 
 // `status`: the scan's exit code, or the status of an interpreter that did not end by itself.
 void ScanFailure(uint16_t status, const std::vector<std::string>& notes) {
+  if (ArchiveRecord* r = RecordInHand()) r->NotScanned = true;
   screen::TextColor(12);
   speaker::Sound(50);
   ProblemLog("Virus alarm: scan exit with code " + std::to_string(status) + " : runtime error ");
@@ -103,7 +106,7 @@ bool UnpackSucceeded() {
     ProblemLog(lead + (why.empty() ? "" : ": " + why) + "), kept as found");
     StatusLine(lead + "), kept as found");
   }
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   --Table.EntryCount;
   return false;
 }
@@ -115,7 +118,7 @@ void ScanAndRepack() {
 
 void ScanOnly() {
   ScanWorkDir();
-  CheckIo(dos::ClearDirectory(S.TempDir), S.TempDir);
+  EmptyWorkDir();
   --Table.EntryCount;
 }
 

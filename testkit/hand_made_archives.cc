@@ -98,4 +98,37 @@ std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& me
   return out + '\0';
 }
 
+std::string StoredLzhLevel3(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string out;
+  for (auto& [path, data] : members) {
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    for (char& c : dir)
+      if (c == '/') c = '\xFF';
+    std::string extended;
+    for (auto& [type, payload] : {std::pair{'\x01', name}, std::pair{'\x02', dir}}) {
+      if (payload.empty()) continue;
+      std::string e(1, type);
+      e += payload;
+      std::string size;
+      PutLe32(size, static_cast<uint32_t>(e.size() + 4));
+      extended += size + e;  // the size of this one, at the end of the one before
+    }
+    std::string h;
+    PutLe16(h, 4);  // the word size of level 3
+    h += "-lh0-";
+    PutLe32(h, static_cast<uint32_t>(data.size()));
+    PutLe32(h, static_cast<uint32_t>(data.size()));
+    PutLe32(h, 757382400);  // 1994-01-01 00:00 UTC
+    h += '\x20';
+    h += '\x03';
+    PutLe16(h, codecs::Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    h += 'M';
+    PutLe32(h, static_cast<uint32_t>(28 + extended.size() + 4));
+    out += h + extended + std::string(4, '\0') + data;
+  }
+  return out + '\0';
+}
+
 }  // namespace testkit

@@ -54,4 +54,8 @@ std::string StoredZip(const std::vector<ZipMember>& members);
 // wrote them.
 std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& members);
 
+// The same with level-3 headers (OS/2 LHA): the directory ('/' between parts in `members`)
+// and the name in extended headers of their own, sizes of four bytes.
+std::string StoredLzhLevel3(const std::vector<std::pair<std::string, std::string>>& members);
+
 }  // namespace testkit

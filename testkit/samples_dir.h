@@ -1,7 +1,8 @@
 // Real archives of the era that come from other projects' test sets are kept out of the
 // repository (each format's SAMPLES.md says where each comes from); cmake
-// -DMORVEL_SAMPLES=<dir> names the directory that holds them: a subdirectory for each format
-// or for each project the archives come from.
+// -DMORVEL_SAMPLES=<dir> names the directory that holds them (without it, shared/samples
+// beside the clone, where CI puts it, when it is there): a subdirectory for each format or
+// for each project the archives come from.
 #pragma once
 #include <string>
 

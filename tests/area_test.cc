@@ -133,7 +133,7 @@ TEST_F(AreaTest, UploadsUnderTheNamesOfMorvelsOwnFilesAreKept) {
       continue;
     }
     EXPECT_EQ(area.Read("files/" + c.file), c.text);
-    EXPECT_NE(Log().find(Dos("files") + "\\" + c.inTheWay + " is not Morvel's, but Morvel writes a "
+    EXPECT_NE(Log().find("D:\\" + c.inTheWay + " is not Morvel's, but Morvel writes a "
                          "file of that name while it works. Nothing was treated;"),
               std::string::npos) << Log();
     EXPECT_NE(r.output.find(c.inTheWay + " is in the way: nothing treated\n"), std::string::npos) << r.output;
@@ -153,7 +153,7 @@ TEST_F(AreaTest, AnUploadNamedLikeTheWorkDirectoryIsKept) {
   EXPECT_EQ(area.Read("files/TEMPMVX"), upload);
   EXPECT_EQ(area.Read("files/DATA.ZIP"), asFound);
   EXPECT_FALSE(area.Exists("files/DATA.LZH"));
-  EXPECT_NE(Log().find(Dos("files") + "\\TEMPMVX is not Morvel's, but Morvel writes a file of that "
+  EXPECT_NE(Log().find("D:\\TEMPMVX is not Morvel's, but Morvel writes a file of that "
                        "name while it works. Nothing was treated;"),
             std::string::npos) << Log();
   EXPECT_NE(r.output.find("TEMPMVX is in the way: nothing treated\n"), std::string::npos) << r.output;

@@ -236,7 +236,9 @@ TEST_F(ConvertTest, ScannerThatCannotLoadItsDatabaseStopsTheRunAtStartUp) {
     SCOPED_TRACE(c.db);
     fs::remove(area.Path("files/MORVEL.log"));
     env["MORVEL_SCAN_DB"] = c.db;
-    e2e::Result r = Morvel(c.args);
+    std::vector<std::string> argv{e2e::Morvel()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    e2e::Result r = e2e::RunProgram(argv, area.Path("files"), env, "", e2e::Streams::kApart);
     EXPECT_EQ(r.exitCode, 12) << r.output;
     std::string lead = "Morvel: the virus scanner cannot scan: ";
     ASSERT_EQ(r.output.rfind(lead, 0), 0u) << r.output;

@@ -148,7 +148,7 @@ TEST_F(CrashTest, KilledAtEveryCommandAgainAndAgain) {
           EXPECT_EQ(next.exitCode, 11) << next.output;
           EXPECT_EQ(Calls(), 0) << "nothing is run";
           std::string log = area.Read("files/MORVEL.log");
-          std::string text = e2e::DosPath(area.Path("files")) + "\\TEMPMVX is not empty: left by an "
+          std::string text = "D:\\TEMPMVX is not empty: left by an "
                              "earlier run that stopped early";
           EXPECT_NE(log.find(text), std::string::npos) << log;
           EXPECT_NE(log.find("delete them and the directory, and run again."), std::string::npos) << log;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include "platform/process_control.h"
@@ -166,10 +167,10 @@ TEST_F(DiskTest, CopyingBackFillsTheDisk) {
   EXPECT_EQ(area.Read("upload/BIG.ZIP"), asFound);
   EXPECT_FALSE(area.Exists("upload/BIG.LZH"));
   std::string log = area.Read("upload/MORVEL.log");
-  std::string dest = e2e::DosPath(area.Path("upload"));
-  EXPECT_NE(log.find("BIG.LZH could not be copied to " + dest +
-                     " (I/O ERROR      : Disk write error), BIG.ZIP kept as found\r\n"),
-            std::string::npos) << log;
+  // The archive's directory is a drive of its own.
+  EXPECT_TRUE(std::regex_search(log, std::regex("BIG\\.LZH could not be copied to [D-Z]:\\\\ \\(I/O ERROR      : "
+                                                "Disk write error\\), BIG\\.ZIP kept as found\r\n")))
+      << log;
   EXPECT_NE(r.output.find("I/O ERROR      : Disk write error\n"), std::string::npos) << r.output;
   // Not counted as converted: no gain in the log, the file list still names the archive.
   EXPECT_EQ(log.find("BIG.ZIP      "), std::string::npos) << log;
@@ -186,8 +187,7 @@ TEST_F(DiskTest, WritingTheLogFillsTheDisk) {
   Fill("files");
   e2e::Result r = Morvel("files");
   EXPECT_EQ(r.exitCode, 101) << r.output;
-  EXPECT_NE(r.output.find("Runtime error 101 on " + e2e::DosPath(area.Path("files")) +
-                          "\\MORVEL.log: Disk write error\n"),
+  EXPECT_NE(r.output.find("Runtime error 101 on D:\\MORVEL.log: Disk write error\n"),
             std::string::npos) << r.output;
   EXPECT_EQ(area.Read("files/DATA.ZIP"), asFound);
   EXPECT_FALSE(area.Exists("files/DATA.LZH"));

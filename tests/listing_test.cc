@@ -30,9 +30,9 @@ TEST(ListingTest, EveryKindListsWhatItHolds) {
     EXPECT_FALSE(morvel::SameMembers(listed, expected, true));
     EXPECT_TRUE(morvel::SameMembers(listed, expected, false));
     // A zoo archive's and a PAK archive's last byte closes records that come after the
-    // last member; every other kind ends with its end mark.
+    // last member; an LZH may end without its end mark; every other kind ends with it.
     std::vector<size_t> cuts = {archive.size() / 2};
-    if (kind != 'O' && kind != 'K') cuts.push_back(archive.size() - 1);
+    if (kind != 'O' && kind != 'K' && kind != 'L') cuts.push_back(archive.size() - 1);
     for (size_t cut : cuts) {
       EXPECT_FALSE(morvel::ListArchive(kind, archive.substr(0, cut), &listed, &error)) << cut;
       EXPECT_TRUE(listed.empty());
@@ -40,14 +40,30 @@ TEST(ListingTest, EveryKindListsWhatItHolds) {
   }
 }
 
-TEST(ListingTest, LzhCutRightAfterAMemberIsRefused) {
+// Without its end mark an LZH lists every member (the unpack must then give them all);
+// a byte that is not the end mark after the last member is refused.
+TEST(ListingTest, LzhMayEndWithoutItsEndMarkButWithNothingElse) {
   std::string archive = e2e::StoredLzh({{"ONE.TXT", "first"}, {"TWO.TXT", "second"}});
   std::vector<ListedMember> listed;
   std::string error;
   ASSERT_TRUE(morvel::ListArchive('L', archive, &listed, &error)) << error;
   EXPECT_EQ(listed.size(), 2u);
-  EXPECT_FALSE(morvel::ListArchive('L', archive.substr(0, archive.size() - 1), &listed, &error));
-  EXPECT_NE(error.find("end mark"), std::string::npos) << error;
+  std::string unmarked = archive.substr(0, archive.size() - 1);
+  ASSERT_TRUE(morvel::ListArchive('L', unmarked, &listed, &error)) << error;
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_FALSE(morvel::ListArchive('L', unmarked + "x", &listed, &error));
+  EXPECT_EQ(error, "LZH archive without its end mark at offset " + std::to_string(unmarked.size()));
+}
+
+// Members are listed under the names the unpack gives them.
+TEST(ListingTest, LzhNamesAreTheUnpackedOnes) {
+  std::string archive = e2e::StoredLzh({{"/VOL/../A.TXT", "a"}, {std::string("B.TXT\0note", 10), "b"}});
+  std::vector<ListedMember> listed;
+  std::string error;
+  ASSERT_TRUE(morvel::ListArchive('L', archive, &listed, &error)) << error;
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, "A.TXT");
+  EXPECT_EQ(listed[1].name, "B.TXT");
 }
 
 TEST(ListingTest, NamesCompareWithoutCaseOrSeparator) {

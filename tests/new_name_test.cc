@@ -52,11 +52,22 @@ std::vector<Case> Cases() {
        false, {"UTIL1.ZIP", "UTIL1.LZH"}},
       {"an old-method LZH, whole", "OLD.LZH", [](const Area& a) { a.Write("files/OLD.LZH", OldLzh()); },
        "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n", "OLD.LZH        gained ", false, true, {}},
-      {"an old-method LZH cut right after a member", "OLD.LZH",
-       [=](const Area& a) { a.Write("files/OLD.LZH", cut); }, "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n",
+      // Some packers leave out the end mark: every member the headers list came out whole.
+      {"an old-method LZH without its end mark", "OLD.LZH", [=](const Area& a) { a.Write("files/OLD.LZH", cut); },
+       "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n", "OLD.LZH        gained ", false, true, {}},
+      {"an old-method LZH with a byte after its last member", "OLD.LZH",
+       [=](const Area& a) { a.Write("files/OLD.LZH", cut + "x"); }, "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n",
        "OLD.LZH not repacked: LZH archive without its end mark at offset " + std::to_string(cut.size()) +
            ", kept as found",
        true, false, {"OLD.LZH"}},
+      // The unpack gives one README.TXT for two: the repack would lose the first.
+      {"an old-method LZH holding README.TXT twice", "OLD.LZH",
+       [](const Area& a) {
+         a.Write("files/OLD.LZH", e2e::StoredLzh({{"README.TXT", "the first"}, {"TOOL.COM", kOld.at("TOOL.COM")},
+                                                  {"README.TXT", "the second one"}}));
+       },
+       "OLD.LZH      Old\r\n", "OLD.LZH      Old\r\n",
+       "OLD.LZH not repacked: the unpack gave no whole README.TXT, kept as found", true, true, {"OLD.LZH"}},
       {"an old-method LZH cut inside a member", "OLD.LZH",
        [](const Area& a) { a.Write("files/OLD.LZH", OldLzh().substr(0, 4500)); }, "OLD.LZH      Old\r\n",
        "OLD.LZH      Old\r\n", "OLD.LZH not repacked: LZH member TOOL.COM runs past the end of the archive, kept as found",
@@ -115,6 +126,44 @@ TEST_F(NewNameTest, WhatIsThereUnderTheNewNameIsNeverLost) {
       }
       EXPECT_FALSE(area.Exists("files/TEMPMVX"));
     }
+  }
+}
+
+// Headers of other LHA programs and names the unpack changes (a root or volume, "..", a
+// comment after a NUL, control characters): the old LZH is repacked under its own name
+// with every member, each under the name the unpack gave it.
+TEST_F(NewNameTest, OldLzhOfOtherPackersIsRepackedWhole) {
+  const std::string text = kOld.at("README.TXT"), tool = kOld.at("TOOL.COM");
+  std::string whole = e2e::StoredLzh({{"README.TXT", text}, {"TOOL.COM", tool}});
+  struct Lzh {
+    std::string label, bytes;
+    Tree unpacked;
+  };
+  const Lzh cases[] = {
+      {"level-3 headers", e2e::StoredLzhLevel3({{"DOCS/README.TXT", text}, {"TOOL.COM", tool}}),
+       {{"DOCS/README.TXT", text}, {"TOOL.COM", tool}}},
+      {"a root and a volume", e2e::StoredLzh({{"/Mounted Volume/DOCS/README.TXT", text}, {"\\TOOL.COM", tool}}),
+       {{"MOUNTED VOLUME/DOCS/README.TXT", text}, {"TOOL.COM", tool}}},
+      {"\"..\" parts", e2e::StoredLzh({{"../README.TXT", text}, {"SUB\\..\\..\\BIN\\TOOL.COM", tool}}),
+       {{"README.TXT", text}, {"BIN/TOOL.COM", tool}}},
+      {"a comment after a NUL", e2e::StoredLzh({{std::string("README.TXT\0A comment on the file.", 33), text}}),
+       {{"README.TXT", text}}},
+      {"control characters", e2e::StoredLzh({{"READ\x1b]2;ME\a.TXT", text}}), {{"READ_]2;ME_.TXT", text}}},
+      {"no end mark", whole.substr(0, whole.size() - 1), kOld},
+  };
+  for (const Lzh& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+    area.Write("files/OLD.LZH", c.bytes);
+    area.Write("files/FILES.BBS", "OLD.LZH      Old\r\n");
+    e2e::Result r = e2e::RunProgram({area.Path("bin/morvel"), "OLD.LZH"}, area.Path("files"), env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string log = area.Read("files/MORVEL.log");
+    EXPECT_EQ(log.find("**** PROBLEM ****"), std::string::npos) << log;
+    EXPECT_EQ(area.Read("files/OLD.LZH").substr(2, 5), "-lh5-") << log;
+    EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == c.unpacked);  // names in upper case
+    EXPECT_FALSE(area.Exists("files/TEMPMVX"));
   }
 }
 

@@ -151,6 +151,20 @@ TEST(OldArchives, MadeHereConvertWhole) {
                 ListingOf({{"READ.ME", "stored as it is"}, {"TEXT.DOC", text}, {"DATA/NOISE.BIN", noise}}, true));
 }
 
+// An ARC or PAK upload that came over XMODEM: 1A up to the next 128-byte block after the
+// end mark. It is taken for what it is and converted whole.
+TEST(OldArchives, XmodemPaddedArcAndPakConvertWhole) {
+  Tree tree = {{"README.TXT", e2e::Text(3000, 7)}, {"TOOL.COM", e2e::Noise(700, 7)}};
+  for (char kind : {'A', 'K'}) {
+    Area made;
+    std::string path = made.Path("MADE." + e2e::Extension(kind));
+    e2e::MakeArchive(kind, path, tree);
+    std::string bytes = Bytes(path);
+    bytes.append(128 - bytes.size() % 128, '\x1a');
+    ConvertsWhole("PADDED." + e2e::Extension(kind), bytes, ListingOf(tree, false));
+  }
+}
+
 // Beside reduced members, an encrypted one still fails the unpacking: the archive stays as
 // found and nothing is made.
 TEST(OldArchives, AnEncryptedMemberKeepsTheArchiveAsFound) {

@@ -30,17 +30,24 @@ TEST(Startup, UsageBoxToTheByte) {
   std::string expected =
       "\r\n\r\n\u250C" + Line75() + "\u2510\r\n" +
       Box("Parameter 1: path to archive or conversion type (all directory)") +
-      Box("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK* L=LHA (def.)") +
+      Box("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK*Q=SQZ* L=LHA (def.)") +
       Box("Parameter 3: s or S if sound wanted. Default : NO sound") +
       Box("or make a file named MORVEL.MVX (see documentation)") + "\u2514" + Line75() +
       "\u2518\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
   for (auto args : {std::vector<std::string>{"?"}, std::vector<std::string>{"?", "Z", "S"},
-                    std::vector<std::string>{"/?"}, std::vector<std::string>{"-?"},
-                    std::vector<std::string>{"-h"}, std::vector<std::string>{"--help", "Z"}}) {
+                    std::vector<std::string>{"/?"}, std::vector<std::string>{"-?"}}) {
     args.insert(args.begin(), e2e::Morvel());
     e2e::Result r = RunProgram(args, area.path);
     EXPECT_EQ(r.exitCode, 1) << args[1];
     EXPECT_EQ(r.output, expected) << args[1];
+  }
+  // Asked for the host's way, help is no error, and the manual is named.
+  for (auto args : {std::vector<std::string>{"-h"}, std::vector<std::string>{"--help", "Z"}}) {
+    args.insert(args.begin(), e2e::Morvel());
+    e2e::Result r = RunProgram(args, area.path);
+    EXPECT_EQ(r.exitCode, 0) << args[1];
+    EXPECT_EQ(r.output, expected + "The manual: man morvel (the configuration file: man morvel.mvx)\r\n")
+        << args[1];
   }
   EXPECT_TRUE(area.List().empty());  // nothing created, not even the work directory
 }
@@ -61,9 +68,11 @@ TEST(Startup, AnArchiveNamedThatIsNotThereStopsBeforeAnythingIsWritten) {
   for (auto& c : cases) {
     std::vector<std::string> argv = c.args;
     argv.insert(argv.begin(), e2e::Morvel());
-    e2e::Result r = RunProgram(argv, area.path);
+    e2e::Result r = RunProgram(argv, area.path, {}, "", e2e::Streams::kApart);
     EXPECT_EQ(r.exitCode, 2) << c.named;
-    EXPECT_EQ(r.output, "Morvel: there is no file " + c.named + " to convert; nothing was done.\n");
+    std::string line = "Morvel: there is no file " + c.named + " to convert; nothing was done.\n";
+    EXPECT_EQ(r.output, line);
+    EXPECT_EQ(r.errors, line);
   }
   EXPECT_EQ(area.List(), std::vector<std::string>{"SUB/"});  // no MORVEL.log, no TEMPMVX
 }
@@ -144,8 +153,8 @@ TEST(Startup, LeftOverWorkDirectory) {
   EXPECT_NE(log.find("TEMPMVX is not empty"), std::string::npos) << log;
   // The reason, with what the directory holds, on the final screen and in the transcript.
   std::string reason =
-      " Nothing was treated: an earlier run that stopped early left its work directory\n " +
-      e2e::DosPath(area.path) + "\\TEMPMVX holding .mvx-stage-1/ INFECTED.COM\n"
+      " Nothing was treated: an earlier run that stopped early left its work directory\n"
+      " D:\\TEMPMVX holding .mvx-stage-1/ INFECTED.COM\n"
       " After a virus alarm these are the unpacked files. Look at them, delete them\n"
       " and the directory, and run again.\n";
   EXPECT_NE(r.output.find(reason + " Thank you for using Morvel"), std::string::npos) << r.output;
@@ -181,8 +190,10 @@ TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
   EXPECT_TRUE(area.Exists("files/A.LZH"));
   EXPECT_TRUE(area.Exists("other/B.LZH"));
   std::string second = area.Read("second.log");
-  std::string refused = "Morvel: another run is working in " + e2e::DosPath(area.Path("files")) +
-                        "; this one stops and touches nothing.\nexit 10\n";
+  // The second run, started by the first, sees the first one's drives: the area is D:. It
+  // says so on standard output, then on standard error.
+  std::string line = "Morvel: another run is working in D:\\; this one stops and touches nothing.\n";
+  std::string refused = line + line + "exit 10\n";
   EXPECT_EQ(second.rfind(refused, 0), 0u) << second;
   EXPECT_NE(second.find(" Thank you for using Morvel V.1.93  \nexit 0\n"), std::string::npos) << second;
   std::string log = area.Read("files/MORVEL.log");
@@ -202,17 +213,22 @@ TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
   EXPECT_TRUE(area.Exists("files/A.LZH")) << r.output;
 }
 
+// The area is a drive of its own, however deep its host path; below a drive the operator
+// mounted it keeps that drive's form, which may be deeper than DOS allows.
 TEST(Startup, DirectoryTooDeepForDos) {
   Area area;
   std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
   std::filesystem::create_directories(area.Path(deep));
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(deep), {Db()});
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.path}, Db()});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.output.find("MORVEL_DRIVE_"), std::string::npos) << r.output;
   EXPECT_TRUE(area.List(deep).empty());
-  r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.Path("AAAAAAAA")}, Db()});
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(area.Exists(deep + "/MORVEL.log"));
+  for (const std::string& mount : {std::string(), area.Path("AAAAAAAA")}) {
+    std::filesystem::remove(area.Path(deep + "/MORVEL.log"));
+    r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", mount}, Db()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(area.Exists(deep + "/MORVEL.log"));
+  }
 }
 
 // With the area as drive F:, the current directory after "F:" is exactly as long as the

@@ -13,12 +13,11 @@ namespace fs = std::filesystem;
 
 struct TailsTest : testing::Test {
   e2e::Area area;
-  std::string main, temp;  // DOS forms of the archive directory and the work directory
+  // The archive directory (the area, a drive of its own) and the work directory in DOS form.
+  std::string main = "D:", temp = "D:\\TEMPMVX";
   std::map<std::string, std::string> env;
   void SetUp() override {
     fs::create_directories(area.Path("files"));
-    main = e2e::DosPath(area.Path("files"));
-    temp = main + "\\TEMPMVX";
     area.Write("EICAR.NDB", e2e::EicarDatabase());
     env = {{"COMSPEC", e2e::BuildDir() + "/record_cmd"},
            {"MORVEL_RECORD_NEXT", e2e::BuildDir() + "/doscmd"},
@@ -45,7 +44,7 @@ struct TailsTest : testing::Test {
                   "SCAN.EXE  " + temp + "\\*.* /A /NOMEM /NOPAUSE /FR /BELL", "CTTY CON"});
   }
   std::string Place(const std::string& made) const {
-    return "TAIL /c copy " + temp + "\\" + made + " " + main + " > nul\n" + "TAIL /C del " +
+    return "TAIL /c copy " + temp + "\\" + made + " " + main + "\\ > nul\n" + "TAIL /C del " +
            temp + "\\" + made + " > nul\n";
   }
 };
@@ -81,7 +80,7 @@ TEST_F(TailsTest, UnpackTailOfEveryKind) {
                            ? "TAIL /c ARJ m -e -i -y -jm " + temp + "\\DATA.ARJ " + temp + "\\*.*   > nul\n"
                            : "TAIL /c PKzip -m " + temp + "\\DATA.ZIP " + temp + "\\*.*   >nul\n";
     EXPECT_EQ(Recorded({c.name, target}),
-              unpack + Scan() + "TAIL /C attrib -R -H C: /S > nul\n" + pack + Place(made));
+              unpack + Scan() + "TAIL /C attrib -R -H D: /S > nul\n" + pack + Place(made));
     fs::remove(area.Path("files/" + c.name));
     fs::remove(area.Path("files/" + made));
   }
@@ -116,7 +115,7 @@ TEST_F(TailsTest, PackTailOfEveryTarget) {
                              ? "TAIL /c arj E -i -y " + main + "\\DATA.ARJ  " + temp + "\\  > nul\n"
                              : "TAIL /c pkunzip -o " + main + "\\DATA.ZIP " + temp + " > nul \n";
     EXPECT_EQ(Recorded({source, std::string(1, c.target)}),
-              unpack + Scan() + "TAIL /C attrib -R -H C: /S > nul\n" + pack + Place(c.made));
+              unpack + Scan() + "TAIL /C attrib -R -H D: /S > nul\n" + pack + Place(c.made));
     EXPECT_TRUE(area.Exists("files/" + c.made));
     fs::remove(area.Path("files/" + source));
     fs::remove(area.Path("files/" + c.made));

@@ -134,10 +134,11 @@ struct Frequencies {
   }
 };
 
-// n * log2(n) for the counts a block can have, so that estimates cost no logarithms.
+// n * log2(n) from a table for the small counts most symbols have, so that estimates
+// cost few logarithms; a larger count is computed alike.
 float NLogN(uint32_t n) {
   static const std::vector<float> table = [] {
-    std::vector<float> t(1 << 17);
+    std::vector<float> t(4096);
     for (size_t i = 1; i < t.size(); ++i) t[i] = static_cast<float>(i * std::log2(static_cast<double>(i)));
     return t;
   }();

@@ -1,7 +1,7 @@
 // Archives made by other LHA programs (lhasa's collection, see
 // SAMPLES.md): every member decodes to the CRC its header gives, and
 // where lhasa reads the archive, to what `lha x` extracts. The archives are
-// looked up below the directory -DMORVEL_SAMPLES names at configure time.
+// looked up below the samples directory found at configure time (testkit/samples_dir.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,21 +1,25 @@
 #include "codecs/lzh/lzh_header.h"
 
+#include <algorithm>
+
 #include "codecs/little_endian.h"
+#include "platform/confined_dir.h"
 
 namespace codecs {
 
 namespace {
 
-// Level 1 and 2 extended headers from `at`: type byte, data, size of the next one;
-// type 1 holds the file name, 2 the directory (parts separated by FF). Answers where the
-// chain ends.
-size_t ReadExtended(const std::string& d, size_t at, unsigned size, std::string* name, std::string* dir) {
-  while (size >= 3 && at + size <= d.size()) {
+// Extended headers from `at`: type byte, data, size of the next one (two bytes in levels 1
+// and 2, four in level 3); type 1 holds the file name, 2 the directory (parts separated
+// by FF). Answers where the chain ends.
+size_t ReadExtended(const std::string& d, size_t at, size_t size, int sizeField, std::string* name,
+                    std::string* dir) {
+  while (size >= 1u + sizeField && size <= d.size() && at <= d.size() - size) {
     unsigned char type = static_cast<unsigned char>(d[at]);
-    std::string payload = d.substr(at + 1, size - 3);
+    std::string payload = d.substr(at + 1, size - 1 - sizeField);
     if (type == 1) *name = payload;
     if (type == 2) *dir = payload;
-    unsigned next = GetLe(d, at + size - 2, 2);
+    size_t next = GetLe(d, at + size - sizeField, sizeField);
     at += size;
     size = next;
   }
@@ -58,16 +62,25 @@ bool ReadLzhHeaders(const std::string& d, std::vector<LzhHeader>* headers, std::
       if (pos + 24 + nameLength <= d.size()) h.crc = static_cast<uint16_t>(GetLe(d, pos + 22 + nameLength, 2));
       h.dataOffset = pos + headerSize + 2;
       if (h.level == 1) {
-        size_t end = ReadExtended(d, h.dataOffset, GetLe(d, pos + headerSize, 2), &name, &dir);
+        size_t end = ReadExtended(d, h.dataOffset, GetLe(d, pos + headerSize, 2), 2, &name, &dir);
         size_t extended = end - h.dataOffset;
         h.dataOffset = end;
         h.packedSize = h.packedSize >= extended ? static_cast<uint32_t>(h.packedSize - extended) : 0;
       }
       next = pos + headerSize + 2 + GetLe(d, pos + 7, 4);
-    } else if (h.level == 2) {
+    } else if (h.level == 2 || h.level == 3) {
+      // Level 3 widens the sizes to four bytes and gives the header's own size at 24.
+      const int field = h.level == 2 ? 2 : 4;
+      const size_t first = h.level == 2 ? 24 : 28;
+      if (pos + first + field > d.size()) {
+        *error = "LZH header truncated at offset " + std::to_string(pos);
+        return false;
+      }
       h.crc = static_cast<uint16_t>(GetLe(d, pos + 21, 2));
-      ReadExtended(d, pos + 26, GetLe(d, pos + 24, 2), &name, &dir);
-      h.dataOffset = pos + GetLe(d, pos, 2);
+      size_t chainEnd = ReadExtended(d, pos + first + field, GetLe(d, pos + first, field), field, &name, &dir);
+      // OS-9/68k LHA counts its level-2 header without the last next-size field: the
+      // data starts where the extended headers end.
+      h.dataOffset = std::max<size_t>(pos + GetLe(d, h.level == 2 ? pos : pos + 24, field), chainEnd);
       next = h.dataOffset + h.packedSize;
     } else {
       *error = "LZH header of level " + std::to_string(h.level) + " at offset " + std::to_string(pos);
@@ -82,6 +95,28 @@ bool ReadLzhHeaders(const std::string& d, std::vector<LzhHeader>* headers, std::
     pos = next;
   }
   return true;
+}
+
+std::string LzhUnpackedPath(const std::string& stored) {
+  std::string name = stored.substr(0, stored.find('\0'));
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : name) {
+    if (c == '/' || c == '\\') flush();
+    else part += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '_' : c;
+  }
+  flush();
+  std::string joined;
+  for (auto& p : parts) joined += (joined.empty() ? "" : "/") + p;
+  return dos::ConfinedPath(joined);
 }
 
 }  // namespace codecs

@@ -7,6 +7,7 @@
 
 #include "codecs/lzh/lzh_writer.h"
 #include "codecs/member.h"
+#include "testkit/hand_made_archives.h"
 #include "testkit/scratch_dir.h"
 
 namespace codecs {
@@ -116,14 +117,49 @@ TEST(LzhHeaderTest, ReadsWhatOurWriterWrites) {
 TEST(LzhHeaderTest, RefusesWhatItCannotRead) {
   std::string error;
   std::vector<LzhHeader> headers;
-  std::string level3 = Level0("A", "data", 0);
-  level3[20] = 3;
-  EXPECT_FALSE(ReadLzhHeaders(level3, &headers, &error));
-  EXPECT_NE(error.find("level 3"), std::string::npos) << error;
+  std::string level4 = Level0("A", "data", 0);
+  level4[20] = 4;
+  EXPECT_FALSE(ReadLzhHeaders(level4, &headers, &error));
+  EXPECT_EQ(error, "LZH header of level 4 at offset 0");
+  std::string level3 = testkit::StoredLzhLevel3({{"A", "data"}});
+  EXPECT_FALSE(ReadLzhHeaders(level3.substr(0, 30), &headers, &error));
+  EXPECT_NE(error.find("truncated"), std::string::npos) << error;
   std::string longName = Level0("NAME.TXT", "", 0);
   longName[21] = static_cast<char>(200);
   EXPECT_FALSE(ReadLzhHeaders(longName, &headers, &error));
   EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+}
+
+// Level 3 (OS/2 LHA): four-byte sizes, the header's size at 24, name and directory in
+// extended headers.
+TEST(LzhHeaderTest, ReadsLevel3) {
+  std::string archive = testkit::StoredLzhLevel3({{"DOCS/SUB/A.TXT", "123456789"}, {"B.TXT", "b"}}), error;
+  std::vector<LzhHeader> headers;
+  ASSERT_TRUE(ReadLzhHeaders(archive, &headers, &error)) << error;
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[0].level, 3);
+  EXPECT_EQ(headers[0].path, "DOCS/SUB/A.TXT");
+  EXPECT_EQ(headers[0].crc, 0xBB3D);
+  EXPECT_EQ(archive.substr(headers[0].dataOffset, headers[0].packedSize), "123456789");
+  EXPECT_EQ(headers[1].path, "B.TXT");
+  EXPECT_EQ(headers[1].dataOffset + headers[1].packedSize, archive.size() - 1);
+}
+
+TEST(LzhHeaderTest, UnpackedPaths) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/tmp/a.txt", "tmp/a.txt"},
+      {"/Mounted Volume/sub/a.txt", "Mounted Volume/sub/a.txt"},
+      {"../a.txt", "a.txt"},
+      {"x/y/../../z/a.txt", "z/a.txt"},
+      {"a\\..\\..\\b.txt", "b.txt"},
+      {std::string("meta.txt\0This is a comment on the file.", 39), "meta.txt"},
+      {"/tmp/\x1b]2;bad\a", "tmp/_]2;bad_"},
+      {"C:\\DOS\\A.TXT", "DOS/A.TXT"},
+      {"./a/./b", "a/b"},
+      {"..", ""},
+      {"/", ""},
+  };
+  for (auto& [stored, unpacked] : cases) EXPECT_EQ(LzhUnpackedPath(stored), unpacked) << stored;
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "drivers/work_dir.h"
+
+#include "ground/state.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/held_dir.h"
+#include "platform/screen.h"
+#include "report/cursor.h"
+#include "report/error_text.h"
+#include "report/run_log.h"
+#include "report/screen_layout.h"
+
+namespace morvel {
+
+namespace {
+
+dos::HeldDir held;
+
+}  // namespace
+
+bool HoldWorkDir() {
+  std::string error;
+  return held.Open(dos::ResolveHost(S.TempDir), &error);
+}
+
+void CheckWorkDir() {
+  std::string why;
+  if (!held.IsOpen() || held.StillAt(&why)) return;
+  std::string text = "The work directory " + S.TempDir + " is no longer the one this run made (" + why +
+                     "): the run stops and touches nothing more in it";
+  ProblemLog(text);
+  screen::TextColor(4);
+  StatusLine(text.substr(0, 78));
+  screen::TextColor(15);
+  CursorOn();
+  held.Close();
+  dos::Halt(kWorkDirReplacedExit);
+}
+
+void EnterHeldWorkDir() {
+  CheckWorkDir();
+  std::string error;
+  if (!held.Enter(&error)) CheckIo(dos::kPathNotFound, S.TempDir);
+}
+
+void OpenUpWorkDir() {
+  CheckWorkDir();
+  std::string error;
+  if (!held.GiveOwnerAccess(&error)) ProblemLog(S.CurrentArchive + ": " + error);
+}
+
+bool EmptyWorkDir() {
+  CheckWorkDir();
+  std::string error;
+  if (held.Clear(&error)) return true;
+  ProblemLog(S.TempDir + " could not be emptied after " + S.CurrentArchive + " (" + error +
+             "), kept as found; no further archive is treated");
+  S.WorkDirBlocked = true;
+  return false;
+}
+
+int EraseInWorkDir(const std::string& hostName) {
+  CheckWorkDir();
+  int error = held.EraseEntry(hostName);
+  return error ? dos::ErrorFromErrno(error) : 0;
+}
+
+void RemoveHeldWorkDir() {
+  CheckWorkDir();
+  int error = held.Remove();
+  held.Close();
+  if (error) ShowDirChangeError();
+}
+
+}  // namespace morvel

@@ -1,0 +1,51 @@
+// A directory held open from the moment it is made: what is done in it reaches that very
+// directory whatever becomes of its name. It is opened once without following a link;
+// every walk, change of mode and removal below it goes relative to that handle
+// (openat/unlinkat), never by a path looked up again, and no link below it is followed.
+// Whoever can rename entries beside it (the owner of a file area, while root works in
+// it) can replace its name by a link or another directory: StillAt says so.
+#pragma once
+#include <string>
+
+namespace dos {
+
+// Gives every file below the directory hostDir the owner's read and write, every directory
+// read, write and search as well; links are left alone and never followed.
+bool GiveOwnerAccessBelow(const std::string& hostDir, std::string* error);
+
+class HeldDir {
+ public:
+  HeldDir() = default;
+  ~HeldDir();
+  HeldDir(const HeldDir&) = delete;
+  HeldDir& operator=(const HeldDir&) = delete;
+
+  // Opens hostPath, which must be a directory and not a link.
+  bool Open(const std::string& hostPath, std::string* error);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Whether its path still names the directory held (not a link, not another directory);
+  // *why says what is there instead.
+  bool StillAt(std::string* why) const;
+  // Makes it the current directory.
+  bool Enter(std::string* error) const;
+  // Gives every file below it the owner's read and write, every directory read, write
+  // and search as well; links are left alone.
+  bool GiveOwnerAccess(std::string* error) const;
+  // Removes everything inside it (the directory itself stays); a link is removed, never
+  // followed. A directory that denies its owner is given the owner's rights first.
+  bool Clear(std::string* error) const;
+  // Removes the file (or link) `name` directly inside it; the errno of a failure, 0.
+  int EraseEntry(const std::string& name) const;
+  // Removes the directory itself, if its path still names it; the errno of a failure, 0.
+  int Remove() const;
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  unsigned long device_ = 0, inode_ = 0;
+};
+
+}  // namespace dos

@@ -1,0 +1,180 @@
+// Root on a shared board: the file area belongs to the board's user, who can rename and
+// plant links in it while a run works, and uploads arrive mid-run. A test interpreter of
+// ours (meddle_cmd, named by COMSPEC) does what the area's owner would at a named step of
+// the run, so every race happens at the same moment each time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dos_path.h"
+#include "platform/ownership.h"
+#include "platform/process_control.h"
+#include "testkit/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+
+struct SharedBoardTest : testing::Test {
+  Area area;
+  std::map<std::string, std::string> env;
+  void SetUp() override {
+    env = e2e::Install(area);
+    fs::create_directories(area.Path("victim/SUB"));
+    area.Write("victim/KEEP.TXT", "the victim's own");
+    area.Write("victim/SUB/DEEP.TXT", "deeper");
+  }
+  void Config(const std::string& text) { area.Write("bin/MORVEL.MVX", text); }
+  // At the first command whose tail holds `when`, the steps of `what` (see meddle_cmd).
+  void Meddle(const std::string& when, const std::string& what, bool after = false) {
+    env["COMSPEC"] = e2e::BuildDir() + "/meddle_cmd";
+    env["MORVEL_MEDDLE_NEXT"] = e2e::BuildDir() + "/doscmd";
+    env["MORVEL_MEDDLE_WHEN"] = when;
+    env["MORVEL_MEDDLE_DO"] = what;
+    env["MORVEL_MEDDLE_DONE"] = area.Path("meddled");
+    if (after) env["MORVEL_MEDDLE_AFTER"] = "1";
+  }
+  // The board's user runs it: as root, the area is handed to nobody and the run is nobody's.
+  e2e::Result MorvelAsBoardUser() {
+    if (!dos::IsSuperUser()) return Morvel();
+    e2e::MustRun({"chown", "-R", "65534:65534", area.path}, "");
+    return Morvel({}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  e2e::Result Morvel(const std::vector<std::string>& args = {}, std::vector<std::string> argv = {}) {
+    argv.push_back(area.Path("bin/morvel"));
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::RunProgram(argv, area.Path("files"), env);
+  }
+  std::string Log() { return area.Read("files/MORVEL.log"); }
+  void VictimUntouched() {
+    EXPECT_EQ(area.List("victim"), (std::vector<std::string>{"KEEP.TXT", "SUB/", "SUB/DEEP.TXT"}));
+    EXPECT_EQ(area.Read("victim/KEEP.TXT"), "the victim's own");
+  }
+};
+
+// The work directory moved aside and a link to another tree put in its place once the
+// first archive is unpacked: nothing of that tree is touched, and the run stops.
+TEST_F(SharedBoardTest, AWorkDirectoryReplacedByALinkStopsTheRun) {
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD2.ZIP"), e2e::SampleTree(false, 2));
+  Meddle("arcscan", "rename|" + area.Path("files/TEMPMVX") + "|" + area.Path("files/TEMPOLD") +
+                        ";symlink|" + area.Path("victim") + "|" + area.Path("files/TEMPMVX"));
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 14) << r.output;
+  VictimUntouched();
+  EXPECT_NE(Log().find("TEMPMVX is no longer the one this run made (" + area.Path("files/TEMPMVX") +
+                       " has been replaced by a link): the run stops"),
+            std::string::npos)
+      << Log();
+  EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
+  EXPECT_TRUE(fs::is_symlink(area.Path("files/TEMPMVX")));
+}
+
+// The same with another directory of the owner's in its place.
+TEST_F(SharedBoardTest, AWorkDirectoryReplacedByAnotherStopsTheRun) {
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  area.Write("files/OTHER/MINE.TXT", "the owner's");
+  Meddle("arcscan", "rename|" + area.Path("files/TEMPMVX") + "|" + area.Path("files/TEMPOLD") +
+                        ";rename|" + area.Path("files/OTHER") + "|" + area.Path("files/TEMPMVX"));
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 14) << r.output;
+  EXPECT_EQ(area.Read("files/TEMPMVX/MINE.TXT"), "the owner's");
+  EXPECT_NE(Log().find("has been replaced by another directory"), std::string::npos) << Log();
+}
+
+// A directory of mode 000 in an upload, unpacked by the board's own user: its files are
+// scanned and packed like any other, the walk goes on, and the work directory goes at the end.
+TEST_F(SharedBoardTest, AnUnpackedDirectoryThatDeniesItsOwnerIsOpenedUp) {
+  area.Write("files/LOCKED.ZIP",
+             e2e::StoredZip({{"LOCKED/", "", 0040000},
+                             {"LOCKED/INNER.TXT", "inside", e2e::kUnixRegular | 0000},
+                             {"OPEN.TXT", "open", e2e::kUnixRegular | 0644}}));
+  e2e::MakeArchive('Z', area.Path("files/NEXT.ZIP"), e2e::SampleTree(false));
+  e2e::Result r = MorvelAsBoardUser();
+  EXPECT_EQ(r.exitCode, 0) << r.output << Log();
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+  EXPECT_TRUE(area.Exists("files/LOCKED.LZH")) << Log();
+  EXPECT_TRUE(area.Exists("files/NEXT.LZH")) << Log();
+}
+
+}  // namespace
+
+namespace {
+
+// A link under the name of a file Morvel writes in the area, to an outside file or to
+// none: nothing is treated, nothing is written through it, and the screen says which name
+// is in the way.
+TEST_F(SharedBoardTest, ALinkUnderOneOfMorvelsNamesIsInTheWay) {
+  for (const char* name : {"MORVEL.log", "ARCPATCH.MVX", "arc.bat", "arcscan.bat", "ALARM.MVX", "TEMPMVX"}) {
+    SCOPED_TRACE(name);
+    area.Write("victim/FILE.TXT", "outside");
+    for (const char* to : {"victim/FILE.TXT", "victim/NEW.TXT"}) {
+      e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+      fs::create_symlink(area.Path(to), area.Path(std::string("files/") + name));
+      e2e::Result r = Morvel();
+      EXPECT_EQ(r.exitCode, 11) << r.output;
+      EXPECT_NE(r.output.find(dos::UpperCase(name) + " is in the way: nothing treated"), std::string::npos)
+          << r.output;
+      EXPECT_EQ(area.Read("victim/FILE.TXT"), "outside");
+      EXPECT_FALSE(area.Exists("victim/NEW.TXT"));
+      EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
+      fs::remove_all(area.Path("files"));
+      fs::create_directories(area.Path("files"));
+    }
+  }
+}
+
+// A file list that is a link: rewritten in its target's place when that lies in the area
+// (the link stays a link), left as it is with a problem entry when it leads outside.
+TEST_F(SharedBoardTest, AFileListThatIsALinkIsRewrittenOnlyInsideTheArea) {
+  Config("P Files.BBS\r\n");
+  for (bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "inside" : "outside");
+    std::string target = inside ? "files/LISTS/REAL.BBS" : "victim/REAL.BBS";
+    area.Write(target, "UPLOAD.ZIP  An upload\r\n");
+    e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+    fs::create_symlink(area.Path(target), area.Path("files/Files.BBS"));
+    e2e::Result r = Morvel();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::is_symlink(area.Path("files/Files.BBS")));
+    EXPECT_EQ(area.Read(target), inside ? "UPLOAD.LZH  An upload\r\n" : "UPLOAD.ZIP  An upload\r\n");
+    if (!inside)
+      EXPECT_NE(Log().find("is a link to " + area.Path(target) + ", outside the file area: the list is left as it is"),
+                std::string::npos) << Log();
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The list keeps the owner, group and mode the board gave it, and a new archive takes
+// those of the archive it was converted from. Giving them another owner needs root: without
+// it, the modes alone are kept and looked at.
+TEST_F(SharedBoardTest, WhatIsWrittenInThePlaceOfAnotherKeepsItsOwnerAndMode) {
+  Config("P Files.BBS\r\n");
+  area.Write("files/Files.BBS", "UPLOAD.ZIP  An upload\r\n");
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  fs::permissions(area.Path("files/Files.BBS"), fs::perms(0664));
+  fs::permissions(area.Path("files/UPLOAD.ZIP"), fs::perms(0640));
+  bool root = dos::IsSuperUser();
+  if (root) e2e::MustRun({"chown", "65534:65534", area.Path("files/Files.BBS"), area.Path("files/UPLOAD.ZIP")}, "");
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(area.Read("files/Files.BBS"), "UPLOAD.LZH  An upload\r\n");
+  dos::Ownership list, made;
+  ASSERT_TRUE(dos::GetOwnership(e2e::DosPath(area.Path("files/Files.BBS")), &list));
+  ASSERT_TRUE(dos::GetOwnership(e2e::DosPath(area.Path("files/UPLOAD.LZH")), &made));
+  EXPECT_EQ(list.mode, 0664u);
+  EXPECT_EQ(made.mode, 0640u);
+  if (!root) return;
+  EXPECT_EQ(list.owner, 65534u);
+  EXPECT_EQ(list.group, 65534u);
+  EXPECT_EQ(made.owner, 65534u);
+  EXPECT_EQ(made.group, 65534u);
+}
+
+}  // namespace
