@@ -48,7 +48,8 @@ void ShowNotes(const std::vector<std::string>& notes) {
   WriteAlarmFile();
   StatusLine(S.VirusFoundText);
   CursorOn();
-  RunCommand("/c " + S.VirusActionText);
+  // The program stops with the alarm whatever the operator's action does.
+  static_cast<void>(RunCommand("/c " + S.VirusActionText));
   dos::Halt(666);
 }
 
@@ -70,13 +71,18 @@ void ScanFailure(uint16_t status, const std::vector<std::string>& notes) {
 }
 
 // The scan of the work directory and the reaction to its verdict; a virus ends the program.
-void ScanWorkDir() {
+// False when the scan's command was refused for its length: the archive is kept as found.
+bool ScanWorkDir() {
   StatusLine(S.ScanningText);
   WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
                  "CTTY CON");
   BeginScanNotes();
   CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
   std::vector<std::string> notes = TakeScanNotes();
+  if (KeptForLength()) {
+    EraseOwnFile("arcscan.bat");
+    return false;
+  }
   // An interpreter that could not start gave no verdict at all: that is a failed scan,
   // not a clean one.
   uint16_t status = r.StartError ? 2 : r.ExitCode;
@@ -92,11 +98,20 @@ void ScanWorkDir() {
     default: ScanFailure(status, notes); break;
   }
   EraseOwnFile("arcscan.bat");
+  return true;
 }
 
 }  // namespace
 
+bool KeptForLength() {
+  if (!S.StepRefused) return false;
+  EmptyWorkDir();
+  --Table.EntryCount;
+  return true;
+}
+
 bool UnpackSucceeded() {
+  if (KeptForLength()) return false;
   uint16_t code = UnpackExitCode();
   if (code == 0 && UnpackGaveEveryMember()) return true;
   if (code != 0) {
@@ -112,12 +127,11 @@ bool UnpackSucceeded() {
 }
 
 void ScanAndRepack() {
-  ScanWorkDir();
-  RepackAndReplace();
+  if (ScanWorkDir()) RepackAndReplace();
 }
 
 void ScanOnly() {
-  ScanWorkDir();
+  if (!ScanWorkDir()) return;
   EmptyWorkDir();
   --Table.EntryCount;
 }
