@@ -291,8 +291,9 @@ struct WedgedDaemon {
         std::string error, got;
         if (!listener.Accept(peer.get(), &error) || stop) break;
         if (!peer->ReadUntil('\0', 256, 5000, &got, &error)) continue;
-        if (got == "zPING") peer->Send(std::string("PONG", 5), &error);
-        if (got == "zVERSION") peer->Send(std::string("ClamAV 1.4.6", 13), &error);
+        // A reply it cannot send fails the run's probe, which the test sees.
+        if (got == "zPING" && !peer->Send(std::string("PONG", 5), &error)) continue;
+        if (got == "zVERSION" && !peer->Send(std::string("ClamAV 1.4.6", 13), &error)) continue;
         if (got == "zIDSESSION") held.push_back(std::move(peer));
       }
     });
@@ -301,7 +302,8 @@ struct WedgedDaemon {
     stop = true;
     host::Socket wake;
     std::string error;
-    wake.ConnectLocal(path, &error);
+    bool woken = wake.ConnectLocal(path, &error);  // the listener lives: this connects
+    EXPECT_TRUE(woken) << error;
     if (thread.joinable()) thread.join();
   }
 };
