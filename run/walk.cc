@@ -14,7 +14,7 @@
 #include "scanning/new_name.h"
 #include "scanning/scan_ahead.h"
 #include "scanning/scan_and_repack.h"
-#include "scanning/scan_daemon.h"
+#include "scanning/scanner.h"
 
 namespace morvel {
 
@@ -101,7 +101,8 @@ bool WillUnpack(const dos::DirEntry& entry, char* kind) {
     return false;
   int16_t method = 0;
   *kind = KindOf(name, entry.size, &method);
-  if (!IsKindLetter(*kind) || (*kind == S.TargetKind && !(*kind == 'L' && method < 4))) return false;
+  if (!IsKindLetter(*kind)) return false;
+  if (*kind == S.TargetKind && !(*kind == 'L' && method < 4)) return S.ScanAll;
   dos::SearchRec search;
   std::string newName = NewNameOf(name);
   return newName == name || dos::FindFirst(S.ArchiveDir + newName, dos::kAttrAny, search) != 0;
@@ -120,14 +121,28 @@ void QueueAhead(const dos::SearchRec& search) {
   }
 }
 
-void TreatEntry(dos::DirEntry& entry, size_t place, int* admitted) {
+// An upload in the target kind that needs no repacking is still unpacked and scanned. Its
+// table entry names it for the alarm file only, and goes with the scan.
+void ScanInTargetKind(const dos::DirEntry& entry, size_t place) {
+  TableEntry& e = Table.Add();
+  e.Status = 'X';
+  e.OldName = e.NewName = S.CurrentArchive;
+  e.OldSize = entry.size;
+  e.OldTime = entry.time;
+  StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+  if (!TakeUnpackAhead(place)) UnpackArchive(S.CurrentKind);
+  if (UnpackSucceeded()) ScanOnly();
+}
+
+// False when the walk stops: the scanner is gone, and this archive is not touched.
+bool TreatEntry(dos::DirEntry& entry, size_t place, int* admitted) {
   // The free space the admission asks for is that of a run without archives in flight.
   if (AheadQueued() > 0 && S.ConfigPresent && !DiskHolds(entry.size)) DropAhead();
   AdmitFile(entry);
   if (!S.TreatAllowed) {
     OpenRecord(entry.name, 'X', entry.size);
     Kept(entry.name, refusal, refusal == std::string("skip-entry") ? "a skip entry names it" : "");
-    return;
+    return true;
   }
   ++*admitted;
   S.CurrentArchive = entry.name;
@@ -141,15 +156,27 @@ void TreatEntry(dos::DirEntry& entry, size_t place, int* admitted) {
     } else if (S.DryRun) {
       DryRunLine(entry.name + ": no archive, left alone");
     }
-    return;
+    return true;
+  }
+  bool repacked = !(S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4));
+  if ((repacked || S.ScanAll) && !S.DryRun && ScannerGone()) {
+    SayScannerGone(S.CurrentArchive);
+    return false;
   }
   OpenRecord(entry.name, S.CurrentKind, entry.size);
-  if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4))
-    return Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
+  if (!repacked) {
+    if (S.ScanAll && !S.DryRun) ScanInTargetKind(entry, place);
+    Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
+    return true;
+  }
   AddWalkEntry(entry);
-  if (!NewNameFree()) return KeptForItsNewName();
-  if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-  ConvertInHand(place);
+  if (NewNameFree()) {
+    if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+    ConvertInHand(place);
+  } else {
+    KeptForItsNewName();
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,14 +209,17 @@ void SayDryRunEnd() {
   DryRunLine("Dry run: " + std::to_string(would) + " would be converted" + list + "; nothing was changed.");
 }
 
-void CountFiles() {
+int FilesToWalk() {
+  int files = 0;
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search))
-    if (!Skipped(search.entry.attributes)) ++S.TotalFiles;
+    if (!Skipped(search.entry.attributes)) ++files;
+  return files;
 }
 
+void CountFiles() { S.TotalFiles += FilesToWalk(); }
+
 void WalkDirectory() {
-  if (!S.DryRun) StartScanDaemon(S.TotalFiles, S.Jobs);
   S.ArchiveDir = AddBackslash(S.MainDir);
   StartScanAhead();
   int admitted = 0;
@@ -197,7 +227,7 @@ void WalkDirectory() {
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     if (Skipped(search.entry.attributes)) continue;
     QueueAhead(search);
-    TreatEntry(search.entry, search.next - 1, &admitted);
+    if (!TreatEntry(search.entry, search.next - 1, &admitted)) break;
   }
   StopScanAhead();
   screen::TextBackground(0);

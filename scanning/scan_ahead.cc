@@ -115,7 +115,9 @@ dos::CapturedCommand Interpreter(const Job& job, const std::string& tail, const 
   c.argv = {comspec, tail.substr(0, 126)};
   c.workDir = workDir;
   c.environment = dos::GuardedEnvironment(
-      AreaDirs(), batchHost, {DriveVariable() + "=" + job.files, "MORVEL_UNPACK_SHARE=" + std::to_string(S.Jobs)});
+      AreaDirs(), batchHost,
+      // The scanner's notes are those of a scan in hand; a job's verdict stands only when clean.
+      {DriveVariable() + "=" + job.files, "MORVEL_UNPACK_SHARE=" + std::to_string(S.Jobs), "MORVEL_SCAN_REPORT="});
   c.joinErrors = true;
   c.captureDir = job.dir;
   return c;
