@@ -14,6 +14,7 @@ namespace morvel {
 constexpr double kProgramVersion = 1.93;
 constexpr int kListCapacity = 500;
 constexpr size_t kListEntryLength = 76;
+constexpr size_t kHeaderFileLength = 70;
 constexpr double kFreeSpaceFactor = 2.5;
 
 struct Settings {
@@ -37,19 +38,25 @@ struct Settings {
   // Set when start-up finds a work directory that still holds files from an earlier
   // run, or a file where it would be: nothing is treated, and it is left as it is.
   bool WorkDirBlocked = false;
+  // Archives already in the target kind are unpacked and scanned too (never repacked).
+  bool ScanAll = true;
   // Set when a command for the archive in hand would pass what DOS takes: nothing more
   // runs for it, and it is kept as found.
   bool StepRefused = false;
   // The first temp command of the configuration that is longer than a list entry holds:
   // cut, it would do something else, so the temp-command step is refused.
   std::string LongTempCommand;
+  // A header file named by a longer path than HeaderFile holds: cut, it would name
+  // another file, so the packs that attach a header are refused.
+  std::string LongHeaderFile;
   // A rehearsal (--dry-run): every decision of the walk is shown; nothing is unpacked,
   // written or renamed, and no log is kept.
   bool DryRun = false;
 
   Text<80> NoVirusText, VirusFoundText, VirusActionText;
   Text<255> FileListPath;
-  Text<70> HeaderFile, HeaderLabel;
+  Text<kHeaderFileLength> HeaderFile;
+  Text<70> HeaderLabel;
   Text<50> ScanningText, UnpackingText, PackingText;
   Text<50> ConvertingLabel, SoundLabel, VirusKillerLabel, NoVirusLabel, VirusFoundLabel,
       VirusActionLabel, PatchingLabel, AddingLabel, InTempLabel, NotConvertingLabel, KillingLabel;
@@ -58,6 +65,12 @@ struct Settings {
   int16_t LzhMethod = 0;
   dos::DateTime StartDate, StartTime;
   int PanelEndRow = 0;
+  // The scans of the run: archives whose scan failed, how many of the last in a row, and
+  // what the scanner said of the last failure.
+  int32_t UnscannedCount = 0;
+  int FailedScansInARow = 0;
+  std::string LastScanFailure;
+  bool ScannerStopped = false;  // the walk stopped for it
 };
 
 struct TableEntry {
