@@ -225,7 +225,11 @@ const char kPlaceVariable[] = "MORVEL_PLACE";
 // In the place of the file of identity `replaces`: checked right before the exchange, and
 // after it on what came out (swapped back when the file changed in between).
 bool Exchange(const std::string& made, const std::string& target, const std::string& replaces, std::string* error) {
-  if (FileIdentity(target) != replaces) return false;
+  std::string now = FileIdentity(target);
+  bool taken = false;
+  // Gone (the SQZ packer updates the archive in hand and moves it): nothing is replaced.
+  if (now.empty()) return RenameToNew(made, target, &taken, error);
+  if (now != replaces) return false;
   if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return false;
     return RenameOnto(made, target, error);  // no exchange on this file system
