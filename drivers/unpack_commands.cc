@@ -34,8 +34,6 @@ void UnpackByBatch(const std::string& command, const std::string& tail, bool mut
   if (mute) RestoreConsoleOutput();
 }
 
-}  // namespace
-
 void UnpackZip() {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
   RunOrAbort("/c pkunzip -o " + S.ArchiveDir + S.CurrentArchive + " " + S.TempDir + " > nul ");
@@ -68,24 +66,22 @@ void UnpackSqz() {
   UnpackByBatch("sqz e " + S.ArchiveDir + S.CurrentArchive + " > nul", "/C arcmvx", true);
 }
 
+// The unpack driver of each kind: the archive in hand into the work directory.
+struct UnpackRow {
+  char kind;
+  void (*unpack)();
+};
+constexpr UnpackRow kUnpackRows[] = {{'Z', UnpackZip}, {'Q', UnpackSqz}, {'A', UnpackArc}, {'L', UnpackLzh},
+                                     {'J', UnpackArj}, {'O', UnpackZoo}, {'K', UnpackPak}};
+
+}  // namespace
+
 uint16_t UnpackExitCode() { return lastExitCode; }
 
 void UnpackArchive(char kind) {
   lastExitCode = 0;
-  S.StepRefused = false;
-  switch (kind) {
-    case 'Z': UnpackZip(); break;
-    case 'Q': UnpackSqz(); break;
-    case 'A': UnpackArc(); break;
-    case 'L': UnpackLzh(); break;
-    case 'J': UnpackArj(); break;
-    case 'O': UnpackZoo(); break;
-    case 'K': UnpackPak(); break;
-    default: break;
-  }
-  // Members of mode 000 (a directory among them) would stop the scan, the repack and
-  // the clear that follow.
-  OpenUpWorkDir();
+  for (const UnpackRow& row : kUnpackRows)
+    if (row.kind == kind) row.unpack();
 }
 
 }  // namespace morvel

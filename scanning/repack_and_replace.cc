@@ -142,12 +142,12 @@ void RepackAndReplace() {
   ClearAttributes();
   StatusLine(S.PackingText);
   PackCheck check = FilesToPack();
-  PackArchive(S.TargetKind);
+  std::string made = PackArchive(S.TargetKind);
   if (KeptForLength()) return;
-  if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
+  if (FileExists(S.TempDir + "\\" + made)) {
     if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {
-    std::string message = S.CurrentArchive + " Could not be created for some reason ";
+    std::string message = made + " Could not be created for some reason ";
     ProblemLog(message);
     StatusLine(message);
     --Table.EntryCount;
