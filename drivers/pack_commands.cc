@@ -1,6 +1,7 @@
 #include "drivers/pack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/kind_rows.h"
 #include "drivers/own_files.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -121,12 +122,8 @@ void PackZip() {
 
 // The pack driver of each kind: what is left in the work directory into the archive
 // named S.CurrentArchive there.
-struct PackRow {
-  char kind;
-  void (*pack)();
-};
-constexpr PackRow kPackRows[] = {{'Z', PackZip}, {'Q', PackSqz}, {'A', PackArc}, {'L', PackLzh},
-                                 {'J', PackArj}, {'O', PackZoo}, {'K', PackPak}};
+constexpr KindDriver kPackRows[] = {{'Z', PackZip}, {'Q', PackSqz}, {'A', PackArc}, {'L', PackLzh},
+                                    {'J', PackArj}, {'O', PackZoo}, {'K', PackPak}};
 
 }  // namespace
 
@@ -137,14 +134,12 @@ std::string PackerName(const std::string& name, char kind) {
 }
 
 std::string PackArchive(char kind) {
-  for (const PackRow& row : kPackRows) {
-    if (row.kind != kind) continue;
-    std::string made = PackerName(S.CurrentArchive, kind);
-    S.CurrentArchive = made;
-    row.pack();
-    return made;
-  }
-  return "";
+  const KindDriver* row = DriverOf(kPackRows, kind);
+  if (!row) return "";
+  std::string made = PackerName(S.CurrentArchive, kind);
+  S.CurrentArchive = made;
+  row->run();
+  return made;
 }
 
 }  // namespace morvel

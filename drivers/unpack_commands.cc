@@ -1,6 +1,7 @@
 #include "drivers/unpack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/kind_rows.h"
 #include "drivers/own_files.h"
 #include "drivers/work_dir.h"
 #include "ground/helpers.h"
@@ -67,12 +68,8 @@ void UnpackSqz() {
 }
 
 // The unpack driver of each kind: the archive in hand into the work directory.
-struct UnpackRow {
-  char kind;
-  void (*unpack)();
-};
-constexpr UnpackRow kUnpackRows[] = {{'Z', UnpackZip}, {'Q', UnpackSqz}, {'A', UnpackArc}, {'L', UnpackLzh},
-                                     {'J', UnpackArj}, {'O', UnpackZoo}, {'K', UnpackPak}};
+constexpr KindDriver kUnpackRows[] = {{'Z', UnpackZip}, {'Q', UnpackSqz}, {'A', UnpackArc}, {'L', UnpackLzh},
+                                      {'J', UnpackArj}, {'O', UnpackZoo}, {'K', UnpackPak}};
 
 }  // namespace
 
@@ -80,8 +77,7 @@ uint16_t UnpackExitCode() { return lastExitCode; }
 
 void UnpackArchive(char kind) {
   lastExitCode = 0;
-  for (const UnpackRow& row : kUnpackRows)
-    if (row.kind == kind) row.unpack();
+  if (const KindDriver* row = DriverOf(kUnpackRows, kind)) row->run();
 }
 
 }  // namespace morvel
