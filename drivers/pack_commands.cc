@@ -136,6 +136,11 @@ std::string PackerName(const std::string& name, char kind) {
 std::string PackArchive(char kind) {
   const KindDriver* row = DriverOf(kPackRows, kind);
   if (!row) return "";
+  // The kinds that attach the header: without it their archive would be made short of it.
+  if (!S.LongHeaderFile.empty() && FindKind(kind)->header != HeaderWay::kNone)
+    RefuseForLength("header file of " + std::to_string(S.LongHeaderFile.size()) +
+                        " characters, MORVEL.MVX allows " + std::to_string(kHeaderFileLength),
+                    S.LongHeaderFile, kHeaderFileLength);
   std::string made = PackerName(S.CurrentArchive, kind);
   S.CurrentArchive = made;
   row->run();

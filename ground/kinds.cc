@@ -5,10 +5,13 @@ namespace morvel {
 namespace {
 
 constexpr ArchiveKind kKinds[] = {
-    {'Z', "ZIP", MemberCheck::kCrc32}, {'Q', "SQZ", MemberCheck::kCrc32},
-    {'A', "ARC", MemberCheck::kCrc16}, {'K', "PAK", MemberCheck::kCrc16},
-    {'L', "LZH", MemberCheck::kCrc16}, {'J', "ARJ", MemberCheck::kCrc32},
-    {'O', "ZOO", MemberCheck::kCrc16},
+    {'Z', "ZIP", MemberCheck::kCrc32, HeaderWay::kComment},
+    {'Q', "SQZ", MemberCheck::kCrc32, HeaderWay::kNone},
+    {'A', "ARC", MemberCheck::kCrc16, HeaderWay::kNone},
+    {'K', "PAK", MemberCheck::kCrc16, HeaderWay::kBanner},
+    {'L', "LZH", MemberCheck::kCrc16, HeaderWay::kNone},
+    {'J', "ARJ", MemberCheck::kCrc32, HeaderWay::kComment},
+    {'O', "ZOO", MemberCheck::kCrc16, HeaderWay::kComment},
 };
 
 }  // namespace
