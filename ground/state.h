@@ -83,6 +83,9 @@ struct TableEntry {
   int32_t NewSize = 0;
   // Set once the new archive stands in the area: only such an entry is a gain or a loss.
   bool Placed = false;
+  // The archive as found, before it was unpacked (a dos::FileIdentity): only that file is
+  // replaced by its repack.
+  std::string FoundAs;
 };
 
 // Grows with the area: one run treats any number of archives.
