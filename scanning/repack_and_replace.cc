@@ -163,13 +163,13 @@ void RepackAndReplace() {
   // A member of the upload under the new archive's name is no new archive: only a file
   // the packer made there is.
   const std::string member = dos::FileIdentity(dos::ResolveHost(S.TempDir + "\\" + PackerName(S.CurrentArchive, S.TargetKind)));
-  PackArchive(S.TargetKind);
+  const std::string made = PackArchive(S.TargetKind);
   if (KeptForLength()) return;
-  const std::string made = S.TempDir + "\\" + S.CurrentArchive;
-  if (FileExists(made) && (member.empty() || dos::FileIdentity(dos::ResolveHost(made)) != member)) {
+  const std::string madePath = S.TempDir + "\\" + made;
+  if (FileExists(madePath) && (member.empty() || dos::FileIdentity(dos::ResolveHost(madePath)) != member)) {
     if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {
-    std::string message = S.CurrentArchive + " Could not be created for some reason ";
+    std::string message = made + " Could not be created for some reason ";
     ProblemLog(message);
     StatusLine(message);
     --Table.EntryCount;
