@@ -234,15 +234,35 @@ bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* erro
   return false;
 }
 
-bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error) {
-  const HostProgramEngine& unzip = UnzipEngine();
-  std::string bytes, unread;
-  std::vector<codecs::ZipEntry> entries, reduced;
-  if (codecs::ReadWholeFile(job.archive, &bytes, &unread) && codecs::ReadZipDirectory(bytes, &entries, &unread)) {
-    for (auto& e : entries)
-      if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
-        reduced.push_back(e);
+namespace {
+
+// Every member by our own reader (stored, reduced, deflated), each checked against its
+// CRC-32, under its host name.
+bool ZipDecodedInto(const std::string& bytes, const std::vector<codecs::ZipEntry>& entries, const std::string& staging,
+                    std::string* error) {
+  dos::ConfinedDir out;
+  if (!out.Open(staging, error)) return false;
+  for (auto& e : entries) {
+    std::string data;
+    if (e.member.isDirectory) {
+      std::string path = dos::ConfinedPath(ZipHostName(e));
+      if (!path.empty() && !out.MakeDirectory(path, codecs::HostTimeFromDos(e.member.dosDateTime), error)) return false;
+    } else if (!codecs::ReadZipMember(bytes, e, &data, error) ||
+               !Put(out, ZipHostName(e), data, e.member.dosDateTime, error)) {
+      return false;
+    }
   }
+  return true;
+}
+
+// unzip, with our expander for the reduced members it skips.
+bool UnzipInto(const UnpackJob& job, const std::string& staging, const std::vector<codecs::ZipEntry>& entries,
+               const std::string& bytes, std::string* error) {
+  const HostProgramEngine& unzip = UnzipEngine();
+  std::vector<codecs::ZipEntry> reduced;
+  for (auto& e : entries)
+    if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
+      reduced.push_back(e);
   if (reduced.empty())
     return RunHostEngine(unzip, job, staging, error) && RestoreZipNames(job.archive, entries, staging, error);
   // unzip answers 81 when it skipped members of a method it does not have.
@@ -260,6 +280,26 @@ bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* erro
   }
   if (rc == 81) return AllZipFilesCameOut(entries, staging, error);
   return true;
+}
+
+}  // namespace
+
+bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error) {
+  std::string bytes, unread;
+  std::vector<codecs::ZipEntry> entries;
+  bool read = codecs::ReadWholeFile(job.archive, &bytes, &unread);
+  bool listed = read && codecs::ReadZipDirectory(bytes, &entries, &unread);
+  int64_t shift = 0;
+  if (read && !listed) listed = codecs::ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread);
+  if (UnzipInto(job, staging, entries, bytes, error)) return true;
+  if (!job.members.empty() || !listed) return false;
+  // What unzip refuses (a method it will not try, members it cannot find) our reader may
+  // take whole; every member is then ours.
+  std::string why = *error;
+  EmptyDirectory(staging);
+  if (ZipDecodedInto(bytes, entries, staging, error)) return true;
+  *error = why + "; our reader: " + *error;
+  return false;
 }
 
 }  // namespace dosbin

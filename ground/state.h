@@ -58,6 +58,8 @@ struct TableEntry {
   int32_t NewSize = 0;
   // Set once the new archive stands in the area: only such an entry is a gain or a loss.
   bool Placed = false;
+  // A line the log gives after the entry's gain or loss ("... was damaged, ..."), or "".
+  std::string Note;
 };
 
 // Grows with the area: one run treats any number of archives.

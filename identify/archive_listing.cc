@@ -34,7 +34,10 @@ void AddFiles(const std::vector<Entry>& entries, Members* out) {
 
 bool ListZip(const std::string& d, Members* out, std::string* error) {
   std::vector<codecs::ZipEntry> entries;
-  if (!codecs::ReadZipDirectory(d, &entries, error)) return false;
+  int64_t shift = 0;
+  std::string unread;
+  if (!codecs::ReadZipDirectory(d, &entries, error) && !codecs::ReadZipFromLocalHeaders(d, &entries, &shift, &unread))
+    return false;
   AddFiles(entries, out);
   return true;
 }
@@ -197,6 +200,17 @@ uint32_t MemberCrc(char kind, const std::string& data) {
 bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
   members->clear();
   return AddDirectory(kind, dos::ResolveHost(dosDir), "", members, error);
+}
+
+std::string ZipReadAround(const std::string& dosPath) {
+  std::string data, error;
+  std::vector<codecs::ZipEntry> entries;
+  int64_t shift = 0;
+  if (!ReadDosFile(dosPath, &data, &error) || codecs::ReadZipDirectory(data, &entries, &error) ||
+      !codecs::ReadZipFromLocalHeaders(data, &entries, &shift, &error))
+    return "";
+  return "central directory " + std::to_string(shift < 0 ? -shift : shift) +
+         " bytes from where it says: read from the local headers";
 }
 
 bool CrcsComparable(char a, char b) { return MemberCrc(a, "1") == MemberCrc(b, "1"); }

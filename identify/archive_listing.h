@@ -29,6 +29,11 @@ bool ListArchiveFile(char kind, const std::string& dosPath, std::vector<ListedMe
 bool ListDirectoryFiles(char kind, const std::string& dosDir, std::vector<ListedMember>* members,
                         std::string* error);
 
+// For a ZIP whose central directory is not where its end record says, but whose local
+// headers give every member (codecs/zip/zip_directory.h): how it was read, "central
+// directory 12 bytes from where it says: read from the local headers". "" for any other.
+std::string ZipReadAround(const std::string& dosPath);
+
 // The CRC that the headers of kind `kind` keep for a member of these bytes.
 uint32_t MemberCrc(char kind, const std::string& data);
 
