@@ -1,8 +1,11 @@
-# The two commands of README: `make run` and `make test`.
+# The two commands of README: `make run` and `make test`; `make install` for a board.
 JOBS ?= $(shell nproc)
 BUILD := build
+RELEASE := build-release
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench install clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,5 +24,11 @@ test: build
 bench: build
 	bench/run.sh
 
+# A release build of the three programs, installed stripped under $(DESTDIR)$(PREFIX).
+install: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(RELEASE) -j $(JOBS) --target morvel doscmd dosbin
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --strip
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RELEASE)

@@ -1,5 +1,8 @@
 #include "codecs/member.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -38,6 +41,29 @@ bool ReadWholeFile(const std::string& path, std::string* data, std::string* erro
     return false;
   }
   *data = std::move(buffer).str();
+  return true;
+}
+
+bool ReadFileInPieces(const std::string& path, const std::function<void(const uint8_t*, size_t)>& piece,
+                      std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    piece(buffer.data(), static_cast<size_t>(n));
+  }
+  ::close(fd);
   return true;
 }
 

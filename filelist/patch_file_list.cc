@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/ownership.h"
 #include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -122,7 +123,10 @@ void PatchFileList() {
   if (renames > 0) {
     uint8_t attributes = 0;
     CheckIo(dos::GetAttributes(path, &attributes), path);
-    if (attributes & dos::kAttrReadOnly) CheckIo(dos::kAccessDenied, path);
+    if (attributes & dos::kAttrReadOnly) {
+      ProblemLog(path + " is read-only: the new names cannot be written into it");
+      CheckIo(dos::kAccessDenied, path);
+    }
 
     list.Entries.resize(1);
     for (int i = 1; i <= Table.EntryCount; ++i)
@@ -146,7 +150,12 @@ void PatchFileList() {
       CursorOn();
       return;
     }
+    dos::Ownership kept;
+    bool known = dos::GetOwnership(written, &kept);
     WriteTemp(list, afterText, tempPath);
+    // The board's user appends to the list: it keeps its owner, group and mode.
+    std::string why;
+    if (known && !dos::SetOwnership(tempPath, kept, &why)) ProblemLog(written + " rewritten, but " + why);
     if (int error = dos::Rename(tempPath, written)) {
       dos::Erase(tempPath);
       CheckIo(error, written);

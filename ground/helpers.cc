@@ -5,13 +5,21 @@
 
 namespace morvel {
 
-bool FileExists(const std::string& name) {
+namespace {
+
+bool Opens(const std::string& name, int (*open)(dos::DosFile&, const std::string&)) {
   if (name.empty()) return false;
   dos::DosFile file;
-  if (dos::OpenReadWrite(file, name) != 0) return false;
+  if (open(file, name) != 0) return false;
   dos::Close(file);
   return true;
 }
+
+}  // namespace
+
+bool FileExists(const std::string& name) { return Opens(name, dos::OpenReadWrite); }
+
+bool FileReadable(const std::string& name) { return Opens(name, dos::OpenRead); }
 
 std::string AddBackslash(const std::string& text) {
   if (!text.empty() && text.back() == '\\') return text;

@@ -6,6 +6,9 @@ namespace morvel {
 
 // True when a file of that name can be opened for reading and writing.
 bool FileExists(const std::string& name);
+// True when a file of that name can be opened for reading: enough for a file that is only
+// ever read (a header or a file added to every archive), which may be read-only.
+bool FileReadable(const std::string& name);
 std::string AddBackslash(const std::string& text);
 std::string StripBackslash(const std::string& text);
 std::string UpperCase(const std::string& text);

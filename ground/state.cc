@@ -8,6 +8,7 @@ Settings S;
 ConversionTable Table;
 ConfigLists Lists;
 std::vector<EarlierConversion> EarlierConversions;
+std::vector<ArchiveRecord> Records;
 
 bool ConfigList::Add(const std::string& entry) {
   if (Entries.size() >= kListCapacity) return false;
@@ -26,6 +27,34 @@ void ResetProgramState() {
   Table = ConversionTable{};
   Lists = ConfigLists{};
   EarlierConversions.clear();
+  Records.clear();
+}
+
+ArchiveRecord& OpenRecord(const std::string& name, char kind, int32_t size) {
+  if (RecordInHand()) CloseRecord();
+  ArchiveRecord& r = Records.emplace_back();
+  r.Name = name;
+  r.Kind = kind;
+  r.OldSize = size;
+  return r;
+}
+
+void CloseRecord(const std::string& why) {
+  ArchiveRecord* r = RecordInHand();
+  if (!r) return;
+  r->Open = false;
+  const TableEntry* e = r->Entry > 0 && r->Entry <= Table.EntryCount ? &Table.Entries[r->Entry] : nullptr;
+  if (e && e->Placed && e->OldName == r->Name) {
+    r->Converted = true;
+    r->NewName = e->NewName;
+    r->NewSize = e->NewSize;
+    return;
+  }
+  r->Kept = r->Virus ? "virus" : why;  // a virus report stops the run with it in hand
+}
+
+ArchiveRecord* RecordInHand() {
+  return !Records.empty() && Records.back().Open ? &Records.back() : nullptr;
 }
 
 void DefaultTexts() {

@@ -36,6 +36,9 @@ struct Settings {
   // Set when start-up finds a work directory that still holds files from an earlier
   // run, or a file where it would be: nothing is treated, and it is left as it is.
   bool WorkDirBlocked = false;
+  // A rehearsal (--dry-run): every decision of the walk is shown; nothing is unpacked,
+  // written or renamed, and no log is kept.
+  bool DryRun = false;
 
   Text<80> NoVirusText, VirusFoundText, VirusActionText;
   Text<255> FileListPath;
@@ -78,6 +81,20 @@ struct EarlierConversion {
   Text<12> OldName, NewName;
 };
 
+// What became of one upload the run looked at as an archive, for the run's summary.
+struct ArchiveRecord {
+  Text<12> Name, NewName;
+  char Kind = 'X';  // X: not identified (a skip entry, or no room to treat it)
+  int32_t OldSize = 0, NewSize = 0;
+  int32_t Entry = 0;    // its conversion-table entry, 0 when it got none
+  bool Open = true;     // in hand: problem entries and scan results belong to it
+  bool Converted = false;
+  std::string Kept;     // why it stays as found: one word of the summary ("" when converted)
+  std::string Problem;  // the first problem entry written while it was in hand
+  bool NotScanned = false;
+  bool Virus = false;
+};
+
 // A list of at most 500 entries of at most 76 characters, indexed from 1.
 struct ConfigList {
   std::vector<Text<76>> Entries;  // Entries[0] is entry 1
@@ -95,8 +112,16 @@ extern Settings S;
 extern ConversionTable Table;
 extern ConfigLists Lists;
 extern std::vector<EarlierConversion> EarlierConversions;
+extern std::vector<ArchiveRecord> Records;
 
 void ResetProgramState();
+// The record of the upload now in hand; OpenRecord closes the one before.
+ArchiveRecord& OpenRecord(const std::string& name, char kind, int32_t size);
+// The upload in hand is done with: converted when its table entry stands placed, else kept
+// for `why` ("failed" when it was refused on the way).
+void CloseRecord(const std::string& why = "failed");
+// The record in hand, or nullptr between uploads.
+ArchiveRecord* RecordInHand();
 // The status texts, the panel labels and ShortLog as they are before a configuration
 // file is read.
 void DefaultTexts();

@@ -67,6 +67,13 @@ int64_t StoredNameOffset(dos::DosFile& file) {
 
 }  // namespace
 
+bool CanBeTested(const std::string& path) {
+  dos::DosFile file;
+  if (dos::OpenReadWrite(file, path) != 0) return false;
+  dos::Close(file);
+  return true;
+}
+
 bool IsZipArchive(const std::string& path) {
   std::string b;
   return LeadingBytes(path, 4, &b) && b == std::string("PK\x03\x04", 4);

@@ -15,6 +15,8 @@ bool IsArcArchive(const std::string& path);
 bool IsPakArchive(const std::string& path);
 bool IsArjArchive(const std::string& dir, const std::string& name);
 int16_t LzhMethodLevel(const std::string& path);
+// Whether the tests can open the file at all (they say so on the screen when not).
+bool CanBeTested(const std::string& path);
 
 std::string ReadArjStoredName(const std::string& path);
 int32_t DigitValue(const std::string& text);

@@ -115,6 +115,34 @@ bool PendingHostFile::Write(const void* data, size_t size, std::string* error) {
   return true;
 }
 
+bool PendingHostFile::Patch(uint64_t offset, const void* data, size_t size, std::string* error) {
+  if (fd_ < 0 || offset > written_ || size > written_ - offset) {
+    *error = "patch outside what was written to " + shownPath_;
+    return false;
+  }
+  if (!Drain(error)) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail("cannot write " + shownPath_, error);
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool PendingHostFile::Rewind(uint64_t size, std::string* error) {
+  if (fd_ < 0 || size > written_) {
+    *error = "rewind past what was written to " + shownPath_;
+    return false;
+  }
+  if (!Drain(error)) return false;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0)
+    return Fail("cannot write " + shownPath_, error);
+  written_ = size;
+  return true;
+}
+
 bool PendingHostFile::Commit(std::string* error) {
   if (fd_ < 0) {
     *error = "commit of an output file that is not open";

@@ -28,6 +28,11 @@ class PendingHostFile {
   bool OpenAt(int dirFd, const std::string& leaf, const std::string& shownPath, std::string* error);
   bool Write(const void* data, size_t size, std::string* error);
   uint64_t Size() const { return written_; }
+  // For a writer that learns a record's fields only after its data: writes over bytes
+  // already written at `offset` (the whole range below Size()), or drops every byte from
+  // `size` on, so that what follows is written there.
+  bool Patch(uint64_t offset, const void* data, size_t size, std::string* error);
+  bool Rewind(uint64_t size, std::string* error);
   // The modification time the file gets (-1, the default: the moment of writing).
   void SetModificationTime(time_t mtime) { mtime_ = mtime; }
   // Flushes, closes and renames the temporary file onto the final path.

@@ -34,6 +34,7 @@ struct Screen {
   bool drawnOnce = false;
   std::string pending;     // ordinary output of the current transcript line
   std::string transcript;  // test mode only
+  std::string errorLines;  // live view: standard error waits until the terminal is restored
   long lastDraw = 0;
 };
 
@@ -260,6 +261,17 @@ void WriteRaw(const std::string& text) {
   else fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
+void ErrorLine(const std::string& text) {
+  if (s.test) return;
+  std::string line = cp437::ToUtf8(text) + "\n";
+  if (s.live && !s.finished) {
+    s.errorLines += line;
+    return;
+  }
+  fflush(stdout);
+  fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void SetCursorVisible(bool visible) {
   s.cursorVisible = visible;
   Changed();
@@ -288,6 +300,7 @@ void Finish() {
     RestoreTerminal(s.x != 1);
   }
   fflush(stdout);
+  fwrite(s.errorLines.data(), 1, s.errorLines.size(), stderr);
   if (const char* dump = std::getenv("MORVEL_SCREEN_DUMP"); dump && *dump && !s.test) {
     if (FILE* f = std::fopen(dump, "w")) {
       for (int r = 1; r <= kRows; ++r) {

@@ -45,6 +45,9 @@ void SetCursorVisible(bool visible);
 // Text printed straight to standard output (UTF-8), outside the virtual screen: for
 // what a program prints before it draws anything.
 void WriteRaw(const std::string& text);
+// One line of what went wrong on standard error (UTF-8), beside the screen: a scheduled
+// job's mail shows it apart from the transcript.
+void ErrorLine(const std::string& text);
 
 // Cell contents, for tests and the dump.
 std::string RowText(int row);                 // 80 bytes, code page 437

@@ -77,6 +77,7 @@ void CheckIo(int dosError, const std::string& what) {
   line += ": " + std::string(Message(static_cast<uint16_t>(dosError)));
   screen::WriteLn();
   screen::WriteLn(line);
+  screen::ErrorLine(line);
   dos::Halt(dosError);
 }
 

@@ -4,7 +4,9 @@
 #include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_time.h"
+#include "platform/screen.h"
 #include "report/error_text.h"
+#include "report/screen_layout.h"
 #include "report/sweep.h"
 
 namespace morvel {
@@ -126,6 +128,12 @@ void RunReport() {
 
 void ProblemLog(const std::string& text) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  screen::ErrorLine(text);
+  if (ArchiveRecord* r = RecordInHand(); r && r->Problem.empty()) r->Problem = text;
+  if (S.DryRun) {
+    DryRunLine(text);
+    return;
+  }
   S.SoundOn = true;
   if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
@@ -139,6 +147,10 @@ void ProblemLog(const std::string& text) {
 
 void NoteLog(const std::string& text) {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  if (S.DryRun) {
+    DryRunLine(text);
+    return;
+  }
   if (LogIsALink()) return;
   dos::DosFile log = OpenLog();
   Put(log, text + "\r\n");

@@ -147,6 +147,12 @@ void ShowProgress(const std::string& name, int admitted, int total) {
   screen::TranscriptLine(text);
 }
 
+void DryRunLine(const std::string& text) {
+  if (S.PanelEndRow > 0) screen::GotoXY(1, S.PanelEndRow);
+  screen::WriteLn(" " + text);
+  S.PanelEndRow = screen::WhereY();
+}
+
 void SayFarewell() {
   DrawTitleBox();
   Lists = ConfigLists{};

@@ -12,5 +12,7 @@ void StatusLine(const std::string& text);
 // The "Treating " field of the walk inside the title box.
 void ShowProgress(const std::string& name, int admitted, int total);
 void SayFarewell();
+// One decision of a dry run, on its own line below the panel (and in the transcript).
+void DryRunLine(const std::string& text);
 
 }  // namespace morvel

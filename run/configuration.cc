@@ -16,7 +16,7 @@ const char kNotFoundMark[] = " => [Not Found] ";
 // A list line; a 501st line of a key is not stored.
 void AddToList(ConfigList& list, const std::string& value, bool markMissing) {
   Text<76> entry = value;
-  if (markMissing && !FileExists(entry)) entry += kNotFoundMark;
+  if (markMissing && !FileReadable(entry)) entry += kNotFoundMark;
   list.Add(entry);
 }
 
@@ -53,7 +53,7 @@ void ApplyConfigurationLine(const std::string& line) {
     case 'H':
       S.HeaderFile = FilePath(value);
       S.HeaderFound = true;
-      if (!FileExists(S.HeaderFile)) {
+      if (!FileReadable(S.HeaderFile)) {
         S.HeaderFile += kNotFoundMark;
         S.HeaderFound = false;
       }

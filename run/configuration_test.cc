@@ -66,6 +66,20 @@ TEST(Configuration, LabelAndTextKeysFromTheFile) {
   for (const Case& c : cases) EXPECT_EQ(c.setting, c.want) << c.line;
 }
 
+// A line is read up to its 255th character: the P key, 255 wide itself, keeps the 254
+// characters after the key of a 300-character line, and what follows on that line is
+// no key of its own.
+TEST(Configuration, ALineIsCutAt255Characters) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  ResetProgramState();
+  std::string value = std::string(254, 'p') + "M" + std::string(45, 'q');
+  dir.Write("MORVEL.MVX", "P" + value + "\r\n");
+  S.HomeDir = "";
+  ReadConfiguration();
+  EXPECT_EQ(S.FileListPath, std::string(254, 'p'));
+  EXPECT_FALSE(S.SoundOn);
+}
+
 TEST(Configuration, WidthsAndCapacity) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   ResetProgramState();

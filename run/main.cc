@@ -1,14 +1,26 @@
 // morvel: converts the archives of a bulletin board's file area into one format.
+#include <cstdio>
+
+#include "ground/state.h"
 #include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
+#include "run/host_options.h"
 #include "run/startup.h"
+#include "run/summary.h"
 #include "scanning/scan_daemon.h"
 
 int main(int argc, char** argv) {
-  dos::SetCommandLine(argc, argv);
+  morvel::HostOptions options = morvel::ReadHostOptions(argc, argv);
+  if (options.version) {
+    std::puts(morvel::VersionLine().c_str());
+    return 0;
+  }
+  morvel::SummaryStart summary = morvel::StartSummary(options.summaryPath);
+  dos::SetCommandLine(static_cast<int>(options.rest.size()), options.rest.data());
+  morvel::S.DryRun = options.dryRun;
   screen::Init();
   speaker::Init(screen::ShownLive());
   int code;
@@ -20,5 +32,7 @@ int main(int argc, char** argv) {
   morvel::StopScanDaemon();
   speaker::Flush();
   screen::Finish();
+  if (!options.summaryPath.empty() && !morvel::S.DryRun)
+    morvel::WriteSummary(summary, code & 0xFF);
   return code & 0xFF;
 }

@@ -31,6 +31,7 @@ void SplitArchiveParam(const std::string& param, std::string* dir, std::string* 
 
 void IdentifySingle() {
   std::string path = S.ArchiveDir + S.CurrentArchive;
+  if (!CanBeTested(path)) ProblemLog("Erreur d'acc\x8As au fichier " + path);
   if (IsSqzArchive(path)) S.CurrentKind = 'Q';
   if (IsZipArchive(path)) S.CurrentKind = 'Z';
   if (IsArjArchive(S.ArchiveDir, S.CurrentArchive)) S.CurrentKind = 'J';
@@ -52,14 +53,9 @@ bool SingleArchiveMissing() {
          (search.entry.attributes & (dos::kAttrDirectory | dos::kAttrVolume));
 }
 
-void ChooseMode() {
+void ApplySingleArchiveChoices() {
   Text<80> p1 = UpperCase(dos::ParamStr(1));
-  if (NamesKind(p1)) {
-    S.TargetKind = p1[0];
-    CountFiles();
-    WalkDirectory();
-    return;
-  }
+  if (dos::ParamCount() < 1 || dos::ParamCount() > 5 || NamesKind(p1)) return;
   S.TargetKind = 'L';
   if (dos::ParamCount() >= 2) {
     Text<80> p2 = dos::ParamStr(2);
@@ -68,6 +64,17 @@ void ChooseMode() {
     S.TargetKind = IsKindLetter(kind) ? kind : 'L';
     if (kind == 'S') S.SoundOn = true;
   }
+}
+
+void ChooseMode() {
+  Text<80> p1 = UpperCase(dos::ParamStr(1));
+  if (NamesKind(p1)) {
+    S.TargetKind = p1[0];
+    CountFiles();
+    WalkDirectory();
+    return;
+  }
+  ApplySingleArchiveChoices();
   // The archive's directory, named in full, is a drive of its own, like the area.
   std::string dir, name;
   SplitArchiveParam(UpperCase(dos::ParamStr(1)), &dir, &name);
@@ -88,11 +95,13 @@ void PrepareSingleArchive() {
     time = search.entry.time;
     found = search.entry.name;
   }
+  ArchiveRecord& r = OpenRecord(S.CurrentArchive, S.CurrentKind, size);
   if (static_cast<double>(dos::DiskFree()) < kFreeSpaceFactor * static_cast<double>(size)) {
     std::string text = "Not enough free space on disk to treat " + found;
     ProblemLog(text);
     StatusLine(text);
     S.TreatAllowed = false;
+    CloseRecord("disk-space");
     return;
   }
   TableEntry& e = Table.Add();
@@ -101,7 +110,9 @@ void PrepareSingleArchive() {
   e.NewName = PackerName(S.CurrentArchive, S.TargetKind);
   e.OldSize = size;
   e.OldTime = time;
-  if (!NewNameFree()) return;
+  r.Entry = Table.EntryCount;
+  r.NewName = e.NewName;
+  if (!NewNameFree()) return KeptForItsNewName();
   S.SingleArchivePending = true;
 }
 

@@ -34,6 +34,13 @@ namespace {
 constexpr size_t kNamesShown = 8;
 constexpr size_t kRowWidth = 79;  // a row of 80 would wrap
 
+// A stop before anything was treated: on the screen, and on standard error for a job's mail.
+[[noreturn]] void SayAndStop(const std::string& text, int code) {
+  screen::WriteLn(text);
+  screen::ErrorLine(text);
+  dos::Halt(code);
+}
+
 bool DirectoryIsEmpty(const std::string& dosDir) {
   dos::SearchRec search;
   return dos::FindFirst(AddBackslash(dosDir) + "*.*", dos::kAttrAny, search) != 0 &&
@@ -45,10 +52,10 @@ void CheckDirectoryDepth() {
   std::string dir = dos::CurrentDir();
   if (dir.size() <= 2 + 64) return;
   CursorOn();
-  screen::WriteLn("Morvel: the current directory " + dir + " is deeper than DOS allows (64 "
-                  "characters after the drive); give its parent a drive letter with "
-                  "MORVEL_DRIVE_<L>.");
-  dos::Halt(dos::kPathNotFound);
+  SayAndStop("Morvel: the current directory " + dir + " is deeper than DOS allows (64 "
+             "characters after the drive); give its parent a drive letter with "
+             "MORVEL_DRIVE_<L>.",
+             dos::kPathNotFound);
 }
 
 // Every archiver and the scanner run through the command interpreter: without one, every
@@ -72,6 +79,12 @@ bool WorkDirIsAFile() {
 }
 
 void MakeWorkDir() {
+  if (S.DryRun) {
+    uint8_t attributes = 0;
+    bool there = dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0;
+    S.WorkDirBlocked = there && (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX"));
+    return;
+  }
   if (dos::MakeDir("TEMPMVX") == 0 && HoldWorkDir()) return;
   screen::TextColor(4);
   StatusLine("Erreur de cr\x82" "ation du r\x82pertoire");
@@ -88,20 +101,24 @@ bool AsksForHelp() {
   return false;
 }
 
+// The host's way of asking: help asked for is no error, and the manual says the rest.
+bool AsksForHostHelp() {
+  std::string p1 = dos::HostParamStr(1);
+  return p1 == "-h" || p1 == "--help";
+}
+
 // Before anything is made: a mistyped name is the operator's, not an archiver's fault.
 void CheckSingleArchive() {
   if (!SingleArchiveMissing()) return;
-  screen::WriteLn("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.");
-  dos::Halt(2);
+  SayAndStop("Morvel: there is no file " + dos::ParamStr(1) + " to convert; nothing was done.", 2);
 }
 
 // A second run would share the work directory and the batch files of the first.
 void HoldArea() {
   std::string area = dos::CurrentDir();
   if (dos::HoldDirectory(area)) return;
-  screen::WriteLn("Morvel: another run is working in " + area + "; this one stops and "
-                  "touches nothing.");
-  dos::Halt(kAreaBusyExit);
+  SayAndStop("Morvel: another run is working in " + area + "; this one stops and touches nothing.",
+             kAreaBusyExit);
 }
 
 // Rows of at most 79 characters: the words after `lead`, as many on a row as fit.
@@ -191,9 +208,11 @@ void StartUp() {
   }
   std::string p1 = UpperCase(dos::ParamStr(1));
   if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
+  ApplySingleArchiveChoices();
   Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
   EarlierConversions.clear();
+  Records.clear();
   S.SingleArchivePending = false;
   Table.GainedTotal = Table.LostTotal = 0;
   dos::DateTime now = dos::Now();
@@ -224,13 +243,14 @@ void ShowUsage() {
   std::string box = "\r\n\r\n\xDA" + line + "\xBF\r\n" +
                     row("Parameter 1: path to archive or conversion type (all directory)") +
                     "\r\n" +
-                    row("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK* L=LHA (def.)") +
+                    row("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK*Q=SQZ* L=LHA (def.)") +
                     "\r\n" + row("Parameter 3: s or S if sound wanted. Default : NO sound") +
                     "\r\n" + row("or make a file named MORVEL.MVX (see documentation)") +
                     "\r\n\xC0" + line + "\xD9\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
+  if (AsksForHostHelp()) box += "The manual: man morvel (the configuration file: man morvel.mvx)\r\n";
   screen::WriteRaw(box);
   CursorOn();
-  dos::Halt(1);
+  dos::Halt(AsksForHostHelp() ? 0 : 1);
 }
 
 int RunMorvel() {
@@ -249,9 +269,12 @@ int RunMorvel() {
       ChooseMode();
     }
   }
-  if (S.SingleArchivePending) {
-    UnpackArchive(S.CurrentKind);
-    if (UnpackSucceeded()) ScanAndRepack();
+  if (S.SingleArchivePending) ConvertInHand();
+  CloseRecord();
+  if (S.DryRun) {
+    SayDryRunEnd();
+    SayFarewell();
+    return blocked ? kNothingTreatedExit : 0;
   }
   RunReport();
   if (!S.WorkDirBlocked) RemoveWorkDir();

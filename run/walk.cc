@@ -17,6 +17,9 @@ namespace morvel {
 
 namespace {
 
+// Why AdmitFile refused the entry in hand, for its record.
+const char* refusal = "";
+
 bool Skipped(uint8_t attributes) {
   return attributes == dos::kAttrVolume || attributes == dos::kAttrDirectory;
 }
@@ -37,6 +40,13 @@ bool MatchesSkipPattern(const std::string& name) {
   return false;
 }
 
+// Closes the record in hand as kept for `why`; a dry run says it, unless `shown` is empty
+// because a log entry of the step said it already.
+void Kept(const std::string& name, const std::string& why, const std::string& shown = "") {
+  CloseRecord(why);
+  if (S.DryRun && !shown.empty()) DryRunLine(name + " kept: " + shown);
+}
+
 void AddWalkEntry(const dos::DirEntry& entry) {
   TableEntry& e = Table.Add();
   e.Status = 'X';
@@ -46,25 +56,79 @@ void AddWalkEntry(const dos::DirEntry& entry) {
   e.NewName = base.substr(0, 8) + "." + KindExtension(S.TargetKind);
   e.OldSize = entry.size;
   e.OldTime = entry.time;
+  if (ArchiveRecord* r = RecordInHand()) {
+    r->Entry = Table.EntryCount;
+    r->NewName = e.NewName;
+  }
+}
+
+// The test of the signatures opens the file as the program opens its data files; one it
+// cannot open is said in the log once, however many tests met it on the screen.
+bool Testable(const dos::DirEntry& entry) {
+  if (entry.size <= 35 || CanBeTested(entry.name)) return true;
+  ProblemLog("Erreur d'acc\x8As au fichier " + entry.name);
+  return false;
 }
 
 void TreatEntry(dos::DirEntry& entry, int* admitted) {
   AdmitFile(entry);
-  if (!S.TreatAllowed) return;
+  if (!S.TreatAllowed) {
+    OpenRecord(entry.name, 'X', entry.size);
+    Kept(entry.name, refusal, refusal == std::string("skip-entry") ? "a skip entry names it" : "");
+    return;
+  }
   ++*admitted;
   S.CurrentArchive = entry.name;
   ShowProgress(S.CurrentArchive, *admitted, S.TotalFiles);
+  bool testable = Testable(entry);
   S.CurrentKind = IdentifyForWalk(entry.name, entry.size);
-  if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4)) return;
-  if (!IsKindLetter(S.CurrentKind)) return;
+  if (!IsKindLetter(S.CurrentKind)) {
+    if (!testable) {
+      OpenRecord(entry.name, 'X', entry.size);
+      Kept(entry.name, "unreadable");
+    } else if (S.DryRun) {
+      DryRunLine(entry.name + ": no archive, left alone");
+    }
+    return;
+  }
+  OpenRecord(entry.name, S.CurrentKind, entry.size);
+  if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4))
+    return Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
   AddWalkEntry(entry);
-  if (!NewNameFree()) return;
-  StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-  UnpackArchive(S.CurrentKind);
-  if (UnpackSucceeded()) ScanAndRepack();
+  if (!NewNameFree()) return KeptForItsNewName();
+  if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+  ConvertInHand();
 }
 
 }  // namespace
+
+void KeptForItsNewName() {
+  ArchiveRecord* r = RecordInHand();
+  if (!r) return;
+  bool earlier = !EarlierConversions.empty() && EarlierConversions.back().OldName == r->Name;
+  bool own = UpperCase(r->Name) == UpperCase(r->NewName);
+  Kept(r->Name, earlier ? "converted-earlier" : own ? "damaged" : "name-taken");
+}
+
+void ConvertInHand() {
+  const TableEntry& e = Table.Entries[Table.EntryCount];
+  if (S.DryRun) {
+    DryRunLine(e.OldName + " would be " + (e.OldName == e.NewName ? "repacked as " : "converted into ") +
+               e.NewName);
+    CloseRecord("dry-run");
+    return;
+  }
+  UnpackArchive(S.CurrentKind);
+  if (UnpackSucceeded()) ScanAndRepack();
+  CloseRecord();
+}
+
+void SayDryRunEnd() {
+  int would = 0;
+  for (const ArchiveRecord& r : Records) would += r.Kept == "dry-run" ? 1 : 0;
+  std::string list = S.PatchOn ? ", and " + S.FileListPath + " would name them so" : "";
+  DryRunLine("Dry run: " + std::to_string(would) + " would be converted" + list + "; nothing was changed.");
+}
 
 void CountFiles() {
   dos::SearchRec search;
@@ -73,7 +137,7 @@ void CountFiles() {
 }
 
 void WalkDirectory() {
-  StartScanDaemon(S.TotalFiles);
+  if (!S.DryRun) StartScanDaemon(S.TotalFiles);
   S.ArchiveDir = AddBackslash(S.MainDir);
   int admitted = 0;
   dos::SearchRec search;
@@ -111,6 +175,7 @@ void AdmitFile(dos::DirEntry& entry) {
   if (!S.ConfigPresent || S.WorkDirBlocked) return;
   for (auto* list : {&Lists.SkipPatternList, &Lists.SkipNameList})
     for (auto& item : list->Entries) item = UpperCase(item);
+  refusal = "skip-entry";
   for (auto& item : Lists.SkipNameList.Entries)
     if (entry.name == item) {
       S.TreatAllowed = false;
@@ -121,6 +186,7 @@ void AdmitFile(dos::DirEntry& entry) {
     S.TreatAllowed = false;
     return;
   }
+  refusal = "disk-space";
   if (static_cast<double>(dos::DiskFree()) < kFreeSpaceFactor * static_cast<double>(entry.size)) {
     std::string text = "Not enough free space on disk to treat " + entry.name;
     ProblemLog(text);

@@ -1,5 +1,7 @@
 #include "scanning/new_name.h"
 
+#include <algorithm>
+
 #include "drivers/work_dir.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -28,13 +30,39 @@ bool Withdrawn(bool refused) {
   return !refused;
 }
 
-// The file under the new name holds the member names and sizes of the archive in hand.
+std::string Folded(const std::string& name) {
+  std::string folded = UpperCase(name);
+  std::replace(folded.begin(), folded.end(), '/', '\\');
+  return folded;
+}
+
+// Whether every repack deletes the member (a kill entry) or puts a file of its name into
+// the work directory's top (an add entry that is there).
+bool AdjustedByLists(const std::string& member) {
+  std::string name = Folded(member);
+  for (int i = 1; i <= Lists.KillList.Count(); ++i)
+    if (name == Folded(Lists.KillList[i])) return true;
+  for (int i = 1; i <= Lists.AddList.Count(); ++i) {
+    std::string added = Folded(Lists.AddList[i]);
+    if (FileReadable(Lists.AddList[i]) && name == added.substr(added.find_last_of("\\:") + 1))
+      return true;
+  }
+  return false;
+}
+
+std::vector<ListedMember> WithoutAdjusted(std::vector<ListedMember> members) {
+  std::erase_if(members, [](const ListedMember& m) { return AdjustedByLists(m.name); });
+  return members;
+}
+
+// The file under the new name holds the member names and sizes of the archive in hand,
+// apart from the files that the kill and add lists take out or put in.
 bool ConvertedEarlier() {
   std::vector<ListedMember> old, made;
   std::string error;
   return ListArchiveFile(S.CurrentKind, S.ArchiveDir + S.CurrentArchive, &old, &error) &&
          ListArchiveFile(S.TargetKind, S.ArchiveDir + InHand().NewName, &made, &error) &&
-         SameMembers(old, made, CrcsComparable(S.CurrentKind, S.TargetKind));
+         SameMembers(WithoutAdjusted(old), WithoutAdjusted(made), CrcsComparable(S.CurrentKind, S.TargetKind));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/ownership.h"
 #include "platform/screen.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -33,7 +34,7 @@ void ApplyKillList() {
 
 void ApplyAddList() {
   for (int i = 1; i <= Lists.AddList.Count(); ++i)
-    if (FileExists(Lists.AddList[i]))
+    if (FileReadable(Lists.AddList[i]))
       RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul ");
 }
 
@@ -96,6 +97,10 @@ std::string CopyBackDestination() {
 
 void PlaceNewArchive() {
   std::string newArchive = S.TempDir + "\\" + S.CurrentArchive;
+  // The new archive takes the owner, group and mode of the archive it comes from (the one
+  // it replaces, when repacked under its own name), taken before the copy.
+  dos::Ownership kept;
+  bool known = dos::GetOwnership(S.ArchiveDir + Table.Entries[Table.EntryCount].OldName, &kept);
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
   if (e != 0) StatusLine(ErrorText(e));
   TableEntry& entry = Table.Entries[Table.EntryCount];
@@ -114,6 +119,8 @@ void PlaceNewArchive() {
   } else {
     entry.NewSize = search.entry.size;
     entry.Placed = true;
+    std::string why;
+    if (known && !dos::SetOwnership(placed, kept, &why)) ProblemLog(S.CurrentArchive + " placed, but " + why);
     if (S.KeepArchiveDate) CheckIo(dos::SetFileTime(placed, entry.OldTime), placed);
   }
   e = RunCommand("/C del " + newArchive + " > nul").ExitCode;

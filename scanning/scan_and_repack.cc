@@ -21,6 +21,7 @@ namespace morvel {
 namespace {
 
 [[noreturn]] void VirusAlarm() {
+  if (ArchiveRecord* r = RecordInHand()) r->Virus = true;
   ProblemLog("Virus Alarm: scan exit with errorlevel 1 ");
   ProblemLog("SMTHG WRONG WITH SCAN AND " + S.CurrentArchive);
   screen::TextColor(140);
@@ -34,6 +35,7 @@ namespace {
 
 // `status`: the scan's exit code, or the status of an interpreter that did not end by itself.
 void ScanFailure(uint16_t status) {
+  if (ArchiveRecord* r = RecordInHand()) r->NotScanned = true;
   screen::TextColor(12);
   speaker::Sound(50);
   ProblemLog("Virus alarm: scan exit with code " + std::to_string(status) + " : runtime error ");

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/dos_path.h"
+#include "platform/ownership.h"
 #include "platform/process_control.h"
 #include "testkit/e2e.h"
 
@@ -144,6 +145,36 @@ TEST_F(SharedBoardTest, AFileListThatIsALinkIsRewrittenOnlyInsideTheArea) {
     fs::remove_all(area.Path("files"));
     fs::create_directories(area.Path("files"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The list keeps the owner, group and mode the board gave it, and a new archive takes
+// those of the archive it was converted from. Giving them another owner needs root: without
+// it, the modes alone are kept and looked at.
+TEST_F(SharedBoardTest, WhatIsWrittenInThePlaceOfAnotherKeepsItsOwnerAndMode) {
+  Config("P Files.BBS\r\n");
+  area.Write("files/Files.BBS", "UPLOAD.ZIP  An upload\r\n");
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  fs::permissions(area.Path("files/Files.BBS"), fs::perms(0664));
+  fs::permissions(area.Path("files/UPLOAD.ZIP"), fs::perms(0640));
+  bool root = dos::IsSuperUser();
+  if (root) e2e::MustRun({"chown", "65534:65534", area.Path("files/Files.BBS"), area.Path("files/UPLOAD.ZIP")}, "");
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(area.Read("files/Files.BBS"), "UPLOAD.LZH  An upload\r\n");
+  dos::Ownership list, made;
+  ASSERT_TRUE(dos::GetOwnership(e2e::DosPath(area.Path("files/Files.BBS")), &list));
+  ASSERT_TRUE(dos::GetOwnership(e2e::DosPath(area.Path("files/UPLOAD.LZH")), &made));
+  EXPECT_EQ(list.mode, 0664u);
+  EXPECT_EQ(made.mode, 0640u);
+  if (!root) return;
+  EXPECT_EQ(list.owner, 65534u);
+  EXPECT_EQ(list.group, 65534u);
+  EXPECT_EQ(made.owner, 65534u);
+  EXPECT_EQ(made.group, 65534u);
 }
 
 }  // namespace

@@ -27,17 +27,24 @@ TEST(Startup, UsageBoxToTheByte) {
   std::string expected =
       "\r\n\r\n\u250C" + Line75() + "\u2510\r\n" +
       Box("Parameter 1: path to archive or conversion type (all directory)") +
-      Box("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK* L=LHA (def.)") +
+      Box("Parameter 2: op: Z=PKZIP*A=ARC*J=ARJ*O=ZOO*K=PAK*Q=SQZ* L=LHA (def.)") +
       Box("Parameter 3: s or S if sound wanted. Default : NO sound") +
       Box("or make a file named MORVEL.MVX (see documentation)") + "\u2514" + Line75() +
       "\u2518\r\n\r\nAll decompactors must be accessible to DOS.\r\n\r\n";
   for (auto args : {std::vector<std::string>{"?"}, std::vector<std::string>{"?", "Z", "S"},
-                    std::vector<std::string>{"/?"}, std::vector<std::string>{"-?"},
-                    std::vector<std::string>{"-h"}, std::vector<std::string>{"--help", "Z"}}) {
+                    std::vector<std::string>{"/?"}, std::vector<std::string>{"-?"}}) {
     args.insert(args.begin(), e2e::Morvel());
     e2e::Result r = RunProgram(args, area.path);
     EXPECT_EQ(r.exitCode, 1) << args[1];
     EXPECT_EQ(r.output, expected) << args[1];
+  }
+  // Asked for the host's way, help is no error, and the manual is named.
+  for (auto args : {std::vector<std::string>{"-h"}, std::vector<std::string>{"--help", "Z"}}) {
+    args.insert(args.begin(), e2e::Morvel());
+    e2e::Result r = RunProgram(args, area.path);
+    EXPECT_EQ(r.exitCode, 0) << args[1];
+    EXPECT_EQ(r.output, expected + "The manual: man morvel (the configuration file: man morvel.mvx)\r\n")
+        << args[1];
   }
   EXPECT_TRUE(area.List().empty());  // nothing created, not even the work directory
 }
@@ -58,9 +65,11 @@ TEST(Startup, AnArchiveNamedThatIsNotThereStopsBeforeAnythingIsWritten) {
   for (auto& c : cases) {
     std::vector<std::string> argv = c.args;
     argv.insert(argv.begin(), e2e::Morvel());
-    e2e::Result r = RunProgram(argv, area.path);
+    e2e::Result r = RunProgram(argv, area.path, {}, "", e2e::Streams::kApart);
     EXPECT_EQ(r.exitCode, 2) << c.named;
-    EXPECT_EQ(r.output, "Morvel: there is no file " + c.named + " to convert; nothing was done.\n");
+    std::string line = "Morvel: there is no file " + c.named + " to convert; nothing was done.\n";
+    EXPECT_EQ(r.output, line);
+    EXPECT_EQ(r.errors, line);
   }
   EXPECT_EQ(area.List(), std::vector<std::string>{"SUB/"});  // no MORVEL.log, no TEMPMVX
 }
@@ -178,8 +187,10 @@ TEST(Startup, ASecondRunInAnAreaAtWorkStopsAndOneInAnotherAreaGoesOn) {
   EXPECT_TRUE(area.Exists("files/A.LZH"));
   EXPECT_TRUE(area.Exists("other/B.LZH"));
   std::string second = area.Read("second.log");
-  // The second run, started by the first, sees the first one's drives: the area is D:.
-  std::string refused = "Morvel: another run is working in D:\\; this one stops and touches nothing.\nexit 10\n";
+  // The second run, started by the first, sees the first one's drives: the area is D:. It
+  // says so on standard output, then on standard error.
+  std::string line = "Morvel: another run is working in D:\\; this one stops and touches nothing.\n";
+  std::string refused = line + line + "exit 10\n";
   EXPECT_EQ(second.rfind(refused, 0), 0u) << second;
   EXPECT_NE(second.find(" Thank you for using Morvel V.1.93  \nexit 0\n"), std::string::npos) << second;
   std::string log = area.Read("files/MORVEL.log");

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "codecs/arc/lzw_compressor.h"
+#include "codecs/arc/rle90.h"
+
 namespace codecs {
 
 enum ArcMethod : uint8_t {
@@ -15,6 +18,35 @@ enum ArcMethod : uint8_t {
 struct EncodedMember {
   uint8_t method = kArcStored;
   std::string bytes;
+};
+
+// One member a piece at a time, its tables kept from member to member. With method 0 the
+// member is written squashed and the sizes of the other methods are counted beside, so
+// that one pass tells which method is smallest; otherwise it is written in that method.
+class ArcMemberEncoder {
+ public:
+  ArcMemberEncoder();
+
+  // Starts a member whose bytes are appended to *out (which the caller may empty between
+  // pieces).
+  void Start(uint8_t method, std::string* out);
+  void Put(const uint8_t* data, size_t size);
+  void Finish();
+  // After Finish with method 0: the smallest method, stored on a tie, then in the order of
+  // ArcMethod.
+  uint8_t Smallest() const;
+
+ private:
+  void PutPacked(const std::string& packed);
+
+  uint8_t method_ = 0;
+  std::string* out_ = nullptr;
+  Rle90Packer rle_;
+  std::string rleOut_;
+  LzwCompressor crunch_;
+  LzwCompressor squash_;
+  uint64_t storedSize_ = 0;
+  uint64_t packedSize_ = 0;
 };
 
 // With method 0 the smallest of the four methods (stored on a tie); otherwise that method.

@@ -7,6 +7,10 @@
 
 #include "codecs/member.h"
 
+namespace dos {
+class PendingHostFile;
+}
+
 namespace codecs {
 
 struct ArcWriteOptions {
@@ -19,7 +23,14 @@ struct ArcWriteOptions {
 bool BuildArcArchive(const std::vector<Member>& members, const ArcWriteOptions& options,
                      std::string* archive, std::string* error);
 
+// The same records and end marker into an output file the caller opened and commits (a
+// PAK archive puts its own records after them).
+bool WriteArcMembers(dos::PendingHostFile& out, const std::vector<Member>& members,
+                     const ArcWriteOptions& options, std::string* error);
+
 // Writes the archive to a temporary file beside path and renames it into place when done.
+// Each member's file is read in pieces, once, or twice when a method other than squashing
+// turns out smallest: the writer holds its tables, not the member.
 bool WriteArcArchive(const std::string& path, const std::vector<Member>& members,
                      std::string* error);
 bool WriteArcArchive(const std::string& path, const std::vector<Member>& members,

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "codecs/arc/arc_member_encoder.h"
+#include "codecs/arc/lzw_compressor.h"
+#include "codecs/arc/rle90.h"
 #include "testkit/files.h"
 #include "testkit/independent_readers.h"
 #include "testkit/scratch_dir.h"
@@ -109,6 +112,33 @@ TEST_F(ArcWriterTest, EachMemberTakesItsSmallestMethod) {
   EXPECT_EQ(EncodeArcMember(Noise(100000, 9)).method, kArcStored);
   EXPECT_NE(EncodeArcMember(Text(100000)).method, kArcStored);
   EXPECT_NE(EncodeArcMember(std::string(100000, 'z')).method, kArcStored);
+}
+
+// The writer reads a member in pieces: cut anywhere, above all inside a run or a table
+// reset, the packing and both LZWs give the bytes they give for the whole.
+TEST_F(ArcWriterTest, PiecesGiveTheBytesOfTheWhole) {
+  for (const testkit::ExpectedMember& m : EdgeCaseMembers()) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m.data.data());
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{65536}}) {
+      if (piece == 1 && m.data.size() > 100000) continue;  // a byte at a time only for the small ones
+      SCOPED_TRACE(m.storedName + " in pieces of " + std::to_string(piece));
+      std::string packed, crunched, squashed;
+      Rle90Packer packer;
+      LzwCompressor crunch(12, &crunched), squash(13, &squashed);
+      for (size_t at = 0; at < m.data.size(); at += piece) {
+        const size_t n = std::min(piece, m.data.size() - at);
+        packer.Put(bytes + at, n, &packed);
+        squash.Put(bytes + at, n);
+      }
+      packer.Finish(&packed);
+      squash.Finish();
+      crunch.Put(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+      crunch.Finish();
+      EXPECT_EQ(packed, Rle90Pack(bytes, m.data.size()));
+      EXPECT_EQ(squashed, LzwCompress(bytes, m.data.size(), 13));
+      EXPECT_EQ(crunched, LzwCompress(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), 12));
+    }
+  }
 }
 
 TEST_F(ArcWriterTest, RefusesWhatArcCannotHoldAndLeavesTheTargetAlone) {

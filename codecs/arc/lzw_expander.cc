@@ -1,5 +1,6 @@
 #include "codecs/arc/lzw_expander.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace codecs {
@@ -39,11 +40,11 @@ class CodeReader {
       group_bits_ = static_cast<int>(bytes * 8) - (bits_ - 1);
       if (group_bits_ <= 0) return -1;
     }
-    int32_t code = 0;
-    for (int i = 0; i < bits_; ++i) {
-      int bit = offset_ + i;
-      code |= static_cast<int32_t>(group_[bit >> 3] >> (bit & 7) & 1) << i;
-    }
+    // A code of 9 to 13 bits spans two bytes of the group or three.
+    const int first = offset_ >> 3;
+    uint32_t v = group_[first] | static_cast<uint32_t>(group_[first + 1]) << 8;
+    if (((offset_ + bits_ - 1) >> 3) > first + 1) v |= static_cast<uint32_t>(group_[first + 2]) << 16;
+    const int32_t code = static_cast<int32_t>(v >> (offset_ & 7) & ((1u << bits_) - 1));
     offset_ += bits_;
     return code;
   }
@@ -115,7 +116,9 @@ bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std:
       *error = "LZW data runs past the original size";
       return false;
     }
-    out->append(stack.rbegin(), stack.rend());
+    const size_t at = out->size();
+    out->resize(at + stack.size());
+    std::reverse_copy(stack.begin(), stack.end(), out->begin() + static_cast<std::ptrdiff_t>(at));
     if (reader.free_entry < (1 << maxBits)) {
       prefix[static_cast<size_t>(reader.free_entry)] = old;
       suffix[static_cast<size_t>(reader.free_entry)] = first;

@@ -38,9 +38,10 @@ bool WritePakArchive(const std::string& path, const std::vector<Member>& members
     *error = "banner too long for a PAK archive";
     return false;
   }
-  std::string archive;
-  if (!BuildArcArchive(members, ArcWriteOptions{}, &archive, error)) return false;
-  return dos::WriteHostFileWhole(path, archive + PakTrailer(banner), error);
+  dos::PendingHostFile out;
+  const std::string trailer = PakTrailer(banner);
+  return out.Open(path, error) && WriteArcMembers(out, members, ArcWriteOptions{}, error) &&
+         out.Write(trailer.data(), trailer.size(), error) && out.Commit(error);
 }
 
 bool SetPakBanner(const std::string& path, const std::string& banner, std::string* error) {

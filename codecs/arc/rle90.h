@@ -10,6 +10,18 @@ namespace codecs {
 
 std::string Rle90Pack(const uint8_t* data, size_t size);
 
+// The same packing a piece at a time: a run that reaches the end of a piece is held until
+// the next piece or Finish.
+class Rle90Packer {
+ public:
+  void Put(const uint8_t* data, size_t size, std::string* out);
+  void Finish(std::string* out);
+
+ private:
+  int byte_ = -1;  // the byte of the run held; -1 for none
+  size_t run_ = 0;
+};
+
 // Undoes the packing a byte at a time, as a later stage hands the bytes over, writing at
 // most `limit` bytes to *out. As in ARC, 90 00 writes 0x90 but leaves the byte to repeat as
 // it was, and 90 n writes that byte n - 1 more times.

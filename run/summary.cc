@@ -1,0 +1,124 @@
+#include "run/summary.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "ground/helpers.h"
+#include "ground/state.h"
+#include "platform/cp437.h"
+#include "platform/host_file.h"
+#include "platform/screen.h"
+
+namespace morvel {
+
+namespace {
+
+// A JSON string of a code-page text.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : cp437::ToUtf8(text)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string KindName(char kind) {
+  std::string ext = KindExtension(kind);
+  return ext.empty() ? "null" : Quoted(ext);
+}
+
+std::string IsoTime(time_t t) {
+  char text[40];
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&t));
+  return Quoted(text);
+}
+
+std::string Field(const std::string& name, const std::string& value) {
+  return Quoted(name) + ": " + value;
+}
+
+std::string Number(long long n) { return std::to_string(n); }
+
+std::string RecordJson(const ArchiveRecord& r) {
+  std::string out = "{" + Field("name", Quoted(r.Name)) + ", " + Field("kind", KindName(r.Kind)) +
+                    ", " + Field("outcome", Quoted(r.Converted ? "converted" : "kept"));
+  if (r.Converted)
+    out += ", " + Field("new_name", Quoted(r.NewName)) + ", " + Field("bytes_after", Number(r.NewSize));
+  else
+    out += ", " + Field("reason", Quoted(r.Kept));
+  out += ", " + Field("bytes_before", Number(r.OldSize)) + ", " +
+         Field("scanned", r.NotScanned ? "false" : "true") + ", " +
+         Field("virus", r.Virus ? "true" : "false");
+  if (!r.Problem.empty()) out += ", " + Field("problem", Quoted(r.Problem));
+  return out + "}";
+}
+
+}  // namespace
+
+SummaryStart StartSummary(const std::string& path) {
+  SummaryStart start;
+  start.time = time(nullptr);
+  std::error_code error;
+  start.area = std::filesystem::current_path(error).string();
+  start.path = path.empty() || path[0] == '/' ? path : start.area + "/" + path;
+  return start;
+}
+
+std::string SummaryJson(const SummaryStart& start, time_t end, int exitCode) {
+  CloseRecord();
+  int converted = 0, kept = 0, notScanned = 0, virusCount = 0;
+  long long before = 0, after = 0;
+  std::map<std::string, int> why;
+  std::string viruses, archives;
+  for (const ArchiveRecord& r : Records) {
+    if (r.Converted) {
+      ++converted;
+      before += r.OldSize;
+      after += r.NewSize;
+    } else {
+      ++kept;
+      ++why[r.Kept];
+    }
+    if (r.NotScanned) ++notScanned;
+    if (r.Virus) ++virusCount;
+    if (r.Virus) viruses += std::string(viruses.empty() ? "" : ", ") + "{" +
+                            Field("archive", Quoted(r.Name)) + ", " + Field("name", "null") + "}";
+    archives += std::string(archives.empty() ? "\n    " : ",\n    ") + RecordJson(r);
+  }
+  std::string keptWhy;
+  for (const auto& [reason, count] : why)
+    keptWhy += std::string(keptWhy.empty() ? "" : ", ") + Field(reason, Number(count));
+  return "{\n  " + Field("program", Quoted("morvel")) + ",\n  " +
+         Field("version", Quoted(ProgramVersionText())) + ",\n  " + Field("start", IsoTime(start.time)) +
+         ",\n  " + Field("end", IsoTime(end)) + ",\n  " + Field("area", Quoted(start.area)) +
+         ",\n  " + Field("target", KindName(S.TargetKind)) + ",\n  " +
+         Field("exit_code", Number(exitCode)) + ",\n  " +
+         Field("counts", "{" + Field("archives", Number(converted + kept)) + ", " +
+                             Field("converted", Number(converted)) + ", " +
+                             Field("kept", Number(kept)) + ", " +
+                             Field("kept_why", "{" + keptWhy + "}") + ", " +
+                             Field("not_scanned", Number(notScanned)) + ", " +
+                             Field("viruses", Number(virusCount)) +
+                             "}") +
+         ",\n  " + Field("viruses", "[" + viruses + "]") + ",\n  " +
+         Field("bytes_before", Number(before)) + ",\n  " + Field("bytes_after", Number(after)) +
+         ",\n  " + Field("archives", "[" + archives + (archives.empty() ? "]" : "\n  ]")) + "\n}\n";
+}
+
+void WriteSummary(const SummaryStart& start, int exitCode) {
+  std::string error;
+  if (!dos::WriteHostFileWhole(start.path, SummaryJson(start, time(nullptr), exitCode), &error))
+    screen::ErrorLine("Morvel: the summary " + start.path + " could not be written: " + error);
+}
+
+}  // namespace morvel
