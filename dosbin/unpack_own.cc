@@ -255,22 +255,24 @@ bool ZipDecodedInto(const std::string& bytes, const std::vector<codecs::ZipEntry
   return true;
 }
 
-// unzip, with our expander for the reduced members it skips.
+// unzip, with our expander for the reduced members it skips. *refused tells that unzip
+// found the archive's form or a member's version or method beyond it (exit 2, 3, 9 or 81,
+// or members missing after 81), not a full disk, a password or names it cannot give back.
 bool UnzipInto(const UnpackJob& job, const std::string& staging, const std::vector<codecs::ZipEntry>& entries,
-               const std::string& bytes, std::string* error) {
+               const std::string& bytes, bool* refused, std::string* error) {
   const HostProgramEngine& unzip = UnzipEngine();
   std::vector<codecs::ZipEntry> reduced;
   for (auto& e : entries)
     if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
       reduced.push_back(e);
-  if (reduced.empty())
-    return RunHostEngine(unzip, job, staging, error) && RestoreZipNames(job.archive, entries, staging, error);
   // unzip answers 81 when it skipped members of a method it does not have.
   int rc = RunProgram(unzip.program, unzip.args(job, staging), staging);
-  if (rc != 0 && rc != 1 && rc != 81) {
+  *refused = rc == 2 || rc == 3 || rc == 9 || rc == 81;
+  if (rc != 0 && rc != 1 && (rc != 81 || reduced.empty())) {
     *error = unzip.program + " failed (exit " + std::to_string(rc) + ")";
     return false;
   }
+  *refused = false;
   dos::ConfinedDir out;
   if (!RestoreZipNames(job.archive, entries, staging, error) || !out.Open(staging, error)) return false;
   for (auto& e : reduced) {
@@ -278,8 +280,8 @@ bool UnzipInto(const UnpackJob& job, const std::string& staging, const std::vect
     if (!codecs::ReadZipMember(bytes, e, &data, error) || !Put(out, ZipHostName(e), data, e.member.dosDateTime, error))
       return false;
   }
-  if (rc == 81) return AllZipFilesCameOut(entries, staging, error);
-  return true;
+  *refused = rc == 81 && !AllZipFilesCameOut(entries, staging, error);
+  return !*refused;
 }
 
 }  // namespace
@@ -291,10 +293,11 @@ bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* erro
   bool listed = read && codecs::ReadZipDirectory(bytes, &entries, &unread);
   int64_t shift = 0;
   if (read && !listed) listed = codecs::ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread);
-  if (UnzipInto(job, staging, entries, bytes, error)) return true;
-  if (!job.members.empty() || !listed) return false;
-  // What unzip refuses (a method it will not try, members it cannot find) our reader may
-  // take whole; every member is then ours.
+  bool refused = false;
+  if (UnzipInto(job, staging, entries, bytes, &refused, error)) return true;
+  if (!refused || !job.members.empty() || !listed) return false;
+  // What unzip refuses (a version it will not try, a directory out of place) our reader
+  // may take whole; every member is then ours.
   std::string why = *error;
   EmptyDirectory(staging);
   if (ZipDecodedInto(bytes, entries, staging, error)) return true;
