@@ -1,6 +1,7 @@
 #include "identify/archive_listing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -200,6 +201,19 @@ uint32_t MemberCrc(char kind, const std::string& data) {
 bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
   members->clear();
   return AddDirectory(kind, dos::ResolveHost(dosDir), "", members, error);
+}
+
+int VolumeOfASet(char kind, const std::string& dosPath) {
+  std::string data, error;
+  if ((kind != 'J' && kind != 'Z') || !ReadDosFile(dosPath, &data, &error)) return 0;
+  if (kind == 'Z') return codecs::ZipVolumeNumber(data);
+  if (!codecs::IsArjVolume(data)) return 0;
+  std::string ext = dosPath.size() > 4 ? dosPath.substr(dosPath.size() - 4) : "";
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (ext == ".ARJ") return 1;
+  bool digits = ext.size() == 4 && ext[0] == '.' && ext[1] == 'A' && std::isdigit(static_cast<unsigned char>(ext[2])) &&
+                std::isdigit(static_cast<unsigned char>(ext[3]));
+  return digits ? (ext[2] - '0') * 10 + (ext[3] - '0') + 1 : -1;
 }
 
 std::string ZipReadAround(const std::string& dosPath) {

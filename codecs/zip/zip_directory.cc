@@ -126,6 +126,14 @@ bool IsEncrypted(const ZipEntry& entry) {
   return (entry.flags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) != 0;
 }
 
+int ZipVolumeNumber(std::string_view archive) {
+  size_t end;
+  if (!FindEndRecord(archive, &end)) return 0;
+  const uint32_t disk = Le(archive, end + 4, 2);
+  if (disk == 0 && Le(archive, end + 6, 2) == 0 && Le(archive, end + 8, 2) == Le(archive, end + 10, 2)) return 0;
+  return static_cast<int>(disk) + 1;
+}
+
 bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error) {
   entries->clear();
   std::vector<ZipEntry> found;

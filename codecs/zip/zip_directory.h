@@ -41,6 +41,10 @@ bool IsEncrypted(const ZipEntry& entry);
 // another.
 bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error);
 
+// The number (from 1) of the part a ZIP of a split or spanned set (PKZIP -&, zip -s) is,
+// as its end record tells it; 0 for a whole archive or one without an end record.
+int ZipVolumeNumber(std::string_view archive);
+
 // An archive whose central directory is not where its end record says (bytes lost or
 // added on the way, which the recorded offsets do not tell): the directory read where it
 // lies, just before the end record, and each member's data found at its own local header,
