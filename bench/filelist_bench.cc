@@ -92,13 +92,15 @@ void BM_PlainCopy(benchmark::State& state) {
     dir.Write("FILES.BBS", TheBoard().list);
     state.ResumeTiming();
     dos::DosFile in, out;
-    dos::OpenRead(in, "FILES.BBS");
-    dos::Create(out, "COPY.BBS");
+    if (dos::OpenRead(in, "FILES.BBS") != 0 || dos::Create(out, "COPY.BBS") != 0) {
+      state.SkipWithError("cannot open the file list or its copy");
+      break;
+    }
     size_t got = 0;
     while (dos::Read(in, buffer.data(), buffer.size(), &got) == 0 && got > 0)
-      dos::Write(out, buffer.data(), got);
-    dos::Close(in);
-    dos::Close(out);
+      if (dos::Write(out, buffer.data(), got) != 0) state.SkipWithError("cannot write the copy");
+    dos::CloseUnwritten(in);
+    if (dos::Close(out) != 0) state.SkipWithError("cannot close the copy");
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -27,6 +28,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The corpus is made before any figure: a file that cannot be written stops the benchmark.
+void WriteOrStop(const std::string& path, const std::string& data) {
+  std::string error;
+  if (codecs::WriteWholeFile(path, data, &error)) return;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  std::exit(1);
+}
 using testkit::RunProgram;
 using testkit::ScratchDir;
 
@@ -44,8 +53,7 @@ struct Corpus {
 
   void Add(const std::string& text) {
     const std::string name = "T" + std::to_string(names.size());
-    std::string error;
-    codecs::WriteWholeFile(dir.Path("in/" + name), text, &error);
+    WriteOrStop(dir.Path("in/" + name), text);
     names.push_back(name);
     texts.push_back(text);
     concatenated += text;
@@ -97,7 +105,7 @@ Corpus& TheCorpus() {
       if (c->concatenated.size() >= kCorpusSize) break;
       if (codecs::ReadWholeFile(p, &text, &error)) c->Add(text);
     }
-    codecs::WriteWholeFile(c->dir.Path("ALL.TXT"), c->concatenated, &error);
+    WriteOrStop(c->dir.Path("ALL.TXT"), c->concatenated);
     std::vector<std::string> zip = {"zip", "-q", "-9", c->dir.Path("m9.zip")};
     zip.insert(zip.end(), c->names.begin(), c->names.end());
     RunProgram(zip, c->dir.Path("in"));

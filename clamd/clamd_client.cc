@@ -75,7 +75,8 @@ class Session {
   }
   ~Session() {
     std::string ignored;
-    if (socket_.IsOpen()) socket_.Send(std::string("zEND", 5), &ignored);
+    // The daemon ends a session it hears no more of as well: an unsent END is no loss.
+    if (socket_.IsOpen()) static_cast<void>(socket_.Send(std::string("zEND", 5), &ignored));
   }
 
   void Run() {

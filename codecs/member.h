@@ -27,11 +27,11 @@ uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second
 // tm_isdst -1 (not known), ready for mktime or timegm.
 std::tm DosFields(uint32_t dosDateTime);
 
-bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string* data, std::string* error);
 // Hands the file's bytes to `piece` in order, a buffer of up to 64 KiB at a time, so that a
 // writer holds no more of a member than that.
-bool ReadFileInPieces(const std::string& path, const std::function<void(const uint8_t*, size_t)>& piece,
-                      std::string* error);
-bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
+[[nodiscard]] bool ReadFileInPieces(const std::string& path, const std::function<void(const uint8_t*, size_t)>& piece,
+                                    std::string* error);
+[[nodiscard]] bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error);
 
 }  // namespace codecs

@@ -1,14 +1,11 @@
 #include "dosbin/lha_names.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "codecs/lzh/lzh_header.h"
 #include "codecs/member.h"
 #include "dosbin/host_program.h"
-
-namespace fs = std::filesystem;
+#include "platform/confined_dir.h"
 
 namespace dosbin {
 
@@ -24,25 +21,28 @@ bool ReadLzhNames(const std::string& path, std::vector<std::string>* names) {
   return ok;
 }
 
+std::string Lower(std::string part) {
+  for (auto& c : part)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return part;
+}
+
 // lhasa shows a name without small letters from an MS-DOS archive in small letters:
-// each such member gets its stored name back, one part at a time.
-void RestoreStoredCase(const std::string& staging, const std::vector<std::string>& names) {
+// each such member gets its stored name back, one part at a time, every rename made
+// inside the staging directory without following a link the unpack left there.
+void RestoreStoredCase(dos::ConfinedDir& staging, const std::vector<std::string>& names) {
   for (auto& name : names) {
-    fs::path at = staging;
-    std::string part;
-    std::vector<std::string> parts;
-    for (char c : name + "/") {
-      if (c != '/') part += c;
-      else if (!part.empty()) parts.push_back(part), part.clear();
-    }
-    for (auto& p : parts) {
-      std::string lower = p;
-      for (auto& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      std::error_code ec;
-      if (!fs::exists(fs::symlink_status(at / p, ec)) && fs::exists(fs::symlink_status(at / lower, ec)))
-        fs::rename(at / lower, at / p, ec);
-      at /= p;
+    std::string at, part, error;
+    for (char c : dos::ConfinedPath(name) + "/") {
+      if (c != '/') {
+        part += c;
+        continue;
+      }
+      std::string lower = at + Lower(part);
+      if (!staging.Holds(at + part) && staging.Holds(lower))
+        static_cast<void>(staging.Rename(lower, part, &error));  // a name it cannot give stays as lha wrote it
+      at += part + "/";
+      part.clear();
     }
   }
 }
@@ -51,8 +51,11 @@ void RestoreStoredCase(const std::string& staging, const std::vector<std::string
 
 void RestoreLzhNames(const std::string& archive, const std::string& staging) {
   std::vector<std::string> names;
-  if (ReadLzhNames(archive, &names)) RestoreStoredCase(staging, names);
-  else Say("lha: cannot read the stored names; they stay as lha wrote them");
+  dos::ConfinedDir dir;
+  std::string error;
+  if (!ReadLzhNames(archive, &names)) Say("lha: cannot read the stored names; they stay as lha wrote them");
+  else if (!dir.Open(staging, &error)) Say("lha: " + error + "; the names stay as lha wrote them");
+  else RestoreStoredCase(dir, names);
 }
 
 }  // namespace dosbin

@@ -47,7 +47,8 @@ bool MoveConfined(const fs::path& staging, dos::ConfinedDir& out, std::string* e
     }
     if (fs::is_directory(st)) {
       time_t when = -1;
-      dos::GetModificationTime(path.string(), &when);
+      // A stamp that cannot be read leaves the directory the time it is made (-1).
+      static_cast<void>(dos::GetModificationTime(path.string(), &when));
       if (!out.MakeDirectory(confined, -1, error)) return false;
       dirTimes.push_back({confined, when});
     } else if (!out.MoveIn(confined, path.string(), error)) {
@@ -58,7 +59,8 @@ bool MoveConfined(const fs::path& staging, dos::ConfinedDir& out, std::string* e
     return std::count(a.first.begin(), a.first.end(), '/') > std::count(b.first.begin(), b.first.end(), '/');
   });
   std::string ignored;
-  for (auto& [dir, when] : dirTimes) out.MakeDirectory(dir, when, &ignored);
+  // A directory whose stamp cannot be set keeps the time it was made: no member is lost.
+  for (auto& [dir, when] : dirTimes) static_cast<void>(out.MakeDirectory(dir, when, &ignored));
   return true;
 }
 

@@ -141,7 +141,9 @@ bool LzhDecodedInto(const std::string& bytes, const std::vector<codecs::LzhHeade
     }
     if (!out.WriteFile(path, std::string(data.begin(), data.end()), LzhTime(h), error)) return false;
   }
-  for (auto* d : directories) out.MakeDirectory(codecs::LzhUnpackedPath(d->path), LzhTime(*d), error);
+  // Every file is out by now: a directory entry that cannot be made or stamped loses none.
+  for (auto* d : directories)
+    static_cast<void>(out.MakeDirectory(codecs::LzhUnpackedPath(d->path), LzhTime(*d), error));
   return true;
 }
 

@@ -65,7 +65,7 @@ int ReadSource(const Source& source, const Streams& io, Sink& out) {
     if (error || got == 0) break;
     if ((error = out.Write(buffer.data(), got))) break;
   }
-  dos::Close(in);
+  dos::CloseUnwritten(in);
   return error;
 }
 
@@ -81,7 +81,7 @@ int CopyInto(const std::vector<Source>& sources, const std::string& target, bool
     if (device == "CON") out.fd = io.out;
     Sink sink{&out, nullptr};
     for (size_t i = 0; i < sources.size() && !error; ++i) error = ReadSource(sources[i], io, sink);
-    if (device == "NUL") dos::Close(out);
+    if (device == "NUL") dos::CloseUnwritten(out);
     return error;
   }
   // The target is resolved once: a new name costs a listing of its directory each time.

@@ -138,9 +138,10 @@ int Type(const std::vector<std::string>& args, const Streams& io) {
           got = stop;
           ended = true;
         }
-        dos::Write(out, buffer.data(), got);
+        // TYPE shows what it can: output its reader does not take is lost, as on the console.
+        static_cast<void>(dos::Write(out, buffer.data(), got));
       }
-      dos::Close(in);
+      dos::CloseUnwritten(in);
     }
     if (error) {
       Put(io.out, (error == dos::kFileNotFound || error == dos::kPathNotFound

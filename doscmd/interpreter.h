@@ -46,10 +46,16 @@ class Interpreter {
   bool OpenRedirections(const struct Redirection& r, Streams* io, std::vector<dos::DosFile>* opened);
   void RunProgram(const std::string& word, const std::string& rest, const Streams& io,
                   bool viaCall);
+
+  // Batch files (batch.cc).
   void RunBatch(const std::string& dosPath, const std::vector<std::string>& params);
   void RunBatchLine(Batch& batch, const std::string& line);
+  void Call(const std::string& rest, const Streams& io);
+  void Goto(const std::string& rest, const Streams& io);
+  void Shift(const std::string& rest, const Streams& io);
+  void Pause(const std::string& rest, const Streams& io);
 
-  // The built-ins that work on the interpreter itself.
+  // The built-ins that work on the interpreter itself (line_commands.cc).
   void Rem(const std::string& rest, const Streams& io);
   void Echo(const std::string& rest, const Streams& io);
   void Set(const std::string& rest, const Streams& io);
@@ -57,10 +63,6 @@ class Interpreter {
   void Cls(const std::string& rest, const Streams& io);
   void Exit(const std::string& rest, const Streams& io);
   void If(const std::string& rest, const Streams& io);
-  void Call(const std::string& rest, const Streams& io);
-  void Goto(const std::string& rest, const Streams& io);
-  void Shift(const std::string& rest, const Streams& io);
-  void Pause(const std::string& rest, const Streams& io);
 
   dos::DosFile nulIn_, nulOut_;
   bool muted_ = false;  // after "ctty NUL"

@@ -7,7 +7,8 @@ namespace doscmd {
 void Put(int fd, const std::string& text) {
   dos::DosFile file;
   file.fd = fd;
-  dos::Write(file, text);
+  // A message the output does not take is lost: there is nowhere else to say so.
+  static_cast<void>(dos::Write(file, text));
 }
 
 void Say(const Streams& io, const std::string& text) { Put(io.console, text + kCrLf); }

@@ -33,12 +33,59 @@ std::vector<std::string> AreaDirs() {
   return {S.MainDir, archiveDir};
 }
 
+// The program a tail or batch line starts: its first word after "/c".
+std::string ProgramWord(const std::string& command) {
+  size_t from = command.compare(0, 2, "/c") == 0 || command.compare(0, 2, "/C") == 0 ? 2 : 0;
+  from = command.find_first_not_of(' ', from);
+  if (from == std::string::npos) return command;
+  return command.substr(from, command.find(' ', from) - from);
+}
+
+// The directory of the longest DOS path in `command`, the one a drive letter shortens
+// most; "" when it names none but drive roots.
+std::string LongestDirectory(const std::string& command) {
+  std::string best;
+  for (size_t at = command.find(":\\"); at != std::string::npos && at > 0; at = command.find(":\\", at + 1)) {
+    size_t end = command.find_first_of(" <>", at);
+    std::string path = command.substr(at - 1, end == std::string::npos ? end : end - at + 1);
+    std::string dir = path.substr(0, path.rfind('\\'));
+    if (dir.size() > best.size()) best = dir;
+  }
+  return best.size() > 2 ? best : "";
+}
+
+// A drive letter for the longest directory, where that makes the command fit.
+std::string Remedy(const std::string& command, size_t limit) {
+  std::string dir = LongestDirectory(command);
+  size_t saved = 0;
+  for (size_t at = dir.empty() ? std::string::npos : command.find(dir); at != std::string::npos;
+       at = command.find(dir, at + dir.size()))
+    saved += dir.size() - 2;
+  if (command.size() - saved > limit) return "shorten it";
+  char letter = dos::FreeDriveLetter();
+  std::string drive = letter ? std::string("MORVEL_DRIVE_") + letter + "=" + dos::ResolveHost(dir)
+                             : std::string("MORVEL_DRIVE_<L>");
+  return "give " + dir + " a drive letter (" + drive + ")";
+}
+
 }  // namespace
 
+bool FitsDos(const std::string& command, size_t limit, const std::string& holder) {
+  if (command.size() <= limit) return true;
+  S.StepRefused = true;
+  std::string what = ProgramWord(command) + " command line of " + std::to_string(command.size()) +
+                     " characters, " + holder + " allows " + std::to_string(limit);
+  std::string kept = Table.EntryCount > 0 ? Table.Entries[Table.EntryCount].OldName : S.CurrentArchive;
+  ProblemLog(what + ": " + Remedy(command, limit) + "; nothing was run, " + kept + " kept as found");
+  StatusLine(what + ": not run");
+  return false;
+}
+
 CommandResult RunCommand(const std::string& tail, const std::string& stepBatch) {
+  if (S.StepRefused || !FitsDos(tail, kTailLimit)) return CommandResult{};
   CheckWorkDir();
   dos::GuardChildren(AreaDirs(), stepBatch);
-  dos::ExecResult r = dos::Exec(S.ComSpec.substr(0, 79), tail.substr(0, 126),
+  dos::ExecResult r = dos::Exec(S.ComSpec.substr(0, 79), tail,
                                 consoleMuted ? dos::Console::Null : dos::Console::Screen);
   CheckWorkDir();
   return CommandResult{r.startError, r.startError ? uint16_t{0} : r.status};
@@ -46,6 +93,7 @@ CommandResult RunCommand(const std::string& tail, const std::string& stepBatch) 
 
 void WriteBatchFile(const std::string& name, const std::string& command,
                     const std::string& consoleLine) {
+  if (!S.StepRefused) FitsDos(command, kBatchLineLimit);
   dos::DosFile file;
   CheckIo(dos::Create(file, name), name);
   CheckIo(dos::Write(file, BatchText(command, consoleLine)), name);
@@ -91,7 +139,8 @@ void ReturnToArchiveDir(bool asMessage) {
 
 void ClearWorkDir() {
   EnterHeldWorkDir();
-  RunCommand("/C attrib -R *.* > nul");
+  // A file attrib leaves read-only fails its erase below, which reports it.
+  static_cast<void>(RunCommand("/C attrib -R *.* > nul"));
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     uint8_t attr = search.entry.attributes;

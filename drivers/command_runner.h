@@ -2,6 +2,7 @@
 // driver shares: batch files, the fatal stop, the exit-code alert, the console mute,
 // and the moves into and out of the work directory.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +14,20 @@ struct CommandResult {
   uint16_t ExitCode = 0;  // low byte the code, high byte how the program ended
 };
 
+// What DOS takes: a command tail of 126 characters, a batch line of 127.
+constexpr size_t kTailLimit = 126;
+constexpr size_t kBatchLineLimit = 127;
+
 // No program that lies in the area runs: `stepBatch` names the one batch file the step
-// wrote for this tail, the only one there that may ("" for none).
-CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
-// A four-line batch file in the current directory; a failure stops the program.
+// wrote for this tail, the only one there that may ("" for none). A tail that DOS would
+// cut is never run, nor any after S.StepRefused is set: nothing runs and both numbers are 0.
+[[nodiscard]] CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
+// False, with S.StepRefused set, a problem entry and the status line saying which command,
+// its length and how to shorten it, when `command` is longer than the `limit` that
+// `holder` allows.
+bool FitsDos(const std::string& command, size_t limit, const std::string& holder = "DOS");
+// A four-line batch file in the current directory; a failure stops the program. A command
+// line that DOS would cut is written but refuses the step (FitsDos).
 void WriteBatchFile(const std::string& name, const std::string& command,
                     const std::string& consoleLine);
 [[noreturn]] void DriverAbort(const std::string& leadText, int startError);

@@ -29,7 +29,7 @@ bool ReadSmallFile(const std::string& dosPath, std::string* text) {
     text->assign(static_cast<size_t>(size), '\0');
     ok = dos::Read(file, text->data(), text->size(), &got) == 0 && got == text->size();
   }
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return ok;
 }
 

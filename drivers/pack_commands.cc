@@ -97,7 +97,7 @@ void PackZoo() {
 bool AddsToAnother(const std::string& made) {
   dos::DosFile probe;
   if (dos::OpenRead(probe, made) != 0) return false;
-  dos::Close(probe);
+  dos::CloseUnwritten(probe);
   const TableEntry& entry = Table.Entries[Table.EntryCount];
   return UpperCase(made) != UpperCase(S.ArchiveDir + entry.OldName);
 }
@@ -116,13 +116,13 @@ void PackSqz() {
   }
   // A name that starts like a switch ("-.SQZ") would be taken for one, and the archiver
   // would then pack, and remove, every file of the directory treated.
-  std::string named = S.CurrentArchive[0] == '-' ? ".\\" + S.CurrentArchive : S.CurrentArchive;
+  std::string named = S.CurrentArchive[0] == '-' ? ".\\" + S.CurrentArchive : S.CurrentArchive.str();
   PackByBatch("sqz U " + named + " " + AllFiles() + "  > nul", true);
   ClearWorkDir();
   RestoreConsoleOutput();
   dos::DosFile probe;
   if (dos::OpenRead(probe, made) == 0) {
-    dos::Close(probe);
+    dos::CloseUnwritten(probe);
     CheckIo(dos::Rename(made, NewArchive()), made);
   }
   CheckIo(dos::ChangeDir(runDir), runDir);

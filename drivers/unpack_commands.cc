@@ -72,6 +72,7 @@ uint16_t UnpackExitCode() { return lastExitCode; }
 
 void UnpackArchive(char kind) {
   lastExitCode = 0;
+  S.StepRefused = false;
   switch (kind) {
     case 'Z': UnpackZip(); break;
     case 'Q': UnpackSqz(); break;

@@ -41,8 +41,9 @@ constexpr size_t kWriteBlock = 1 << 16;
 
 // Erases what was made of the temporary file, then stops with `error`.
 void AbandonTemp(dos::DosFile& file, const std::string& tempPath, int error) {
-  if (file.fd >= 0) dos::Close(file);
-  dos::Erase(tempPath);
+  // `error` is what is reported: the close and erase of what it left are a clean-up.
+  static_cast<void>(dos::Close(file));
+  static_cast<void>(dos::Erase(tempPath));
   CheckIo(error, tempPath);
 }
 
@@ -100,7 +101,7 @@ void PatchFileList() {
     int error = 0;
     bool more = dos::NextLine(source, &line, &error);
     if (error) {
-      dos::CloseText(source);
+      dos::CloseUnwritten(source.file);
       CheckIo(error, path);
     }
     if (!more) break;
@@ -108,7 +109,7 @@ void PatchFileList() {
     ++LinesTotal;
   }
   if (int error = dos::RestAfterText(source, &afterText)) {
-    dos::CloseText(source);
+    dos::CloseUnwritten(source.file);
     CheckIo(error, path);
   }
   CheckIo(dos::CloseText(source), path);
@@ -157,7 +158,7 @@ void PatchFileList() {
     std::string why;
     if (known && !dos::SetOwnership(tempPath, kept, &why)) ProblemLog(written + " rewritten, but " + why);
     if (int error = dos::Rename(tempPath, written)) {
-      dos::Erase(tempPath);
+      static_cast<void>(dos::Erase(tempPath));  // the rename's error is the one reported
       CheckIo(error, written);
     }
   }

@@ -11,7 +11,7 @@ bool Opens(const std::string& name, int (*open)(dos::DosFile&, const std::string
   if (name.empty()) return false;
   dos::DosFile file;
   if (open(file, name) != 0) return false;
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return true;
 }
 

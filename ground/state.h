@@ -13,6 +13,7 @@ namespace morvel {
 
 constexpr double kProgramVersion = 1.93;
 constexpr int kListCapacity = 500;
+constexpr size_t kListEntryLength = 76;
 constexpr double kFreeSpaceFactor = 2.5;
 
 struct Settings {
@@ -36,6 +37,12 @@ struct Settings {
   // Set when start-up finds a work directory that still holds files from an earlier
   // run, or a file where it would be: nothing is treated, and it is left as it is.
   bool WorkDirBlocked = false;
+  // Set when a command for the archive in hand would pass what DOS takes: nothing more
+  // runs for it, and it is kept as found.
+  bool StepRefused = false;
+  // The first temp command of the configuration that is longer than a list entry holds:
+  // cut, it would do something else, so the temp-command step is refused.
+  std::string LongTempCommand;
   // A rehearsal (--dry-run): every decision of the walk is shown; nothing is unpacked,
   // written or renamed, and no log is kept.
   bool DryRun = false;
@@ -97,10 +104,10 @@ struct ArchiveRecord {
 
 // A list of at most 500 entries of at most 76 characters, indexed from 1.
 struct ConfigList {
-  std::vector<Text<76>> Entries;  // Entries[0] is entry 1
+  std::vector<Text<kListEntryLength>> Entries;  // Entries[0] is entry 1
   uint16_t Count() const { return static_cast<uint16_t>(Entries.size()); }
-  Text<76>& operator[](int index) { return Entries[index - 1]; }
-  const Text<76>& operator[](int index) const { return Entries[index - 1]; }
+  Text<kListEntryLength>& operator[](int index) { return Entries[index - 1]; }
+  const Text<kListEntryLength>& operator[](int index) const { return Entries[index - 1]; }
   bool Add(const std::string& entry);  // false when the list is full
 };
 

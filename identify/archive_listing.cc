@@ -129,7 +129,7 @@ bool ReadDosFile(const std::string& dosPath, std::string* data, std::string* err
     data->assign(static_cast<size_t>(size), '\0');
     rc = dos::Read(file, data->data(), data->size(), &got);
   }
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   if (rc == 0 && got == data->size()) return true;
   *error = dosPath + " cannot be read (DOS error " + std::to_string(rc) + ")";
   return false;

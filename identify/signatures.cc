@@ -24,7 +24,7 @@ bool LeadingBytes(const std::string& path, size_t count, std::string* bytes) {
   bytes->assign(count, '\0');
   size_t got = 0;
   int error = dos::Read(file, bytes->data(), count, &got);
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return error == 0 && got == count;
 }
 
@@ -46,7 +46,7 @@ bool EndsWith(const std::string& path, char secondLast) {
     ok = dos::Seek(file, size - static_cast<int64_t>(tail.size())) == 0 &&
          dos::Read(file, tail.data(), tail.size(), &gotTail) == 0 && gotTail == tail.size();
   }
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   if (!ok || head[0] != '\x1a') return false;
   size_t end = tail.find_last_not_of('\x1a');
   if (end == std::string::npos || tail.size() - 1 - end > kMostPadding || end < 1) return false;
@@ -70,7 +70,7 @@ int64_t StoredNameOffset(dos::DosFile& file) {
 bool CanBeTested(const std::string& path) {
   dos::DosFile file;
   if (dos::OpenReadWrite(file, path) != 0) return false;
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return true;
 }
 
@@ -120,7 +120,7 @@ std::string ReadArjStoredName(const std::string& path) {
       if (c == '\0') break;
     }
   }
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return name;
 }
 

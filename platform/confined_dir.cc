@@ -159,4 +159,14 @@ bool ConfinedDir::Rename(const std::string& relativePath, const std::string& new
   return ok;
 }
 
+bool ConfinedDir::Holds(const std::string& relativePath) {
+  std::string leaf, error;
+  int dir = OpenDirectories(relativePath, false, &leaf, &error, false);
+  if (dir < 0) return false;
+  struct stat st;
+  bool there = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  close(dir);
+  return there;
+}
+
 }  // namespace dos

@@ -22,17 +22,20 @@ class ConfinedDir {
   ConfinedDir(const ConfinedDir&) = delete;
   ConfinedDir& operator=(const ConfinedDir&) = delete;
 
-  bool Open(const std::string& destDir, std::string* error);
+  [[nodiscard]] bool Open(const std::string& destDir, std::string* error);
 
   // relativePath as ConfinedPath gives it: no empty, "." or ".." parts; missing
   // directories on the way are made. mtime -1: leave it.
-  bool WriteFile(const std::string& relativePath, const std::string& data, time_t mtime, std::string* error);
-  bool MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error);
+  [[nodiscard]] bool WriteFile(const std::string& relativePath, const std::string& data, time_t mtime, std::string* error);
+  [[nodiscard]] bool MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error);
   // Renames the host file `from` (on the same file system) to relativePath.
-  bool MoveIn(const std::string& relativePath, const std::string& from, std::string* error);
+  [[nodiscard]] bool MoveIn(const std::string& relativePath, const std::string& from, std::string* error);
   // Gives what lies at relativePath (a link: the link itself) the last part `newName`
   // in the same directory; a file already of that name is replaced. Nothing is created.
-  bool Rename(const std::string& relativePath, const std::string& newName, std::string* error);
+  [[nodiscard]] bool Rename(const std::string& relativePath, const std::string& newName, std::string* error);
+  // Whether anything (a link: the link itself) lies at relativePath, reached without
+  // following a link on the way.
+  bool Holds(const std::string& relativePath);
 
  private:
   // Opens (creating when missing, if `make`) the directories of the path, all its parts or

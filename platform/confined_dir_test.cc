@@ -132,6 +132,10 @@ TEST_F(ConfinedDirTest, RenamesInPlaceNeverThroughALink) {
   EXPECT_FALSE(out.Rename("MISSING/X", "Y", &error));
   EXPECT_FALSE(fs::exists(dest + "/MISSING"));
   EXPECT_TRUE(fs::exists(dest + "/DIR/NEW.TXT"));
+  EXPECT_TRUE(out.Holds("DIR/NEW.TXT"));
+  EXPECT_TRUE(out.Holds("LINK2"));               // the link itself
+  EXPECT_FALSE(out.Holds("LINK2/OLD.TXT"));      // never what lies behind it
+  EXPECT_FALSE(out.Holds("DIR/OLD.TXT"));
   // A new name that climbs, from a directory that is there.
   EXPECT_FALSE(out.Rename("DIR/NEW.TXT", "../../OUT.TXT", &error));
   EXPECT_TRUE(fs::exists(dest + "/DIR/NEW.TXT"));

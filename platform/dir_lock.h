@@ -8,6 +8,6 @@ namespace dos {
 
 // Takes the hold of the directory. False when another process holds it. A directory that
 // cannot be opened or held (a host without such locks) answers true: nothing is kept out.
-bool HoldDirectory(const std::string& dosPath);
+[[nodiscard]] bool HoldDirectory(const std::string& dosPath);
 
 }  // namespace dos

@@ -20,14 +20,14 @@ struct ExecResult {
 
 // `program` is a DOS path or, holding '/', a host path. The program gets exactly two
 // arguments: its own path and the tail cut at 126 characters.
-ExecResult Exec(const std::string& program, const std::string& tail, Console console);
+[[nodiscard]] ExecResult Exec(const std::string& program, const std::string& tail, Console console);
 
 // Whether `program`, as Exec takes it, names an existing file (that it can start or not).
 bool ProgramExists(const std::string& program);
 
 // Runs a host program with a whole argument vector (for the DOS tools), its standard
 // streams inherited unless a descriptor is given (-1 keeps the parent's).
-ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
+[[nodiscard]] ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
                     int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
 
 // 0 and the status for a wait status of the host.

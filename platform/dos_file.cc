@@ -117,6 +117,11 @@ int Close(DosFile& file) {
   return result;
 }
 
+void CloseUnwritten(DosFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+}
+
 bool IsLink(const std::string& dosPath) {
   struct stat st;
   return lstat(ResolveHost(dosPath).c_str(), &st) == 0 && S_ISLNK(st.st_mode);

@@ -23,27 +23,31 @@ struct DosFile {
   int fd = -1;
 };
 
-int OpenRead(DosFile& file, const std::string& dosPath);
-int OpenReadWrite(DosFile& file, const std::string& dosPath);  // the default file mode
-int Create(DosFile& file, const std::string& dosPath);         // created or truncated
-int Read(DosFile& file, void* buffer, size_t size, size_t* got);
-int Write(DosFile& file, const void* data, size_t size);
-int Write(DosFile& file, const std::string& data);
-int Seek(DosFile& file, int64_t offset);
-int SeekEnd(DosFile& file);
-int Size(DosFile& file, int64_t* size);
-int Close(DosFile& file);
+[[nodiscard]] int OpenRead(DosFile& file, const std::string& dosPath);
+[[nodiscard]] int OpenReadWrite(DosFile& file, const std::string& dosPath);  // the default file mode
+[[nodiscard]] int Create(DosFile& file, const std::string& dosPath);         // created or truncated
+[[nodiscard]] int Read(DosFile& file, void* buffer, size_t size, size_t* got);
+[[nodiscard]] int Write(DosFile& file, const void* data, size_t size);
+[[nodiscard]] int Write(DosFile& file, const std::string& data);
+[[nodiscard]] int Seek(DosFile& file, int64_t offset);
+[[nodiscard]] int SeekEnd(DosFile& file);
+[[nodiscard]] int Size(DosFile& file, int64_t* size);
+[[nodiscard]] int Close(DosFile& file);
+// Closes a file whose close can lose nothing, so that there is nothing to answer: one
+// nothing was written to (a probe, a file only read, a redirection given up before its
+// command ran) or the NUL device.
+void CloseUnwritten(DosFile& file);
 
 // Whether the name is a symbolic link (one that leads nowhere too).
 bool IsLink(const std::string& dosPath);
 // The host path of the file itself, every link followed; "" when it leads nowhere.
 std::string LinkedFile(const std::string& dosPath);
 
-int Erase(const std::string& dosPath);
-int Rename(const std::string& from, const std::string& to);  // replaces `to` atomically
-int RenameHost(const std::string& fromHost, const std::string& toHost);  // the same, resolved
-int MakeDir(const std::string& dosPath);
-int RemoveDir(const std::string& dosPath);
+[[nodiscard]] int Erase(const std::string& dosPath);
+[[nodiscard]] int Rename(const std::string& from, const std::string& to);  // replaces `to` atomically
+[[nodiscard]] int RenameHost(const std::string& fromHost, const std::string& toHost);  // the same, resolved
+[[nodiscard]] int MakeDir(const std::string& dosPath);
+[[nodiscard]] int RemoveDir(const std::string& dosPath);
 // Host-level, whatever DOS can see: true when the directory holds no entry at all.
 bool DirectoryIsEmpty(const std::string& dosPath);
 // Host-level too: the names of all the directory's entries as the host has them (hidden
@@ -51,12 +55,12 @@ bool DirectoryIsEmpty(const std::string& dosPath);
 std::vector<std::string> HostEntryNames(const std::string& dosPath);
 
 // The attribute byte of a host file: 0x10 directory, 0x20 file, 0x01 read-only.
-int GetAttributes(const std::string& dosPath, uint8_t* attributes);
-int GetHostAttributes(const std::string& hostPath, uint8_t* attributes);
-int SetReadOnly(const std::string& dosPath, bool readOnly);
+[[nodiscard]] int GetAttributes(const std::string& dosPath, uint8_t* attributes);
+[[nodiscard]] int GetHostAttributes(const std::string& hostPath, uint8_t* attributes);
+[[nodiscard]] int SetReadOnly(const std::string& dosPath, bool readOnly);
 // The same for a host path already resolved (the DOS tools' directory walks).
-int SetHostReadOnly(const std::string& hostPath, bool readOnly);
-int SetFileTime(const std::string& dosPath, uint32_t packedTime);
+[[nodiscard]] int SetHostReadOnly(const std::string& hostPath, bool readOnly);
+[[nodiscard]] int SetFileTime(const std::string& dosPath, uint32_t packedTime);
 
 // Free bytes on the file system of the current directory.
 uint64_t DiskFree();

@@ -25,8 +25,8 @@ struct SearchRec {
 };
 
 // 0 and the first entry; 18 when nothing matches; 3 when the directory does not exist.
-int FindFirst(const std::string& dosPattern, uint8_t attributeMask, SearchRec& search);
-int FindNext(SearchRec& search);
+[[nodiscard]] int FindFirst(const std::string& dosPattern, uint8_t attributeMask, SearchRec& search);
+[[nodiscard]] int FindNext(SearchRec& search);
 
 // Every visible entry of a host directory (no pattern), sorted; for the DOS tools.
 std::vector<DirEntry> ListDirectory(const std::string& hostDir);

@@ -10,10 +10,10 @@
 namespace dos {
 
 // The NUL device, opened for reading (always at its end) or for writing (swallows all).
-int OpenNul(DosFile& file, bool forWrite);
+[[nodiscard]] int OpenNul(DosFile& file, bool forWrite);
 // Creates a file that does not exist yet; 5 when the name is taken.
-int CreateNew(DosFile& file, const std::string& dosPath);
-int CreateNewHost(DosFile& file, const std::string& hostPath);  // the same, resolved
+[[nodiscard]] int CreateNew(DosFile& file, const std::string& dosPath);
+[[nodiscard]] int CreateNewHost(DosFile& file, const std::string& hostPath);  // the same, resolved
 // True when the file is a terminal (a person types at it or reads it).
 bool IsTerminal(const DosFile& file);
 

@@ -17,16 +17,16 @@ TEST(DosHost, NulSwallowsWritesAndReadsNothing) {
   EXPECT_EQ(dos::Read(in, &c, 1, &got), 0);
   EXPECT_EQ(got, 0u);
   EXPECT_FALSE(dos::IsTerminal(out));
-  dos::Close(out);
-  dos::Close(in);
+  EXPECT_EQ(dos::Close(out), 0);
+  EXPECT_EQ(dos::Close(in), 0);
 }
 
 TEST(DosHost, CreateNewRefusesATakenName) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dos::DosFile file;
   ASSERT_EQ(dos::CreateNew(file, "NEW.TMP"), 0);
-  dos::Write(file, "x");
-  dos::Close(file);
+  EXPECT_EQ(dos::Write(file, "x"), 0);
+  EXPECT_EQ(dos::Close(file), 0);
   EXPECT_EQ(dos::CreateNew(file, "new.tmp"), dos::kAccessDenied);
   EXPECT_EQ(dos::CreateNew(file, "NOSUCH\\NEW.TMP"), dos::kPathNotFound);
   EXPECT_EQ(dir.Read("NEW.TMP"), "x");

@@ -47,7 +47,7 @@ std::vector<std::string> ResolveHostNames(const std::string& dosDir,
 // The current directory in DOS form, without trailing backslash except at a root ("C:\").
 std::string CurrentDir();
 char CurrentDrive();
-int ChangeDir(const std::string& dosPath);
+[[nodiscard]] int ChangeDir(const std::string& dosPath);
 
 // A host file name that DOS can see: a valid 8.3 name once upper-cased.
 bool IsValid83(const std::string& name);

@@ -53,7 +53,7 @@ void CreateInOtherProcess(const std::string& dir, const std::string& name, bool 
 void ResolvesAfterOwnCreationAndRename(const testkit::ScratchDir& dir) {
   dos::DosFile file;
   ASSERT_EQ(dos::Create(file, dir.path + "/Own.txt"), 0);
-  dos::Close(file);
+  EXPECT_EQ(dos::Close(file), 0);
   EXPECT_EQ(dos::ResolveHost("OWN.TXT"), dir.path + "/Own.txt");
   ASSERT_EQ(dos::Rename("OWN.TXT", "Moved.txt"), 0);
   EXPECT_EQ(dos::ResolveHost("MOVED.TXT"), dir.path + "/Moved.txt");
@@ -279,7 +279,7 @@ TEST(DosFile, ReadOnlyRefusesWritingEvenForRoot) {
   EXPECT_EQ(dos::Create(f, "ro.txt"), 5);
   EXPECT_EQ(dos::Erase("RO.TXT"), 5);
   ASSERT_EQ(dos::OpenRead(f, "ro.txt"), 0);
-  dos::Close(f);
+  EXPECT_EQ(dos::Close(f), 0);
   EXPECT_EQ(dos::OpenRead(f, "MISSING.TXT"), 2);
   EXPECT_EQ(dos::OpenRead(f, "NODIR\\MISSING.TXT"), 3);
   uint8_t attr = 0;
@@ -287,7 +287,7 @@ TEST(DosFile, ReadOnlyRefusesWritingEvenForRoot) {
   EXPECT_EQ(attr, 0x21);
   ASSERT_EQ(dos::SetReadOnly("RO.TXT", false), 0);
   EXPECT_EQ(dos::OpenReadWrite(f, "RO.TXT"), 0);
-  dos::Close(f);
+  EXPECT_EQ(dos::Close(f), 0);
   EXPECT_EQ(dir.Read("RO.TXT"), "keep");
 }
 

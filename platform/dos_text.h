@@ -16,13 +16,13 @@ struct TextReader {
   std::string rest;    // from the Ctrl-Z that ended the text on, as far as read
 };
 
-int OpenText(TextReader& reader, const std::string& dosPath);
+[[nodiscard]] int OpenText(TextReader& reader, const std::string& dosPath);
 // True while a line is left; `line` without its line end.
-bool NextLine(TextReader& reader, std::string* line, int* error);
+[[nodiscard]] bool NextLine(TextReader& reader, std::string* line, int* error);
 // Once NextLine has answered false: the Ctrl-Z that ended the text and every byte after
 // it, when that Ctrl-Z is not the file's last byte; else "". For a writer that keeps what
 // lies beyond the text.
-int RestAfterText(TextReader& reader, std::string* rest);
-int CloseText(TextReader& reader);
+[[nodiscard]] int RestAfterText(TextReader& reader, std::string* rest);
+[[nodiscard]] int CloseText(TextReader& reader);
 
 }  // namespace dos

@@ -16,7 +16,7 @@ std::vector<std::string> Lines(const std::string& data) {
   int error = 0;
   while (dos::NextLine(reader, &line, &error)) lines.push_back(line);
   EXPECT_EQ(error, 0);
-  dos::CloseText(reader);
+  EXPECT_EQ(dos::CloseText(reader), 0);
   return lines;
 }
 
@@ -54,7 +54,7 @@ TEST(DosText, WhatLiesAfterACtrlZThatIsNotTheLastByte) {
     }
     EXPECT_EQ(dos::RestAfterText(reader, &rest), 0);
     EXPECT_EQ(rest, c.rest) << c.data.substr(0, 20);
-    dos::CloseText(reader);
+    EXPECT_EQ(dos::CloseText(reader), 0);
   }
 }
 

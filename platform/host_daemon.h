@@ -15,13 +15,13 @@ struct Daemon {
 
 // A new directory for this process alone (mode 0700) below $TMPDIR, else /tmp, its name
 // `prefix` and six random characters.
-bool MakePrivateDir(const std::string& prefix, std::string* dir, std::string* error);
+[[nodiscard]] bool MakePrivateDir(const std::string& prefix, std::string* dir, std::string* error);
 
 // Starts the program at the host path argv[0] with `argv` in the root directory: standard
 // input /dev/null, standard output and error appended to `outputPath`, no other descriptor
 // of this process but a lock on `holdDir` that it keeps for as long as it lives; SIGKILL
 // reaches it when this process ends. False, with the reason, when it cannot be started.
-bool StartDaemon(const std::vector<std::string>& argv, const std::string& holdDir,
+[[nodiscard]] bool StartDaemon(const std::vector<std::string>& argv, const std::string& holdDir,
                  const std::string& outputPath, Daemon* daemon, std::string* error);
 
 // SIGTERM, up to `graceMs` milliseconds to end, then SIGKILL (at once for 0, as a crash

@@ -21,12 +21,12 @@ class PendingHostFile {
   PendingHostFile& operator=(const PendingHostFile&) = delete;
   ~PendingHostFile();  // removes the temporary file unless committed
 
-  bool Open(const std::string& finalPath, std::string* error);
+  [[nodiscard]] bool Open(const std::string& finalPath, std::string* error);
   // The same for the name `leaf` in a directory the caller opened (ConfinedDir, which
   // opened it without following a link); dirFd stays the caller's and must outlive the file.
   // `shownPath` names the file in messages.
-  bool OpenAt(int dirFd, const std::string& leaf, const std::string& shownPath, std::string* error);
-  bool Write(const void* data, size_t size, std::string* error);
+  [[nodiscard]] bool OpenAt(int dirFd, const std::string& leaf, const std::string& shownPath, std::string* error);
+  [[nodiscard]] bool Write(const void* data, size_t size, std::string* error);
   uint64_t Size() const { return written_; }
   // For a writer that learns a record's fields only after its data: writes over bytes
   // already written at `offset` (the whole range below Size()), or drops every byte from
@@ -36,7 +36,7 @@ class PendingHostFile {
   // The modification time the file gets (-1, the default: the moment of writing).
   void SetModificationTime(time_t mtime) { mtime_ = mtime; }
   // Flushes, closes and renames the temporary file onto the final path.
-  bool Commit(std::string* error);
+  [[nodiscard]] bool Commit(std::string* error);
   int ErrorNumber() const { return errno_; }
 
  private:
@@ -59,23 +59,23 @@ class PendingHostFile {
 
 // The whole of `data` into `path` through a PendingHostFile: path holds either its old
 // contents or all of the new ones.
-bool WriteHostFileWhole(const std::string& path, const std::string& data, std::string* error);
+[[nodiscard]] bool WriteHostFileWhole(const std::string& path, const std::string& data, std::string* error);
 
 // A fresh, unused-so-far name beside `path` for a file another program writes: a leading
 // dot, a random tag, then `ext` (".zip" for a program that insists on its extension).
 std::string TempPathBeside(const std::string& path, const std::string& ext);
 // Renames `from` onto `to`, replacing it in one step.
-bool RenameOnto(const std::string& from, const std::string& to, std::string* error);
+[[nodiscard]] bool RenameOnto(const std::string& from, const std::string& to, std::string* error);
 
 // A fresh private directory under $TMPDIR (or /tmp) named `prefix` and a random tag;
 // "" when none can be made.
 std::string MakeTempDirectory(const std::string& prefix);
 
 // The modification time of the file or directory itself (a link is not followed).
-bool GetModificationTime(const std::string& path, time_t* mtime);
-bool SetModificationTime(const std::string& path, time_t mtime);
+[[nodiscard]] bool GetModificationTime(const std::string& path, time_t* mtime);
+[[nodiscard]] bool SetModificationTime(const std::string& path, time_t mtime);
 
 // A FIFO at `path` (tests plant one where a reader must not block on it).
-bool MakeFifo(const std::string& path);
+[[nodiscard]] bool MakeFifo(const std::string& path);
 
 }  // namespace dos

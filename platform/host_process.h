@@ -13,7 +13,7 @@ namespace dos {
 // terminal, so that nothing it starts can wait for an answer on the operator's screen (an
 // unpacker asking for a password fails instead). While a write limit is set
 // (platform/write_limit.h) the program is watched and killed once the limit is reached.
-ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::string>& argv,
+[[nodiscard]] ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::string>& argv,
                           const std::string& stdinPath, bool quiet);
 
 struct CapturedRun {

@@ -22,7 +22,7 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   // Opens `path` unless it is a link (O_NOFOLLOW) or, once open, anything but a regular
   // file: a FIFO or a device is never waited on or read.
-  bool Open(const std::string& path, std::string* error);
+  [[nodiscard]] bool Open(const std::string& path, std::string* error);
   // Up to `size` bytes into `buffer`: the count, 0 at the end, -1 on an error.
   long Read(char* buffer, size_t size);
   int Descriptor() const { return fd_; }
@@ -41,18 +41,18 @@ class Socket {
   bool IsOpen() const { return fd_ >= 0; }
 
   // A UNIX socket at the host path `path`.
-  bool ConnectLocal(const std::string& path, std::string* error);
+  [[nodiscard]] bool ConnectLocal(const std::string& path, std::string* error);
   // `host` (a numeric IPv4 or IPv6 address, or localhost) and a numeric `port`.
-  bool ConnectTcp(const std::string& host, const std::string& port, std::string* error);
+  [[nodiscard]] bool ConnectTcp(const std::string& host, const std::string& port, std::string* error);
   // Every byte of `bytes`, or false.
-  bool Send(const std::string& bytes, std::string* error);
+  [[nodiscard]] bool Send(const std::string& bytes, std::string* error);
   // `bytes` (at least one) in one message that also passes the descriptor of `file`
   // (SCM_RIGHTS); for a UNIX socket only.
-  bool SendWithFile(const std::string& bytes, const InputFile& file, std::string* error);
+  [[nodiscard]] bool SendWithFile(const std::string& bytes, const InputFile& file, std::string* error);
   // The bytes up to `delimiter`, the delimiter dropped. False when the other end closes
   // first, on an error, when `maxBytes` come without it, or when nothing arrives for
   // `timeoutMs` milliseconds.
-  bool ReadUntil(char delimiter, size_t maxBytes, int timeoutMs, std::string* text, std::string* error);
+  [[nodiscard]] bool ReadUntil(char delimiter, size_t maxBytes, int timeoutMs, std::string* text, std::string* error);
   void Close();
 
  private:
@@ -69,9 +69,9 @@ class Listener {
   ~Listener();
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
-  bool ListenLocal(const std::string& path, std::string* error);
+  [[nodiscard]] bool ListenLocal(const std::string& path, std::string* error);
   // The next connection; false when accepting fails.
-  bool Accept(Socket* connection, std::string* error);
+  [[nodiscard]] bool Accept(Socket* connection, std::string* error);
   void Close();
 
  private:

@@ -30,7 +30,7 @@ struct HostRun {
 
 // Runs the program and waits for it; the status as dos::StatusFromWait gives it (a program
 // that cannot be started ends with exit code 127).
-ExecResult RunAndWait(const HostRun& run);
+[[nodiscard]] ExecResult RunAndWait(const HostRun& run);
 
 // Ctrl-C no longer ends this process (its children get the default back with
 // interruptDefault).

@@ -63,7 +63,10 @@ void ApplyConfigurationLine(const std::string& line) {
     case 'L': S.ShortLog = true; break;
     case 'M': S.SoundOn = true; break;
     case 'N': S.VirusFoundText = value; break;
-    case 'O': AddToList(Lists.TempCommandList, value, false); break;
+    case 'O':
+      if (value.size() > kListEntryLength && S.LongTempCommand.empty()) S.LongTempCommand = value;
+      AddToList(Lists.TempCommandList, value, false);
+      break;
     case 'P':
       S.PatchOn = true;
       S.FileListPath = value.size() < 2 ? std::string("Files.BBS") : value;
@@ -91,7 +94,7 @@ void ApplyConfigurationLine(const std::string& line) {
 bool ConfigurationFound() {
   dos::DosFile file;
   if (dos::OpenRead(file, ConfigurationPath()) != 0) return false;
-  dos::Close(file);
+  dos::CloseUnwritten(file);
   return true;
 }
 
@@ -100,6 +103,7 @@ void ReadConfiguration() {
   dos::TextReader reader;
   CheckIo(dos::OpenText(reader, name), name);
   Lists = ConfigLists{};
+  S.LongTempCommand.clear();
   std::string line;
   int error = 0;
   while (dos::NextLine(reader, &line, &error)) ApplyConfigurationLine(line.substr(0, 255));

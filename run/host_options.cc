@@ -1,9 +1,9 @@
 #include "run/host_options.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "ground/state.h"
+#include "platform/dos_env.h"
 #include "platform/dos_host.h"
 #include "platform/host_process.h"
 
@@ -47,7 +47,7 @@ std::string EngineVersion(const Engine& engine) {
 HostOptions ReadHostOptions(int argc, char** argv) {
   HostOptions options;
   const char kSummary[] = "--summary=";
-  if (const char* env = std::getenv("MORVEL_SUMMARY")) options.summaryPath = env;
+  options.summaryPath = dos::GetEnv("MORVEL_SUMMARY");
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
     if (i > 0 && (arg == "--version" || arg == "-V")) options.version = true;

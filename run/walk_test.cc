@@ -43,7 +43,7 @@ TEST(PartRule, PatternsAgreeOverTheCommonLength) {
 TEST_F(WalkTest, CountSkipsDirectoriesOnly) {
   dir.Write("A.ZIP", "x");
   dir.Write("B.TXT", "y");
-  dos::MakeDir("SUB");
+  ASSERT_EQ(dos::MakeDir("SUB"), 0);
   CountFiles();
   EXPECT_EQ(S.TotalFiles, 2);
 }

@@ -11,7 +11,7 @@ void WriteAlarmFile() {
   std::string name = S.ArchiveDir + "ALARM.MVX";
   dos::DosFile file;
   if (dos::OpenRead(file, name) == 0) {
-    dos::Close(file);
+    dos::CloseUnwritten(file);
     return;  // the first alarm stays on record until the operator removes the file
   }
   std::string text = "ERROR WITH VIRUS SCANNING on the  " +

@@ -35,7 +35,8 @@ void ApplyKillList() {
 void ApplyAddList() {
   for (int i = 1; i <= Lists.AddList.Count(); ++i)
     if (FileReadable(Lists.AddList[i]))
-      RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul ");
+      // A file the copy cannot add is not added; the archive is packed without it.
+      static_cast<void>(RunCommand("/c copy " + Lists.AddList[i] + " " + S.TempDir + " > nul "));
 }
 
 void ReturnToMainDir() {
@@ -49,6 +50,7 @@ void ReturnToMainDir() {
 }
 
 void RunTempCommands() {
+  if (!S.LongTempCommand.empty() && !FitsDos(S.LongTempCommand, kListEntryLength, "MORVEL.MVX")) return;
   EnterHeldWorkDir();
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
@@ -102,6 +104,7 @@ void PlaceNewArchive() {
   dos::Ownership kept;
   bool known = dos::GetOwnership(S.ArchiveDir + Table.Entries[Table.EntryCount].OldName, &kept);
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
+  if (KeptForLength()) return;
   if (e != 0) StatusLine(ErrorText(e));
   TableEntry& entry = Table.Entries[Table.EntryCount];
   std::string placed = S.ArchiveDir + S.CurrentArchive;
@@ -140,6 +143,7 @@ void RepackAndReplace() {
   StatusLine(S.PackingText);
   PackCheck check = FilesToPack();
   PackArchive(S.TargetKind);
+  if (KeptForLength()) return;
   if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
     if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {

@@ -29,7 +29,8 @@ namespace {
   WriteAlarmFile();
   StatusLine(S.VirusFoundText);
   CursorOn();
-  RunCommand("/c " + S.VirusActionText);
+  // The program stops with the alarm whatever the operator's action does.
+  static_cast<void>(RunCommand("/c " + S.VirusActionText));
   dos::Halt(666);
 }
 
@@ -48,7 +49,15 @@ void ScanFailure(uint16_t status) {
 
 }  // namespace
 
+bool KeptForLength() {
+  if (!S.StepRefused) return false;
+  EmptyWorkDir();
+  --Table.EntryCount;
+  return true;
+}
+
 bool UnpackSucceeded() {
+  if (KeptForLength()) return false;
   uint16_t code = UnpackExitCode();
   if (code == 0 && UnpackGaveEveryMember()) {
     std::string how = S.CurrentKind == 'Z' ? ZipReadAround(S.ArchiveDir + S.CurrentArchive) : "";
@@ -72,6 +81,10 @@ void ScanAndRepack() {
   WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
                  "CTTY CON");
   CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
+  if (KeptForLength()) {
+    EraseOwnFile("arcscan.bat");
+    return;
+  }
   // An interpreter that could not start gave no verdict at all: that is a failed scan,
   // not a clean one.
   uint16_t status = r.StartError ? 2 : r.ExitCode;

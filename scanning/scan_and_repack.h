@@ -11,5 +11,8 @@ void RepackAndReplace();
 // own name, did not give every member; the archive as found then stays the board's copy
 // instead of a repacked archive that would miss members.
 bool UnpackSucceeded();
+// True, with the work directory emptied and the entry withdrawn, when a command for the
+// archive in hand was refused for its length: the archive is kept as found.
+bool KeptForLength();
 
 }  // namespace morvel

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
       std::vector<std::string> args = {"tmux", "-S", socket, "wait-for"};
       if (*step) args.push_back(step);
       args.push_back(*step ? "ended" : "release");
-      dos::RunAndWait(dos::HostRun("/usr/bin/tmux", args));
+      // The test waits on its own side: a tmux that fails here shows there.
+      static_cast<void>(dos::RunAndWait(dos::HostRun("/usr/bin/tmux", args)));
     }
   }
   return 0;

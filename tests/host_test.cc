@@ -229,6 +229,21 @@ TEST_F(HostTest, TheSummaryAgreesWithTheLogAndProblemsGoToStandardError) {
   EXPECT_NE(r.output.find(" Thank you for using Morvel V.1.93"), std::string::npos);
 }
 
+// A virus report stops the run; the summary is written all the same and names the archive.
+TEST_F(HostTest, TheSummaryOfARunStoppedByAVirus) {
+  e2e::MakeArchive('Z', area.Path("files/VIRUS.ZIP"), {{"EICAR.COM", e2e::Eicar()}});
+  e2e::Result r = Morvel({"VIRUS.ZIP", "--summary=" + area.Path("summary.json")});
+  ASSERT_EQ(r.exitCode, 154) << r.output << r.errors;
+  nlohmann::json s = nlohmann::json::parse(area.Read("summary.json"));
+  EXPECT_EQ(s["exit_code"], 154);
+  EXPECT_EQ(s["counts"]["viruses"], 1);
+  EXPECT_EQ(s["counts"]["converted"], 0);
+  EXPECT_EQ(s["counts"]["kept_why"], nlohmann::json({{"virus", 1}}));
+  EXPECT_EQ(s["viruses"], nlohmann::json::parse(R"([{"archive": "VIRUS.ZIP", "name": null}])"));
+  EXPECT_EQ(s["archives"][0]["virus"], true);
+  EXPECT_NE(r.errors.find("Virus Alarm: scan exit with errorlevel 1 \n"), std::string::npos) << r.errors;
+}
+
 // Header and add files that the user running Morvel may only read are used.
 TEST_F(HostTest, ReadOnlyHeaderAndAddFilesAreFound) {
   area.Write("HEADER.TXT", "Welcome to the board\r\n");

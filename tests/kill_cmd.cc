@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
   std::string how = Env("MORVEL_KILL_HOW");
   if (now && how == "block") {
     const std::string socket = Env("MORVEL_KILL_TMUX");
-    dos::RunAndWait(dos::HostRun("/usr/bin/tmux", {"tmux", "-S", socket, "wait-for", "-S", "blocked"}));
+    // The test waits on its own side: a tmux that fails here shows there.
+    static_cast<void>(
+        dos::RunAndWait(dos::HostRun("/usr/bin/tmux", {"tmux", "-S", socket, "wait-for", "-S", "blocked"})));
     dos::WaitForSignals();
   }
   if (now && how == "before") {

@@ -148,9 +148,10 @@ void Serve(host::Listener* listener, const std::string& answer, int sessions) {
     const std::string request = connection == 0 ? "zPING" : "zFILDES";
     while (got != request && peer.ReadUntil('\0', 256, 5000, &got, &error)) {
     }
-    if (connection > 0) peer.ReadUntil('\0', 1, 5000, &got, &error);
+    // The peer answers whatever came: the client under test is what the test judges.
+    if (connection > 0) static_cast<void>(peer.ReadUntil('\0', 1, 5000, &got, &error));
     std::string reply = connection == 0 ? std::string("PONG", 5) : answer;
-    if (!reply.empty()) peer.Send(reply, &error);
+    if (!reply.empty()) static_cast<void>(peer.Send(reply, &error));
   }
   listener->Close();
 }

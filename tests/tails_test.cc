@@ -122,11 +122,11 @@ TEST_F(TailsTest, PackTailOfEveryTarget) {
   }
 }
 
-// The tails that carry the header text (the H key), with the area as drive F: so that every
-// path has a known length. A tail longer than 126 characters reaches the interpreter cut
-// there: from the deeper directory the ARJ comment, the ZOO comment's file and the PAK
-// redirection are lost.
-TEST_F(TailsTest, HeaderTailsAndTheCutAt126) {
+// The tails that carry the header text (the H key), below the operator's drive F: so that
+// every path has a known length. A tail longer than 126 characters never reaches the
+// interpreter: from the deeper directory the ARJ and ZOO tails with the header and the
+// PAK tail are refused, with the archive kept as found.
+TEST_F(TailsTest, HeaderTailsAndNoneLongerThan126) {
   fs::create_directories(area.Path("bin"));
   fs::create_symlink(e2e::Morvel(), area.Path("bin/morvel"));
   area.Write("HDR.TXT", "Downloaded from The Night Owl BBS\r\n");
@@ -151,11 +151,9 @@ TEST_F(TailsTest, HeaderTailsAndTheCutAt126) {
       {deep, 'Z',
        "TAIL /c PKzip -m {D}\\TEMPMVX\\DATA.ZIP {D}\\TEMPMVX\\*.*   >nul\n"
        "TAIL /c Pkzip -z {D}\\TEMPMVX\\DATA.ZIP <F:\\HDR.TXT >nul\n"},
-      {deep, 'J', "TAIL /c ARJ m -e -i -y -jm -C {D}\\TEMPMVX\\DATA.ARJ {D}\\TEMPMV\n"},
-      {deep, 'O', "TAIL /C zoo aMPP:qqqhC {D}\\TEMPMVX\\DATA.ZOO {D}\\TEMPMVX\\*.* <\n"},
-      {deep, 'K',
-       "TAIL /c PAK M /WA /P {D}\\TEMPMVX\\DATA.PAK {D}\\TEMPMVX\\*.*   >\n"
-       "TAIL /c PAK H {D}\\TEMPMVX\\DATA.PAK <banniere > nul\n"},
+      {deep, 'J', ""},
+      {deep, 'O', ""},
+      {deep, 'K', ""},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.dir + " " + c.target);
@@ -173,8 +171,70 @@ TEST_F(TailsTest, HeaderTailsAndTheCutAt126) {
     ASSERT_NE(from, std::string::npos) << got;
     from += reset.size();
     EXPECT_EQ(got.substr(from, got.find("TAIL /c copy ", from) - from), want);
+    std::string made = std::string("DATA.") + e2e::Extension(c.target);
+    EXPECT_EQ(area.Exists(c.dir + "/" + made), !want.empty()) << made;
+    EXPECT_TRUE(area.Exists(c.dir + "/" + source));
     fs::remove_all(area.Path(c.dir));
   }
 }
 
 }  // namespace
+
+// A command that DOS would cut is never run: the step is refused before the interpreter
+// starts anything, the log and the screen say which command, how long it is and what
+// shortens it, and the archive stays as found with nothing left beside it.
+TEST_F(TailsTest, ACommandLongerThanDosTakesIsNeverRun) {
+  fs::create_directories(area.Path("bin"));
+  fs::create_symlink(e2e::Morvel(), area.Path("bin/morvel"));
+  // A header file of 66 characters in DOS form, neither in the area nor beside the program.
+  std::string hdrDir = area.path + "/HEADERS";
+  while (hdrDir.size() < 56) hdrDir += "/H";
+  hdrDir.resize(56, 'H');
+  area.Write(hdrDir.substr(area.path.size() + 1) + "/HDR.TXT", "Downloaded from The Night Owl BBS\r\n");
+  const std::string hdr = e2e::DosPath(hdrDir) + "\\HDR.TXT";
+  ASSERT_EQ(hdr.size(), 66u);
+  const std::string arjTail = "/c ARJ m -e -i -y -jm -C D:\\TEMPMVX\\DATA.ARJ D:\\TEMPMVX\\*.* -z" + hdr + "  > nul";
+  const std::string scanner = "VIRSCAN.EXE /" + std::string(50, 'S'), scanParams(60, 'P');
+  const std::string scanLine = scanner + " D:\\TEMPMVX\\*.* " + scanParams;
+  const std::string temp = "echo " + std::string(80, 'x');
+  struct Case {
+    std::string config, target, scan, scanpar;
+    std::string refused, logged, notRun;
+  } cases[] = {
+      {"H " + hdr + "\r\n", "J", "", "",
+       "ARJ command line of " + std::to_string(arjTail.size()) + " characters, DOS allows 126",
+       ": give " + e2e::DosPath(hdrDir) + " a drive letter (MORVEL_DRIVE_", "TAIL /c ARJ"},
+      {"", "Z", scanner, scanParams, "VIRSCAN.EXE command line of " + std::to_string(scanLine.size()) + " characters, DOS allows 127",
+       ": shorten it; nothing was run, DATA.ZIP kept as found\r\n", "TAIL /C arcscan.bat"},
+      {"O " + temp + "\r\n", "Z", "", "", "echo command line of 85 characters, MORVEL.MVX allows 76",
+       ": shorten it; nothing was run, DATA.ZIP kept as found\r\n", "gorvalin"},
+  };
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(true));
+  const std::string asFound = area.Read("files/DATA.ZIP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    area.Write("bin/MORVEL.MVX", c.config);
+    env["scan"] = c.scan;
+    env["scanpar"] = c.scanpar;
+    fs::remove(area.Path("tails.log"));
+    e2e::Result r = e2e::RunProgram({area.Path("bin/morvel"), "DATA.ZIP", c.target}, area.Path("files"), env);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string tails = area.Read("tails.log");
+    EXPECT_EQ(tails.find(c.notRun), std::string::npos) << tails;
+    EXPECT_NE(tails.find("TAIL /c pkunzip"), std::string::npos) << tails;
+    std::string log = area.Read("files/MORVEL.log");
+    EXPECT_NE(log.find(c.refused + c.logged), std::string::npos) << log;
+    EXPECT_NE(r.output.find(c.refused + ": not run\n"), std::string::npos) << r.output;
+    EXPECT_TRUE(area.Read("files/DATA.ZIP") == asFound);
+    EXPECT_EQ(area.List("files"), (std::vector<std::string>{"DATA.ZIP", "MORVEL.log"}));
+    fs::remove(area.Path("files/MORVEL.log"));
+  }
+  // The remedy the log gives: the header's directory as a drive of the operator's.
+  area.Write("bin/MORVEL.MVX", "H " + hdr + "\r\n");
+  env["scan"] = env["scanpar"] = "";
+  env["MORVEL_DRIVE_H"] = hdrDir;
+  e2e::Result r = e2e::RunProgram({area.Path("bin/morvel"), "DATA.ZIP", "J"}, area.Path("files"), env);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(area.Read("tails.log").find("-zH:\\HDR.TXT  > nul\n"), std::string::npos) << area.Read("tails.log");
+  EXPECT_NE(area.Read("files/DATA.ARJ").find("The Night Owl BBS"), std::string::npos);
+}

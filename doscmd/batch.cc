@@ -1,0 +1,86 @@
+// The batch files: reading one whole, running its lines with their parameters, and the
+// built-ins that only mean something inside one (CALL, GOTO, SHIFT, PAUSE).
+#include "doscmd/interpreter.h"
+
+#include <algorithm>
+
+#include "doscmd/parse.h"
+#include "platform/dos_env.h"
+#include "platform/dos_text.h"
+
+namespace doscmd {
+
+void Interpreter::RunBatch(const std::string& dosPath, const std::vector<std::string>& params) {
+  Batch batch;
+  batch.params = params;
+  dos::TextReader reader;
+  int error = dos::OpenText(reader, dosPath);
+  if (error) {
+    Say(Console(), "Batch file missing");
+    errorlevel_ = error;
+    return;
+  }
+  std::string line;
+  while (dos::NextLine(reader, &line, &error)) batch.lines.push_back(line);
+  dos::CloseUnwritten(reader.file);
+  bool outermost = batches_.empty();
+  bool echoBefore = echo_;
+  batches_.push_back(&batch);
+  while (batch.next < batch.lines.size() && !batch.end && !exiting_)
+    RunBatchLine(batch, batch.lines[batch.next++]);
+  batches_.pop_back();
+  if (outermost) echo_ = echoBefore;
+}
+
+void Interpreter::RunBatchLine(Batch& batch, const std::string& line) {
+  // After SHIFT, %0 is what %1 was, and so on.
+  size_t from = std::min(batch.shift, batch.params.size());
+  std::vector<std::string> params(batch.params.begin() + static_cast<long>(from),
+                                  batch.params.end());
+  std::string text = ExpandBatchLine(line, params, [](const std::string& name) {
+    return dos::GetEnv(name);
+  });
+  std::string trimmed = Trim(text);
+  if (trimmed.empty() || trimmed[0] == ':') return;
+  if (echo_ && trimmed[0] != '@') Put(Console().out, Prompt() + trimmed + kCrLf);
+  RunLine(text);
+}
+
+void Interpreter::Call(const std::string& rest, const Streams& io) { Execute(rest, io, true); }
+
+void Interpreter::Goto(const std::string& rest, const Streams& io) {
+  if (batches_.empty()) return;
+  Batch& batch = *batches_.back();
+  std::string label = Trim(rest);
+  if (!label.empty() && label[0] == ':') label.erase(0, 1);
+  label = label.substr(0, label.find_first_of(" \t"));
+  for (size_t i = 0; i < batch.lines.size(); ++i) {
+    std::string line = Trim(batch.lines[i]);
+    if (line.empty() || line[0] != ':') continue;
+    std::string name = Trim(line.substr(1));
+    name = name.substr(0, name.find_first_of(" \t"));
+    if (EqualNoCase(name, label)) {
+      batch.next = i + 1;
+      return;
+    }
+  }
+  Say(Console(), "Label not found");
+  batch.end = true;
+}
+
+void Interpreter::Shift(const std::string& rest, const Streams& io) {
+  if (!batches_.empty()) ++batches_.back()->shift;
+}
+
+void Interpreter::Pause(const std::string& rest, const Streams& io) {
+  Put(io.out, "Press any key to continue . . .");
+  dos::DosFile in;
+  in.fd = io.in;
+  char c;
+  size_t got;
+  // Any key goes on, and so does the end of the input or a failed read.
+  static_cast<void>(dos::Read(in, &c, 1, &got));
+  Put(io.out, kCrLf);
+}
+
+}  // namespace doscmd
