@@ -268,7 +268,7 @@ bool UnzipInto(const UnpackJob& job, const std::string& staging, const std::vect
     if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
       reduced.push_back(e);
   // unzip answers 81 when it skipped members of a method it does not have.
-  int rc = RunProgram(unzip.program, unzip.args(job, staging), staging);
+  int rc = RunHostEngineForCode(unzip, job, staging);
   *refused = rc == 2 || rc == 3 || rc == 9 || rc == 81;
   if (rc != 0 && rc != 1 && (rc != 81 || reduced.empty())) {
     *error = unzip.program + " failed (exit " + std::to_string(rc) + ")";
