@@ -215,6 +215,59 @@ TEST_P(PackAndUnpack, RoundTrip) {
 INSTANTIATE_TEST_SUITE_P(Formats, PackAndUnpack, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A packer refuses a file pattern that matches nothing, and an unpacker a destination
+// that is not an existing directory: nothing is written, the files stay where they were.
+TEST_P(PackAndUnpack, RefuseWhatIsNotThere) {
+  const Format& f = GetParam();
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
+  std::string work = t.path + "/TempMvx", out = t.path + "/Out";
+  Tree tree = f.tree();
+  Make(work, tree);
+  bool sqz = std::string(f.label) == "sqz";
+  std::string archiveHost = sqz ? t.path + "/" + f.archiveName : work + "/" + f.archiveName;
+  std::string archiveDos = sqz ? f.archiveName : Dos(work) + "\\" + f.archiveName;
+  std::vector<std::string> pack = Fill(f.pack, {{"%A", archiveDos}, {"%D", Dos(work)}});
+  std::vector<std::string> short_ = pack;
+  short_.push_back(Dos(work) + "\\NONE.TXT");
+  EXPECT_NE(0, RunTool(short_[0], short_, t.path)) << f.label;
+  EXPECT_FALSE(fs::exists(archiveHost));
+  ExpectSame(tree, Read(work, false), false);
+
+  ASSERT_EQ(0, RunTool(pack[0], pack, t.path)) << f.label;
+  fs::create_directory(out);
+  // A destination cut short (no backslash, no such directory) and one mistyped.
+  for (std::string dest : {Dos(t.path + "/OU"), Dos(t.path + "/GONE") + "\\"}) {
+    std::vector<std::string> unpack = Fill(f.unpack, {{"%A", Dos(archiveHost)}, {"%T\\", dest}, {"%T", dest}});
+    if (std::find(f.unpack.begin(), f.unpack.end(), "%T") == f.unpack.end() &&
+        std::find(f.unpack.begin(), f.unpack.end(), "%T\\") == f.unpack.end())
+      unpack.push_back(dest);
+    EXPECT_NE(0, RunTool(unpack[0], unpack, out)) << f.label << " into " << dest;
+    EXPECT_TRUE(testkit::ListDir(out).empty()) << f.label;
+    std::vector<std::string> top = testkit::ListDir(t.path);
+    std::vector<std::string> want{"Out/", "TempMvx/"};
+    if (sqz) want.insert(want.begin(), f.archiveName);
+    EXPECT_EQ(top, want) << f.label;
+  }
+}
+
+// A header file that is not there: ARJ's comment file and PAK's banner file are refused,
+// and the archive stays as it was.
+TEST(Comments, AMissingHeaderFileIsRefused) {
+  testkit::ScratchDir t{testkit::Cwd::kEnter};
+  std::string work = t.path + "/W";
+  Tree tree = FlatTree();
+  Make(work, tree);
+  std::string missing = Dos(t.path) + "\\NOHDR.TXT";
+  EXPECT_NE(0, RunTool("arj", {"ARJ", "m", "-y", Dos(t.path) + "\\NEW.ARJ", Dos(work) + "\\*.*", "-z" + missing}, t.path));
+  EXPECT_FALSE(fs::exists(t.path + "/NEW.ARJ"));
+  ExpectSame(tree, Read(work, false), false);
+  ASSERT_EQ(0, RunTool("pak", {"PAK", "A", "/WA", Dos(t.path) + "\\NEW.PAK", Dos(work) + "\\*.*"}, t.path));
+  std::string before = testkit::FileContents(t.path + "/NEW.PAK");
+  std::ofstream(t.path + "/banniere", std::ios::binary) << "@" << missing << "\r\n";
+  EXPECT_NE(0, RunTool("pak", {"PAK", "H", Dos(t.path) + "\\NEW.PAK"}, t.path, t.path + "/banniere"));
+  EXPECT_TRUE(testkit::FileContents(t.path + "/NEW.PAK") == before);
+}
+
 // Archives made by the real archivers come back whole through the stand-ins.
 struct Foreign {
   const char* label;

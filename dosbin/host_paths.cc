@@ -31,6 +31,10 @@ bool LooksLikeDirectory(const std::string& word) {
   return IsDirectory(HostPath(word));
 }
 
+bool NamesDirectory(const std::string& word) {
+  return LooksLikeDirectory(word) || (word.size() >= 2 && word[1] == ':');
+}
+
 fs::file_status LinkStatus(const fs::path& path) {
   std::error_code ec;
   return fs::symlink_status(path, ec);

@@ -17,6 +17,9 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 std::string ArchiveHost(const std::string& word, const std::string& ext);
 // A word that names a destination directory: it ends with '\' or '/', or is one.
 bool LooksLikeDirectory(const std::string& word);
+// A word that can only name a directory where a destination may stand: one that looks
+// like a directory, or a path from a drive ("D:\TEMP"); no member name has a drive.
+bool NamesDirectory(const std::string& word);
 
 std::filesystem::file_status LinkStatus(const std::filesystem::path& path);
 void RemoveQuietly(const std::string& path);

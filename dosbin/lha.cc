@@ -34,7 +34,7 @@ int LhaMain(const CommandLine& line) {
     Say("lha: command " + line.words[0] + " is not supported here");
     return 1;
   }
-  TakeDestination(engine, rest, &job);
+  if (!TakeDestination(engine, rest, &job)) return 1;
   return UnpackArchive(engine, job);
 }
 

@@ -124,6 +124,12 @@ bool CollectAll(const std::vector<std::string>& fileSpecs, const std::vector<std
   for (auto& fileSpec : fileSpecs) {
     PackSet set;
     if (!CollectMembers(fileSpec, exclude, &set, error)) return false;
+    // A pattern that matches nothing is a mistake (a name cut short, a directory
+    // mistyped): packing what the others match would make an archive short of it.
+    if (set.members.empty() && fileSpecs.size() > 1) {
+      *error = "no file matches " + fileSpec;
+      return false;
+    }
     for (auto& m : set.members) names.push_back(m.name);
     sets->push_back(set);
   }

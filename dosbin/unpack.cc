@@ -39,8 +39,14 @@ bool FindArchive(const UnpackEngine& engine, const std::string& word, std::strin
 
 bool TakeDestination(const UnpackEngine& engine, std::vector<std::string> words, UnpackJob* job) {
   job->dest = CurrentHostDir();
-  if (!words.empty() && LooksLikeDirectory(words.front())) {
+  if (!words.empty() && NamesDirectory(words.front())) {
+    // Only into a directory that is there: a destination cut short or mistyped would
+    // otherwise become a new directory beside the one meant.
     job->dest = HostPath(words.front());
+    if (!IsDirectory(job->dest)) {
+      Say(engine.tool + ": no such directory: " + words.front());
+      return false;
+    }
     words.erase(words.begin());
   }
   if (engine.names == MemberNames::kPassedOn || words.empty()) {

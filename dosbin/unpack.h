@@ -58,7 +58,8 @@ bool RunHostEngine(const HostProgramEngine& engine, const UnpackJob& job, const 
 // The archive a word names, or false, said as "<tool>: no such archive: <word>".
 bool FindArchive(const UnpackEngine& engine, const std::string& word, std::string* archive);
 // The destination (the first word when it names a directory, else the current directory)
-// and the member names; false, said, when the engine refuses the names left over.
+// and the member names; false, said, when that directory is not there or the engine
+// refuses the names left over.
 bool TakeDestination(const UnpackEngine& engine, std::vector<std::string> words, UnpackJob* job);
 // The confined unpack itself, within the limits of unpack_guard.h: 0, or with the failure
 // said 1, or the guard's exit code when it stopped the unpack.

@@ -72,11 +72,8 @@ bool UnpackConfined(const std::string& dest, const std::function<bool(const std:
   fs::path destPath = fs::absolute(dest).lexically_normal();
   if (destPath.filename().empty()) destPath = destPath.parent_path();
   if (!fs::is_directory(LinkStatus(destPath))) {
-    fs::create_directories(destPath, ec);
-    if (ec) {
-      *error = "cannot make directory " + destPath.string() + ": " + ec.message();
-      return false;
-    }
+    *error = "no such directory: " + destPath.string();
+    return false;
   }
   dos::ConfinedDir out;
   if (!out.Open(destPath.string(), error)) return false;

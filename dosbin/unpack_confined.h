@@ -5,8 +5,8 @@
 
 namespace dosbin {
 
-// Unpacks into the host directory `dest`: `engine` fills a fresh private staging
-// directory (its argument) and answers false on failure; then every regular file and
+// Unpacks into the host directory `dest`, which must exist: `engine` fills a fresh private
+// staging directory inside it (its argument) and answers false on failure; then every regular file and
 // directory found there moves into `dest` under its confined path (no part of which may
 // be a link), keeping its date; links, devices and names that lead nowhere are dropped
 // with a message. Nothing outside `dest` is written. The staging directory is removed.

@@ -24,12 +24,13 @@ TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
   dir.Write("IN.ARC", "archive bytes");
   fs::create_directory(dir.path + "/OUT");
   fs::create_directory(dir.path + "/ELSEWHERE");
-  std::string seen;
+  std::string seen, staging;
   UnpackEngine engine;
   engine.tool = "test";
   engine.ext = ".ARC";
-  engine.inProcess = [&](const UnpackJob& job, const std::string& staging, std::string*) {
+  engine.inProcess = [&](const UnpackJob& job, const std::string& stagingDir, std::string*) {
     seen = job.archive;
+    staging = stagingDir;
     fs::create_directories(staging + "/SUB");
     std::ofstream(staging + "/SUB/A.TXT") << "a";
     fs::create_symlink(dir.path + "/ELSEWHERE", staging + "/LINK");
@@ -40,6 +41,8 @@ TEST(UnpackTest, AnInProcessEngineIsConfinedLikeAHostProgram) {
   ASSERT_TRUE(TakeDestination(engine, {dir.path + "/OUT/"}, &job));
   EXPECT_EQ(UnpackArchive(engine, job), 0);
   EXPECT_EQ(seen, dir.path + "/IN.ARC");
+  // The engine worked inside the destination, beside nothing of the area's.
+  EXPECT_EQ(fs::path(staging).parent_path(), fs::path(dir.path + "/OUT"));
   EXPECT_EQ(dir.Read("OUT/SUB/A.TXT"), "a");
   // SUB and SUB/A.TXT: no link, no staging directory.
   EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.path + "/OUT"), fs::recursive_directory_iterator()), 2);

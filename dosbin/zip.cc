@@ -107,7 +107,7 @@ int PkunzipMain(const CommandLine& line) {
   const UnpackEngine& engine = UnpackEngineFor("pkunzip");
   UnpackJob job;
   if (!FindArchive(engine, line.words[0], &job.archive)) return 1;
-  TakeDestination(engine, {line.words.begin() + 1, line.words.end()}, &job);
+  if (!TakeDestination(engine, {line.words.begin() + 1, line.words.end()}, &job)) return 1;
   auto listOrTest = [&](const std::string& how) {
     std::vector<std::string> args{how, job.archive};
     args.insert(args.end(), job.members.begin(), job.members.end());
