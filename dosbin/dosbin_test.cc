@@ -186,17 +186,36 @@ class PackAndUnpack : public ::testing::TestWithParam<Format> {};
 // archive (SQZ names it without a directory: it lands in the current directory, and the
 // directory is left empty), an independent reader finds every member, and the
 // stand-in's own unpack command gives them all back.
+// The format's tree in the work directory TempMvx of `root`, where its pack command puts
+// the archive, and that command.
+struct PackJob {
+  std::string work, archiveHost;
+  Tree tree;
+  bool sqz;
+  std::vector<std::string> pack;
+};
+PackJob MakePackJob(const Format& f, const std::string& root) {
+  PackJob j;
+  j.work = root + "/TempMvx";
+  j.tree = f.tree();
+  Make(j.work, j.tree);
+  j.sqz = std::string(f.label) == "sqz";
+  j.archiveHost = j.sqz ? root + "/" + f.archiveName : j.work + "/" + f.archiveName;
+  std::string archiveDos = j.sqz ? f.archiveName : Dos(j.work) + "\\" + f.archiveName;
+  j.pack = Fill(f.pack, {{"%A", archiveDos}, {"%D", Dos(j.work)}});
+  return j;
+}
+
 TEST_P(PackAndUnpack, RoundTrip) {
   const Format& f = GetParam();
   testkit::ScratchDir t{testkit::Cwd::kEnter};
-  std::string work = t.path + "/TempMvx", d1 = t.path + "/Out1", d2 = t.path + "/Out2";
-  Tree tree = f.tree();
-  Make(work, tree);
-  bool sqz = std::string(f.label) == "sqz";
-  std::string archiveHost = sqz ? t.path + "/" + f.archiveName : work + "/" + f.archiveName;
-  std::string archiveDos = sqz ? f.archiveName : Dos(work) + "\\" + f.archiveName;
-  std::vector<std::string> pack = Fill(f.pack, {{"%A", archiveDos}, {"%D", Dos(work)}});
-  ASSERT_EQ(0, RunTool(pack[0], pack, t.path)) << f.label;
+  std::string d1 = t.path + "/Out1", d2 = t.path + "/Out2";
+  PackJob j = MakePackJob(f, t.path);
+  const std::string& work = j.work;
+  const std::string& archiveHost = j.archiveHost;
+  const Tree& tree = j.tree;
+  bool sqz = j.sqz;
+  ASSERT_EQ(0, RunTool(j.pack[0], j.pack, t.path)) << f.label;
   ASSERT_TRUE(fs::is_regular_file(archiveHost));
   if (sqz) EXPECT_TRUE(testkit::ListDir(work).empty());
   else EXPECT_EQ(std::vector<std::string>{f.archiveName}, testkit::ListDir(work));
@@ -220,24 +239,19 @@ INSTANTIATE_TEST_SUITE_P(Formats, PackAndUnpack, ::testing::ValuesIn(kFormats),
 TEST_P(PackAndUnpack, RefuseWhatIsNotThere) {
   const Format& f = GetParam();
   testkit::ScratchDir t{testkit::Cwd::kEnter};
-  std::string work = t.path + "/TempMvx", out = t.path + "/Out";
-  Tree tree = f.tree();
-  Make(work, tree);
-  bool sqz = std::string(f.label) == "sqz";
-  std::string archiveHost = sqz ? t.path + "/" + f.archiveName : work + "/" + f.archiveName;
-  std::string archiveDos = sqz ? f.archiveName : Dos(work) + "\\" + f.archiveName;
-  std::vector<std::string> pack = Fill(f.pack, {{"%A", archiveDos}, {"%D", Dos(work)}});
-  std::vector<std::string> short_ = pack;
-  short_.push_back(Dos(work) + "\\NONE.TXT");
+  std::string out = t.path + "/Out";
+  PackJob j = MakePackJob(f, t.path);
+  std::vector<std::string> short_ = j.pack;
+  short_.push_back(Dos(j.work) + "\\NONE.TXT");
   EXPECT_NE(0, RunTool(short_[0], short_, t.path)) << f.label;
-  EXPECT_FALSE(fs::exists(archiveHost));
-  ExpectSame(tree, Read(work, false), false);
+  EXPECT_FALSE(fs::exists(j.archiveHost));
+  ExpectSame(j.tree, Read(j.work, false), false);
 
-  ASSERT_EQ(0, RunTool(pack[0], pack, t.path)) << f.label;
+  ASSERT_EQ(0, RunTool(j.pack[0], j.pack, t.path)) << f.label;
   fs::create_directory(out);
   // A destination cut short (no backslash, no such directory) and one mistyped.
   for (std::string dest : {Dos(t.path + "/OU"), Dos(t.path + "/GONE") + "\\"}) {
-    std::vector<std::string> unpack = Fill(f.unpack, {{"%A", Dos(archiveHost)}, {"%T\\", dest}, {"%T", dest}});
+    std::vector<std::string> unpack = Fill(f.unpack, {{"%A", Dos(j.archiveHost)}, {"%T\\", dest}, {"%T", dest}});
     if (std::find(f.unpack.begin(), f.unpack.end(), "%T") == f.unpack.end() &&
         std::find(f.unpack.begin(), f.unpack.end(), "%T\\") == f.unpack.end())
       unpack.push_back(dest);
@@ -245,7 +259,7 @@ TEST_P(PackAndUnpack, RefuseWhatIsNotThere) {
     EXPECT_TRUE(testkit::ListDir(out).empty()) << f.label;
     std::vector<std::string> top = testkit::ListDir(t.path);
     std::vector<std::string> want{"Out/", "TempMvx/"};
-    if (sqz) want.insert(want.begin(), f.archiveName);
+    if (j.sqz) want.insert(want.begin(), f.archiveName);
     EXPECT_EQ(top, want) << f.label;
   }
 }

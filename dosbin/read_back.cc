@@ -45,7 +45,7 @@ bool ReadLzh(const std::string& bytes, std::vector<Found>* found, std::string* e
       *error = h.path + ": CRC-16 mismatch";
       return false;
     }
-    found->push_back(Of(h.path, std::string(out.begin(), out.end())));
+    found->push_back({h.path, out.size(), codecs::Crc32(out.data(), out.size())});
   }
   return true;
 }
@@ -108,9 +108,15 @@ bool ReadBackArchive(ArchiveFormat format, const std::string& path, const std::v
   for (auto& f : found) left.insert({{f.size, f.crc32}, &f});
   for (auto& m : packed) {
     if (m.isDirectory) continue;
-    std::string data;
-    if (!codecs::ReadWholeFile(m.hostPath, &data, error)) return false;
-    Found want = Of(m.name, data);
+    Found want{m.name, 0, 0};
+    if (!codecs::ReadFileInPieces(
+            m.hostPath,
+            [&](const uint8_t* bytes, size_t size) {
+              want.size += size;
+              want.crc32 = codecs::Crc32(bytes, size, want.crc32);
+            },
+            error))
+      return false;
     auto match = left.find({want.size, want.crc32});
     if (match == left.end()) {
       *error = "it does not hold " + m.name + " as packed (" + std::to_string(want.size) + " bytes)";

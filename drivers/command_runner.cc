@@ -70,14 +70,18 @@ std::string Remedy(const std::string& command, size_t limit) {
 
 }  // namespace
 
+void RefuseForLength(const std::string& what, const std::string& text, size_t limit) {
+  S.StepRefused = true;
+  std::string kept = Table.EntryCount > 0 ? Table.Entries[Table.EntryCount].OldName : S.CurrentArchive;
+  ProblemLog(what + ": " + Remedy(text, limit) + "; nothing was run, " + kept + " kept as found");
+  StatusLine(what + ": not run");
+}
+
 bool FitsDos(const std::string& command, size_t limit, const std::string& holder) {
   if (command.size() <= limit) return true;
-  S.StepRefused = true;
-  std::string what = ProgramWord(command) + " command line of " + std::to_string(command.size()) +
-                     " characters, " + holder + " allows " + std::to_string(limit);
-  std::string kept = Table.EntryCount > 0 ? Table.Entries[Table.EntryCount].OldName : S.CurrentArchive;
-  ProblemLog(what + ": " + Remedy(command, limit) + "; nothing was run, " + kept + " kept as found");
-  StatusLine(what + ": not run");
+  RefuseForLength(ProgramWord(command) + " command line of " + std::to_string(command.size()) +
+                      " characters, " + holder + " allows " + std::to_string(limit),
+                  command, limit);
   return false;
 }
 

@@ -137,6 +137,11 @@ void PackZip() {
 }
 
 void PackArchive(char kind) {
+  // The kinds that attach the header: without it their archive would be made short of it.
+  if (!S.LongHeaderFile.empty() && std::string("ZJOK").find(kind) != std::string::npos)
+    RefuseForLength("header file of " + std::to_string(S.LongHeaderFile.size()) +
+                        " characters, MORVEL.MVX allows " + std::to_string(kHeaderFileLength),
+                    S.LongHeaderFile, kHeaderFileLength);
   switch (kind) {
     case 'Z': PackZip(); break;
     case 'Q': PackSqz(); break;

@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/file_lock.h"
 #include "platform/ownership.h"
 #include "report/cursor.h"
 #include "report/error_text.h"
@@ -83,12 +84,50 @@ bool ListInTheArea(const std::string& path, std::string* written) {
   return false;
 }
 
+bool TakeLock(dos::FileLock& lock, const std::string& dosPath) {
+  std::string error;
+  if (lock.Take(dos::ResolveHost(dosPath), &error)) return true;
+  ProblemLog(error + "; the list is left as it was");
+  return false;
+}
+
+// Lines added to the old list by a program that did not wait for its lock (or had it
+// open before) came after the read: they are added to the new list as they were written.
+void CatchUp(const dos::FileLock& old, int64_t seen, dos::FileLock& fresh, const std::string& written) {
+  std::string more, error;
+  while (seen >= 0 && old.Size() > seen && old.ReadFrom(seen, &more) && !more.empty()) {
+    if (!fresh.Append(more, &error)) {
+      ProblemLog(written + ": " + error);
+      return;
+    }
+    seen += static_cast<int64_t>(more.size());
+  }
+}
+
 }  // namespace
 
 void PatchFileList() {
   CursorOff();
   int32_t LinesTotal = 0;
   const std::string path = S.FileListPath;
+  int renames = Table.EntryCount + static_cast<int>(EarlierConversions.size());
+
+  // The board's lock on the list is held from before the list is read until the new one
+  // has replaced it, so that no line the board adds meanwhile is lost.
+  std::string written = path;
+  dos::FileLock held;
+  uint8_t attributes = 0;
+  if (renames > 0 && dos::GetAttributes(path, &attributes) == 0) {
+    if (attributes & dos::kAttrReadOnly) {
+      ProblemLog(path + " is read-only: the new names cannot be written into it");
+      CheckIo(dos::kAccessDenied, path);
+    }
+    if (!ListInTheArea(path, &written) || !TakeLock(held, written)) {
+      CursorOn();
+      return;
+    }
+  }
+  const int64_t sizeRead = held.Size();
 
   dos::TextReader source;
   if (dos::OpenText(source, path) != 0) {
@@ -116,19 +155,11 @@ void PatchFileList() {
 
   // A 32-bit count, as the progress has always been reckoned (it wraps only beyond
   // two thousand million line reads).
-  int renames = Table.EntryCount + static_cast<int>(EarlierConversions.size());
   LinesTotal = static_cast<int32_t>(static_cast<uint32_t>(LinesTotal) * renames);
   int32_t LinesDone = 0;
   StatusLine("Reading and patching " + path);
 
   if (renames > 0) {
-    uint8_t attributes = 0;
-    CheckIo(dos::GetAttributes(path, &attributes), path);
-    if (attributes & dos::kAttrReadOnly) {
-      ProblemLog(path + " is read-only: the new names cannot be written into it");
-      CheckIo(dos::kAccessDenied, path);
-    }
-
     list.Entries.resize(1);
     for (int i = 1; i <= Table.EntryCount; ++i)
       list.Entries.push_back({Table.Entries[i].OldName, Table.Entries[i].NewName});
@@ -136,11 +167,6 @@ void PatchFileList() {
     IndexOldNames(list);
     for (int i = 1; i <= renames; ++i) RenamePass(list, i, LinesDone, LinesTotal);
 
-    std::string written;
-    if (!ListInTheArea(path, &written)) {
-      CursorOn();
-      return;
-    }
     std::string dir, name, ext;
     dos::SplitPath(written, &dir, &name, &ext);
     const std::string tempPath = dir + kTempName;
@@ -157,10 +183,16 @@ void PatchFileList() {
     // The board's user appends to the list: it keeps its owner, group and mode.
     std::string why;
     if (known && !dos::SetOwnership(tempPath, kept, &why)) ProblemLog(written + " rewritten, but " + why);
+    // The new list is locked before it takes the name: the board waits on it, not on the old.
+    dos::FileLock fresh;
+    std::string unlocked;
+    fresh.Take(dos::ResolveHost(tempPath), &unlocked);
+    dos::RunTestHook("MORVEL_TEST_LIST_HOOK", dos::ResolveHost(written));
     if (int error = dos::Rename(tempPath, written)) {
       static_cast<void>(dos::Erase(tempPath));  // the rename's error is the one reported
       CheckIo(error, written);
     }
+    CatchUp(held, sizeRead, fresh, written);
   }
   CursorOn();
 }

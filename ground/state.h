@@ -14,6 +14,7 @@ namespace morvel {
 constexpr double kProgramVersion = 1.93;
 constexpr int kListCapacity = 500;
 constexpr size_t kListEntryLength = 76;
+constexpr size_t kHeaderFileLength = 70;
 constexpr double kFreeSpaceFactor = 2.5;
 
 struct Settings {
@@ -43,13 +44,17 @@ struct Settings {
   // The first temp command of the configuration that is longer than a list entry holds:
   // cut, it would do something else, so the temp-command step is refused.
   std::string LongTempCommand;
+  // A header file named by a longer path than HeaderFile holds: cut, it would name
+  // another file, so the packs that attach a header are refused.
+  std::string LongHeaderFile;
   // A rehearsal (--dry-run): every decision of the walk is shown; nothing is unpacked,
   // written or renamed, and no log is kept.
   bool DryRun = false;
 
   Text<80> NoVirusText, VirusFoundText, VirusActionText;
   Text<255> FileListPath;
-  Text<70> HeaderFile, HeaderLabel;
+  Text<kHeaderFileLength> HeaderFile;
+  Text<70> HeaderLabel;
   Text<50> ScanningText, UnpackingText, PackingText;
   Text<50> ConvertingLabel, SoundLabel, VirusKillerLabel, NoVirusLabel, VirusFoundLabel,
       VirusActionLabel, PatchingLabel, AddingLabel, InTempLabel, NotConvertingLabel, KillingLabel;

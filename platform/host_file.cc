@@ -182,6 +182,26 @@ bool RenameOnto(const std::string& from, const std::string& to, std::string* err
   return ok;
 }
 
+bool RenameToNew(const std::string& from, const std::string& to, bool* taken, std::string* error) {
+  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    rc = ::link(from.c_str(), to.c_str());
+    if (rc == 0) ::unlink(from.c_str());
+  }
+  *taken = rc != 0 && errno == EEXIST;
+  if (rc != 0) *error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
+  ForgetDirectoryOf(from);
+  ForgetDirectoryOf(to);
+  return rc == 0;
+}
+
+std::string FileIdentity(const std::string& hostPath) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0) return "";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 std::string MakeTempDirectory(const std::string& prefix) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";

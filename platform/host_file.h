@@ -66,6 +66,12 @@ class PendingHostFile {
 std::string TempPathBeside(const std::string& path, const std::string& ext);
 // Renames `from` onto `to`, replacing it in one step.
 [[nodiscard]] bool RenameOnto(const std::string& from, const std::string& to, std::string* error);
+// Renames `from` to `to` only while nothing is there (renameat2 RENAME_NOREPLACE, or a
+// link and an unlink on a file system without it); *taken tells that something was.
+[[nodiscard]] bool RenameToNew(const std::string& from, const std::string& to, bool* taken, std::string* error);
+// Same device, inode, size and modification time as the file `identity` was taken of
+// ("" when nothing is there); a link is not followed.
+std::string FileIdentity(const std::string& hostPath);
 
 // A fresh private directory under $TMPDIR (or /tmp) named `prefix` and a random tag;
 // "" when none can be made.

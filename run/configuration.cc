@@ -52,6 +52,7 @@ void ApplyConfigurationLine(const std::string& line) {
     case 'F': S.KeepArchiveDate = true; break;
     case 'H':
       S.HeaderFile = FilePath(value);
+      S.LongHeaderFile = FilePath(value).size() > kHeaderFileLength ? FilePath(value) : "";
       S.HeaderFound = true;
       if (!FileReadable(S.HeaderFile)) {
         S.HeaderFile += kNotFoundMark;
@@ -104,6 +105,7 @@ void ReadConfiguration() {
   CheckIo(dos::OpenText(reader, name), name);
   Lists = ConfigLists{};
   S.LongTempCommand.clear();
+  S.LongHeaderFile.clear();
   std::string line;
   int error = 0;
   while (dos::NextLine(reader, &line, &error)) ApplyConfigurationLine(line.substr(0, 255));

@@ -8,6 +8,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/host_file.h"
 #include "platform/ownership.h"
 #include "platform/screen.h"
 #include "report/error_text.h"
@@ -142,9 +143,13 @@ void RepackAndReplace() {
   ClearAttributes();
   StatusLine(S.PackingText);
   PackCheck check = FilesToPack();
+  // A member of the upload under the new archive's name is no new archive: only a file
+  // the packer made there is.
+  const std::string member = dos::FileIdentity(dos::ResolveHost(S.TempDir + "\\" + PackerName(S.CurrentArchive, S.TargetKind)));
   PackArchive(S.TargetKind);
   if (KeptForLength()) return;
-  if (FileExists(S.TempDir + "\\" + S.CurrentArchive)) {
+  const std::string made = S.TempDir + "\\" + S.CurrentArchive;
+  if (FileExists(made) && (member.empty() || dos::FileIdentity(dos::ResolveHost(made)) != member)) {
     if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {
     std::string message = S.CurrentArchive + " Could not be created for some reason ";

@@ -139,9 +139,10 @@ TEST_F(SharedBoardTest, AFileListThatIsALinkIsRewrittenOnlyInsideTheArea) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(fs::is_symlink(area.Path("files/Files.BBS")));
     EXPECT_EQ(area.Read(target), inside ? "UPLOAD.LZH  An upload\r\n" : "UPLOAD.ZIP  An upload\r\n");
-    if (!inside)
+    if (!inside) {
       EXPECT_NE(Log().find("is a link to " + area.Path(target) + ", outside the file area: the list is left as it is"),
                 std::string::npos) << Log();
+    }
     fs::remove_all(area.Path("files"));
     fs::create_directories(area.Path("files"));
   }
@@ -175,6 +176,47 @@ TEST_F(SharedBoardTest, WhatIsWrittenInThePlaceOfAnotherKeepsItsOwnerAndMode) {
   EXPECT_EQ(list.group, 65534u);
   EXPECT_EQ(made.owner, 65534u);
   EXPECT_EQ(made.group, 65534u);
+}
+
+}  // namespace
+
+namespace {
+
+// The board adds lines to the list while Morvel rewrites it: the list is locked (flock and
+// record lock) from the read to the rename, and what a program that did not wait added to
+// the old list comes over into the new one.
+TEST_F(SharedBoardTest, LinesAddedToTheListDuringTheRewriteAreKept) {
+  Config("P Files.BBS\r\n");
+  std::string list = "UPLOAD.ZIP  An upload\r\n";
+  for (int i = 0; i < 3000; ++i) list += "OLD" + std::to_string(i) + ".TXT  line " + std::to_string(i) + "\r\n";
+  area.Write("files/Files.BBS", list);
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  std::string added;
+  for (int i = 0; i < 5; ++i) added += "NEW" + std::to_string(i) + ".ZIP  arrived during the rewrite\r\n";
+  env["MORVEL_TEST_LIST_HOOK"] = e2e::BuildDir() + "/list_cmd";
+  env["MORVEL_LIST_SEEN"] = area.Path("seen");
+  env["MORVEL_LIST_ADD"] = added;
+  e2e::Result r = Morvel();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(area.Read("seen"), "locked");
+  EXPECT_EQ(area.Read("files/Files.BBS"), "UPLOAD.LZH  An upload\r\n" + list.substr(23) + added);
+}
+
+}  // namespace
+
+namespace {
+
+// An upload holding an archive under the new archive's own name: the new archive is made,
+// with every member, the inner archive among them.
+TEST_F(SharedBoardTest, AMemberNamedLikeTheNewArchiveIsPackedAsAMember) {
+  e2e::MakeArchive('L', area.Path("INNER.LZH"), {{"TINY.TXT", "tiny"}});
+  e2e::Tree upload = {{"README.TXT", "read me\r\n"}, {"PROG.EXE", std::string(3000, 'P')},
+                      {"UPLOAD.LZH", area.Read("INNER.LZH")}};
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), upload);
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(e2e::ReadArchive('L', area.Path("files/UPLOAD.LZH")), upload) << Log();
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
 }
 
 }  // namespace

@@ -193,6 +193,11 @@ TEST_F(TailsTest, ACommandLongerThanDosTakesIsNeverRun) {
   area.Write(hdrDir.substr(area.path.size() + 1) + "/HDR.TXT", "Downloaded from The Night Owl BBS\r\n");
   const std::string hdr = e2e::DosPath(hdrDir) + "\\HDR.TXT";
   ASSERT_EQ(hdr.size(), 66u);
+  // One of 82, longer than the configuration keeps.
+  const std::string longDir = hdrDir + "/" + std::string(15, 'L');
+  area.Write(longDir.substr(area.path.size() + 1) + "/HDR.TXT", "Downloaded from The Night Owl BBS\r\n");
+  const std::string longHdr = e2e::DosPath(longDir) + "\\HDR.TXT";
+  ASSERT_EQ(longHdr.size(), 82u);
   const std::string arjTail = "/c ARJ m -e -i -y -jm -C D:\\TEMPMVX\\DATA.ARJ D:\\TEMPMVX\\*.* -z" + hdr + "  > nul";
   const std::string scanner = "VIRSCAN.EXE /" + std::string(50, 'S'), scanParams(60, 'P');
   const std::string scanLine = scanner + " D:\\TEMPMVX\\*.* " + scanParams;
@@ -204,6 +209,8 @@ TEST_F(TailsTest, ACommandLongerThanDosTakesIsNeverRun) {
       {"H " + hdr + "\r\n", "J", "", "",
        "ARJ command line of " + std::to_string(arjTail.size()) + " characters, DOS allows 126",
        ": give " + e2e::DosPath(hdrDir) + " a drive letter (MORVEL_DRIVE_", "TAIL /c ARJ"},
+      {"H " + longHdr + "\r\n", "O", "", "", "header file of 82 characters, MORVEL.MVX allows 70",
+       ": give " + e2e::DosPath(longDir) + " a drive letter (MORVEL_DRIVE_", "TAIL /C zoo"},
       {"", "Z", scanner, scanParams, "VIRSCAN.EXE command line of " + std::to_string(scanLine.size()) + " characters, DOS allows 127",
        ": shorten it; nothing was run, DATA.ZIP kept as found\r\n", "TAIL /C arcscan.bat"},
       {"O " + temp + "\r\n", "Z", "", "", "echo command line of 85 characters, MORVEL.MVX allows 76",

@@ -10,20 +10,27 @@ class BitWriter {
  public:
   explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
 
-  // Appends the low `count` bits of `value` (count <= 32).
+  // Appends the low `count` bits of `value` (count <= 32); whole bytes reach the
+  // vector four at a time.
   void Put(int count, uint32_t value) {
-    if (count == 0) return;
     acc_ = (acc_ << count) | (value & ((uint64_t{1} << count) - 1));
     bits_ += count;
+    if (bits_ >= 32) {
+      bits_ -= 32;
+      const uint32_t word = static_cast<uint32_t>(acc_ >> bits_);
+      const uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                                static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+      out_->insert(out_->end(), bytes, bytes + 4);
+    }
+  }
+
+  // Pads the last partial byte with zero bits and hands over every byte held.
+  void Flush() {
+    Put(-bits_ & 7, 0);
     while (bits_ >= 8) {
       bits_ -= 8;
       out_->push_back(static_cast<uint8_t>(acc_ >> bits_));
     }
-  }
-
-  // Pads the last partial byte with zero bits.
-  void Flush() {
-    if (bits_ > 0) Put(8 - bits_, 0);
   }
 
  private:

@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-#include "codecs/lzh/bit_writer.h"
 #include "codecs/lzh/huffman.h"
-#include "codecs/lzh/match_finder.h"
 
 namespace codecs {
 
@@ -23,116 +22,16 @@ constexpr int kPBits = 4;
 constexpr int kTBits = 5;
 constexpr int kMaxCodeBits = 16;
 constexpr size_t kMaxBlockCodes = 65535;
+constexpr size_t kSegment = 2048;  // codes weighed together when choosing block boundaries
 
-// One code of the parse: a literal byte (value < 256) or a match, packed as
-// code | (distance - 1) << 16.
-using Token = uint32_t;
-
-inline Token Literal(uint8_t byte) { return byte; }
-inline Token Match(int length, uint32_t distance) {
+inline Lh5Encoder::Token Literal(uint8_t byte) { return byte; }
+inline Lh5Encoder::Token Match(int length, uint32_t distance) {
   return static_cast<uint32_t>(256 + length - MatchFinder::kMinMatch) | ((distance - 1) << 16);
 }
 inline int PositionClass(uint32_t p) { return p == 0 ? 0 : 32 - __builtin_clz(p); }
 
-// The parse: at each position the longest match, unless starting it one or
-// two bytes later (after literals) promises more: a match's worth is weighed as
-// four per byte less the bit length of its distance, roughly its saving.
-class Parser {
- public:
-  Parser(const uint8_t* data, size_t size) : data_(data), size_(size), finder_(data, size, kMaxChain, kNice) {}
-
-  std::vector<Token> Run() {
-    std::vector<Token> tokens;
-    tokens.reserve(size_ / 3 + 16);
-    size_t pos = 0;
-    while (pos < size_) {
-      Found m = MatchAt(pos);
-      if (m.length < MatchFinder::kMinMatch) {
-        tokens.push_back(Literal(data_[pos++]));
-        continue;
-      }
-      // Look ahead while a later start pays for its literals.
-      while (m.length < kLazyLimit) {
-        const Found next = MatchAt(pos + 1, m.length - 1);
-        if (next.length >= MatchFinder::kMinMatch && Worth(next) > Worth(m) + kOneAhead) {
-          tokens.push_back(Literal(data_[pos++]));
-          m = next;
-          continue;
-        }
-        if (m.length >= kLookTwoBelow) break;
-        const Found after = MatchAt(pos + 2, m.length - 1);
-        if (after.length >= MatchFinder::kMinMatch && Worth(after) > Worth(m) + kTwoAhead) {
-          tokens.push_back(Literal(data_[pos++]));
-          tokens.push_back(Literal(data_[pos++]));
-          m = after;
-          continue;
-        }
-        break;
-      }
-      tokens.push_back(Match(m.length, m.distance));
-      pos += m.length;
-    }
-    return tokens;
-  }
-
- private:
-  static constexpr int kMaxChain = 96;
-  static constexpr int kNice = 128;
-  static constexpr int kLazyLimit = 64;             // matches this long are taken without looking ahead
-  static constexpr int kLookTwoBelow = 8;           // only shorter matches are checked two bytes ahead
-  static constexpr int kOneAhead = 1;               // the worth a match one byte later must gain
-  static constexpr int kTwoAhead = 3;               // and one two bytes later
-  static constexpr uint32_t kFarShortMatch = 4096;  // a 3-byte match further than this costs more than it saves
-
-  struct Found {
-    int length = 0;
-    uint32_t distance = 0;
-  };
-
-  static int Worth(const Found& f) { return f.length * 4 - (31 - __builtin_clz(f.distance)); }
-
-  // The longest match at pos if longer than atLeast; positions are entered
-  // into the finder in order, and the last few answers are kept for the
-  // look-ahead (which only moves on to a position where it found a match).
-  Found MatchAt(size_t pos, int atLeast = 0) {
-    Found& slot = cache_[pos & 3];
-    if (cachedPos_[pos & 3] == pos) return slot;
-    Found f;
-    if (pos < size_) {
-      while (nextInsert_ < pos) finder_.Insert(nextInsert_++);
-      f.length = finder_.InsertAndFind(pos, atLeast, &f.distance);
-      nextInsert_ = pos + 1;
-      if (f.length == MatchFinder::kMinMatch && f.distance > kFarShortMatch) f.length = 0;
-    }
-    cachedPos_[pos & 3] = pos;
-    slot = f;
-    return f;
-  }
-
-  const uint8_t* data_;
-  size_t size_;
-  MatchFinder finder_;
-  size_t nextInsert_ = 0;
-  Found cache_[4];
-  size_t cachedPos_[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
-};
-
-std::vector<Token> Parse(const uint8_t* data, size_t size) { return Parser(data, size).Run(); }
-
-// Symbol counts of a run of tokens.
-struct Frequencies {
-  std::array<uint32_t, kNC> c{};
-  std::array<uint32_t, kNP> p{};
-
-  void Add(Token t) {
-    ++c[t & 0xFFFF];
-    if ((t & 0xFFFF) >= 256) ++p[PositionClass(t >> 16)];
-  }
-  void Add(const Frequencies& o) {
-    for (int i = 0; i < kNC; ++i) c[i] += o.c[i];
-    for (int i = 0; i < kNP; ++i) p[i] += o.p[i];
-  }
-};
+using Token = Lh5Encoder::Token;
+using Frequencies = Lh5Encoder::Frequencies;
 
 // n * log2(n) from a table for the small counts most symbols have, so that estimates
 // cost few logarithms; a larger count is computed alike.
@@ -164,42 +63,6 @@ double EstimateBlockBits(const Frequencies& f) {
   int usedC = 0, usedP = 0;
   const double bits = entropy(f.c.data(), kNC, &usedC) + entropy(f.p.data(), kNP, &usedP);
   return bits + 60 + 4.0 * usedC + 4.0 * usedP;
-}
-
-// Block boundaries: the parse is cut into segments, and a segment joins the
-// block before it when one shared set of tables is estimated to be cheaper
-// than a block of its own.
-std::vector<size_t> SplitBlocks(const std::vector<Token>& tokens) {
-  constexpr size_t kSegment = 2048;
-  std::vector<size_t> ends;
-  Frequencies block;
-  size_t blockStart = 0;
-  double blockBits = 0;
-  for (size_t start = 0; start < tokens.size(); start += kSegment) {
-    const size_t end = std::min(tokens.size(), start + kSegment);
-    Frequencies segment;
-    for (size_t i = start; i < end; ++i) segment.Add(tokens[i]);
-    if (start == blockStart) {
-      block = segment;
-      blockBits = EstimateBlockBits(block);
-      continue;
-    }
-    Frequencies joined = block;
-    joined.Add(segment);
-    const double joinedBits = EstimateBlockBits(joined);
-    const double segmentBits = EstimateBlockBits(segment);
-    if (end - blockStart <= kMaxBlockCodes && joinedBits <= blockBits + segmentBits) {
-      block = joined;
-      blockBits = joinedBits;
-    } else {
-      ends.push_back(start);
-      blockStart = start;
-      block = segment;
-      blockBits = segmentBits;
-    }
-  }
-  if (!tokens.empty()) ends.push_back(tokens.size());
-  return ends;
 }
 
 // Writes the lengths of a small table (the code-length code or the position
@@ -329,21 +192,162 @@ void WriteBlock(BitWriter& out, const Token* tokens, size_t count) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeLh5(const uint8_t* data, size_t size, Lh5Ending ending) {
-  std::vector<uint8_t> result;
-  result.reserve(size / 2 + 64);
-  BitWriter out(&result);
-  const std::vector<Token> tokens = Parse(data, size);
-  size_t start = 0;
-  for (size_t end : SplitBlocks(tokens)) {
-    WriteBlock(out, tokens.data() + start, end - start);
-    start = end;
+// How far a step of the parse can read past the position it starts at: the
+// look-ahead moves on while each later match is worth more, at most about 130
+// times by one or two bytes (a worth lies between -1 and 4 * 64), then the
+// match itself; with this much ahead a step sees what it would see in the
+// whole stream.
+constexpr uint64_t kLookahead = 1024;
+// The window is moved along once this much lies before the part it must keep.
+constexpr size_t kSlideAt = size_t{1} << 16;
+// Positions of successive streams lie this far apart, so that one stream's
+// chains end where the next begins without wiping them.
+constexpr uint64_t kStreamGap = MatchFinder::kMaxDistance + 1;
+constexpr uint64_t kRestartAbove = uint64_t{1} << 31;
+
+Lh5Encoder::Lh5Encoder() : finder_(kMaxChain, kNice) { Start(Lh5Ending::kNone, nullptr); }
+
+void Lh5Encoder::Start(Lh5Ending ending, std::vector<uint8_t>* out) {
+  ending_ = ending;
+  out_ = out;
+  bits_ = BitWriter(out);
+  origin_ = end_ + kStreamGap;
+  if (origin_ > kRestartAbove) {
+    finder_.Reset();
+    origin_ = 0;
   }
+  base_ = end_ = pos_ = nextInsert_ = origin_;
+  window_.clear();
+  for (uint64_t& p : cachedPos_) p = UINT64_MAX;
+  block_.clear();
+  blockCounts_ = Frequencies{};
+  blockBits_ = 0;
+  segment_.clear();
+}
+
+void Lh5Encoder::Put(const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const size_t n = std::min(size, kSlideAt);
+    window_.insert(window_.end(), data, data + n);
+    end_ += n;
+    data += n;
+    size -= n;
+    Parse(false);
+  }
+}
+
+void Lh5Encoder::Finish() {
+  Parse(true);
+  EndSegment();
+  if (!block_.empty()) WriteBlock(bits_, block_.data(), block_.size());
+  block_.clear();
   // Readers that look a whole table index (up to 16 bits) ahead, as unar does,
   // must find the bits after the last code inside the data: LHA gets zero
   // bits, zoo its end marker.
-  out.Put(ending == Lh5Ending::kZeroBlock ? 16 : 15, 0);
-  out.Flush();
+  bits_.Put(ending_ == Lh5Ending::kZeroBlock ? 16 : 15, 0);
+  bits_.Flush();
+}
+
+// Parses while each step has its look-ahead at hand (all of it at the end),
+// then drops what lies more than a window behind.
+void Lh5Encoder::Parse(bool last) {
+  finder_.SetWindow(window_.data(), base_, end_);
+  while (pos_ < end_ && (last || pos_ + kLookahead <= end_)) Step();
+  const uint64_t keep = std::min(pos_, nextInsert_) - std::min<uint64_t>(std::min(pos_, nextInsert_) - base_, MatchFinder::kMaxDistance);
+  if (keep - base_ >= kSlideAt) {
+    window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(keep - base_));
+    base_ = keep;
+  }
+}
+
+// One step of the parse: at pos the longest match, unless starting it one or
+// two bytes later (after literals) promises more: a match's worth is weighed as
+// four per byte less the bit length of its distance, roughly its saving.
+void Lh5Encoder::Step() {
+  Found m = MatchAt(pos_);
+  if (m.length < MatchFinder::kMinMatch) {
+    Emit(Literal(Byte(pos_++)));
+    return;
+  }
+  // Look ahead while a later start pays for its literals.
+  while (m.length < kLazyLimit) {
+    const Found next = MatchAt(pos_ + 1, m.length - 1);
+    if (next.length >= MatchFinder::kMinMatch && Worth(next) > Worth(m) + kOneAhead) {
+      Emit(Literal(Byte(pos_++)));
+      m = next;
+      continue;
+    }
+    if (m.length >= kLookTwoBelow) break;
+    const Found after = MatchAt(pos_ + 2, m.length - 1);
+    if (after.length >= MatchFinder::kMinMatch && Worth(after) > Worth(m) + kTwoAhead) {
+      Emit(Literal(Byte(pos_++)));
+      Emit(Literal(Byte(pos_++)));
+      m = after;
+      continue;
+    }
+    break;
+  }
+  Emit(Match(m.length, m.distance));
+  pos_ += static_cast<uint64_t>(m.length);
+}
+
+// The longest match at pos if longer than atLeast; positions are entered into
+// the finder in order, and the last few answers are kept for the look-ahead
+// (which only moves on to a position where it found a match).
+Lh5Encoder::Found Lh5Encoder::MatchAt(uint64_t pos, int atLeast) {
+  Found& slot = cache_[pos & 3];
+  if (cachedPos_[pos & 3] == pos) return slot;
+  Found f;
+  if (pos < end_) {
+    while (nextInsert_ < pos) finder_.Insert(nextInsert_++);
+    f.length = finder_.InsertAndFind(pos, atLeast, &f.distance);
+    nextInsert_ = pos + 1;
+    if (f.length == MatchFinder::kMinMatch && f.distance > kFarShortMatch) f.length = 0;
+  }
+  cachedPos_[pos & 3] = pos;
+  slot = f;
+  return f;
+}
+
+// Codes are weighed a segment at a time: a segment joins the block before it
+// when one shared set of tables is estimated to be cheaper than a block of its
+// own; otherwise that block is written and the segment begins the next.
+void Lh5Encoder::Emit(Token t) {
+  segment_.push_back(t);
+  if (segment_.size() == kSegment) EndSegment();
+}
+
+void Lh5Encoder::EndSegment() {
+  if (segment_.empty()) return;
+  Frequencies counts;
+  for (Token t : segment_) counts.Add(t);
+  const double segmentBits = EstimateBlockBits(counts);
+  if (!block_.empty()) {
+    Frequencies joined = blockCounts_;
+    joined.Add(counts);
+    const double joinedBits = EstimateBlockBits(joined);
+    if (block_.size() + segment_.size() <= kMaxBlockCodes && joinedBits <= blockBits_ + segmentBits) {
+      block_.insert(block_.end(), segment_.begin(), segment_.end());
+      blockCounts_ = joined;
+      blockBits_ = joinedBits;
+      segment_.clear();
+      return;
+    }
+    WriteBlock(bits_, block_.data(), block_.size());
+    block_.clear();
+  }
+  block_.swap(segment_);
+  segment_.clear();
+  blockCounts_ = counts;
+  blockBits_ = segmentBits;
+}
+
+std::vector<uint8_t> EncodeLh5(const uint8_t* data, size_t size, Lh5Ending ending) {
+  std::vector<uint8_t> result;
+  Lh5Encoder encoder;
+  encoder.Start(ending, &result);
+  encoder.Put(data, size);
+  encoder.Finish();
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,26 @@ TEST(LzhDecoder, Lh5RoundTrips) {
       const Decoded d = Decode("-lh5-", EncodeLh5(bytes, s.data.size(), ending), s.data.size());
       ASSERT_TRUE(d.ok) << s.kind << " " << s.data.size() << ": " << d.error;
       EXPECT_TRUE(d.data == s.data) << s.kind << " " << s.data.size();
+    }
+  }
+}
+
+// A writer hands the encoder a file in pieces, one encoder for member after member: cut
+// anywhere, and after other streams, it gives the bytes of one whole stream.
+TEST(LzhDecoder, Lh5InPiecesAndAfterOtherStreamsGivesTheWholeStreamsBytes) {
+  const std::string samples[] = {testkit::Text(300000, 7), testkit::Noise(100000, 8), std::string(70000, 'z'),
+                                 testkit::RealText(), testkit::Text(5000, 9)};
+  Lh5Encoder encoder;
+  for (const std::string& s : samples) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const std::vector<uint8_t> whole = EncodeLh5(bytes, s.size(), Lh5Ending::kZeroBlock);
+    for (size_t piece : {size_t{1}, size_t{1000}, size_t{8193}, size_t{65536}}) {
+      if (piece == 1 && s.size() > 20000) continue;  // a byte at a time only for the small one
+      std::vector<uint8_t> out;
+      encoder.Start(Lh5Ending::kZeroBlock, &out);
+      for (size_t at = 0; at < s.size(); at += piece) encoder.Put(bytes + at, std::min(piece, s.size() - at));
+      encoder.Finish();
+      EXPECT_TRUE(out == whole) << s.size() << " bytes in pieces of " << piece;
     }
   }
 }

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "codecs/crc.h"
 #include "codecs/little_endian.h"
-#include "codecs/lzh/lh5_encoder.h"
+#include "codecs/lzh/lh5_member.h"
 #include "codecs/lzh/stored_name.h"
 #include "platform/host_file.h"
 
@@ -75,7 +74,10 @@ bool BuildHeader(const Member& member, const StoredName& name, const char* metho
   return true;
 }
 
-bool WriteMember(dos::PendingHostFile& out, const Member& member, bool packAlways, std::string* error) {
+// The header goes first with its sizes and CRC left open, then the data as it is
+// packed; the header is written again once they are known (its size does not change).
+bool WriteMember(dos::PendingHostFile& out, Lh5Encoder& encoder, const Member& member, bool packAlways,
+                 std::string* error) {
   StoredName name;
   if (!SplitStoredName(member.name, &name, error)) return false;
   std::string header;
@@ -83,20 +85,14 @@ bool WriteMember(dos::PendingHostFile& out, const Member& member, bool packAlway
     if (!BuildHeader(member, name, "-lhd-", 0, 0, 0, &header, error)) return false;
     return out.Write(header.data(), header.size(), error);
   }
-
-  std::string contents;
-  if (!ReadWholeFile(member.hostPath, &contents, error)) return false;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
-  const uint16_t crc = Crc16(bytes, contents.size());
-  std::vector<uint8_t> packed;
-  if (!contents.empty()) packed = EncodeLh5(bytes, contents.size());
-  const bool store = !packAlways && (contents.empty() || packed.size() >= contents.size());
-  const uint8_t* data = store ? bytes : packed.data();
-  const size_t dataSize = store ? contents.size() : packed.size();
-  if (!BuildHeader(member, name, store ? "-lh0-" : "-lh5-", dataSize, contents.size(), crc, &header, error)) {
-    return false;
-  }
-  return out.Write(header.data(), header.size(), error) && out.Write(data, dataSize, error);
+  if (!BuildHeader(member, name, "-lh5-", 0, 0, 0, &header, error)) return false;
+  const uint64_t headerAt = out.Size();
+  if (!out.Write(header.data(), header.size(), error)) return false;
+  Lh5Data data;
+  if (!WriteLh5Data(out, encoder, member.hostPath, Lh5Ending::kNone, !packAlways, &data, error)) return false;
+  return BuildHeader(member, name, data.stored ? "-lh0-" : "-lh5-", data.packedSize, data.originalSize, data.crc,
+                     &header, error) &&
+         out.Patch(headerAt, header.data(), header.size(), error);
 }
 
 size_t FirstMember(const std::vector<Member>& members) {
@@ -119,9 +115,10 @@ bool WriteLzhArchive(const std::string& archivePath, const std::vector<Member>& 
   const size_t first = FirstMember(members);
   dos::PendingHostFile out;
   if (!out.Open(archivePath, error)) return false;
-  if (first < members.size() && !WriteMember(out, members[first], true, error)) return false;
+  Lh5Encoder encoder;
+  if (first < members.size() && !WriteMember(out, encoder, members[first], true, error)) return false;
   for (size_t i = 0; i < members.size(); ++i) {
-    if (i != first && !WriteMember(out, members[i], false, error)) return false;
+    if (i != first && !WriteMember(out, encoder, members[i], false, error)) return false;
   }
   const char end = 0;  // a zero header size ends the archive
   return out.Write(&end, 1, error) && out.Commit(error);

@@ -31,40 +31,48 @@ constexpr int kGoodLength = 32;
 
 }  // namespace
 
-MatchFinder::MatchFinder(const uint8_t* data, size_t size, int maxChain, int niceLength)
-    : data_(data),
-      size_(size),
-      maxChain_(maxChain),
+MatchFinder::MatchFinder(int maxChain, int niceLength)
+    : maxChain_(maxChain),
       niceLength_(std::min(niceLength, kMaxMatch)),
-      head_(size_t{1} << kHashBits, -1),
-      prev_(kPrevMask + 1, -1) {}
+      head_(size_t{1} << kHashBits, 0),
+      prev_(kPrevMask + 1, 0) {}
 
-int MatchFinder::InsertAndFind(size_t pos, int atLeast, uint32_t* distance) {
-  if (pos + kMinMatch > size_) return 0;
+void MatchFinder::Reset() {
+  std::fill(head_.begin(), head_.end(), 0);
+  std::fill(prev_.begin(), prev_.end(), 0);
+}
+
+int MatchFinder::InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance) {
+  if (pos + kMinMatch > end_) return 0;
   const uint32_t h = Hash(pos);
-  int32_t candidate = head_[h];
-  prev_[pos & kPrevMask] = candidate;
-  head_[h] = static_cast<int32_t>(pos);
+  uint32_t entry = head_[h];
+  prev_[pos & kPrevMask] = entry;
+  const uint32_t self = static_cast<uint32_t>(pos + 1);
+  head_[h] = self;
 
-  const int limit = static_cast<int>(std::min<size_t>(kMaxMatch, size_ - pos));
+  const int limit = static_cast<int>(std::min<uint64_t>(kMaxMatch, end_ - pos));
   if (atLeast >= limit) return 0;
   const uint8_t* here = data_ + pos;
   int best = std::max(atLeast, kMinMatch - 1);  // a candidate must beat this
   uint32_t bestDistance = 0;
   const int nice = std::min(niceLength_, limit);
   int chain = maxChain_;
-  const int32_t lowest = static_cast<int32_t>(pos) - static_cast<int32_t>(kMaxDistance);
+  // An entry is a candidate when it lies 1 to kMaxDistance back. Entries keep the low
+  // 32 bits of their position, so in a stream past 4 GiB an old one may seem near:
+  // it still names a byte of the window, and a match there is a true one.
+  auto inWindow = [&](uint32_t e) { return e != 0 && self - e - 1 < kMaxDistance; };
   // Cheap rejection: the four bytes ending with the one that would make a
   // candidate better than the best so far (the first three while nothing is
   // found; at the very end of the data, byte by byte).
   if (limit < 4) {
-    while (candidate >= 0 && candidate >= lowest && chain-- > 0) {
+    while (inWindow(entry) && chain-- > 0) {
+      const uint64_t candidate = pos - (self - entry);
       const int len = CommonLength(data_ + candidate, here, limit);
       if (len > best) {
         best = len;
         bestDistance = static_cast<uint32_t>(pos - candidate);
       }
-      candidate = prev_[candidate & kPrevMask];
+      entry = prev_[candidate & kPrevMask];
     }
     if (bestDistance == 0) return 0;
     *distance = bestDistance;
@@ -73,7 +81,8 @@ int MatchFinder::InsertAndFind(size_t pos, int atLeast, uint32_t* distance) {
   int probe = best >= 3 ? best - 3 : 0;
   uint32_t mask = best >= 3 ? 0xFFFFFFFFu : 0x00FFFFFFu;  // the first bytes in memory are the low ones
   uint32_t want = Load32(here + probe) & mask;
-  while (candidate >= 0 && candidate >= lowest && chain-- > 0) {
+  while (inWindow(entry) && chain-- > 0) {
+    const uint64_t candidate = pos - (self - entry);
     const uint8_t* there = data_ + candidate;
     if ((Load32(there + probe) & mask) == want) {
       const int len = CommonLength(there, here, limit);
@@ -87,7 +96,7 @@ int MatchFinder::InsertAndFind(size_t pos, int atLeast, uint32_t* distance) {
         want = Load32(here + probe);
       }
     }
-    candidate = prev_[candidate & kPrevMask];
+    entry = prev_[candidate & kPrevMask];
   }
   if (bestDistance == 0) return 0;
   *distance = bestDistance;

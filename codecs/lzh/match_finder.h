@@ -1,5 +1,6 @@
 // LZ77 match search over the 8 KiB -lh5- window: hash chains on three-byte
-// prefixes, nearest candidates first.
+// prefixes, nearest candidates first. Positions count from the start of the
+// stream; the bytes are looked at through a window the caller moves along.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,36 +16,48 @@ class MatchFinder {
 
   // maxChain bounds the candidates tried per position; a match of niceLength
   // or more ends the search early.
-  MatchFinder(const uint8_t* data, size_t size, int maxChain, int niceLength);
+  MatchFinder(int maxChain, int niceLength);
+
+  // Starts a new stream.
+  void Reset();
+  // The bytes at hand: data[0] is position `base`, and the bytes end at position
+  // `end`; they must reach back kMaxDistance before the positions asked about.
+  void SetWindow(const uint8_t* data, uint64_t base, uint64_t end) {
+    data_ = data - base;
+    end_ = end;
+  }
 
   // Enters position pos into the chains; positions go in ascending order, each once.
-  void Insert(size_t pos) {
-    if (pos + kMinMatch > size_) return;
+  void Insert(uint64_t pos) {
+    if (pos + kMinMatch > end_) return;
     const uint32_t h = Hash(pos);
     prev_[pos & kPrevMask] = head_[h];
-    head_[h] = static_cast<int32_t>(pos);
+    head_[h] = static_cast<uint32_t>(pos + 1);
   }
 
   // Enters pos, then returns the length of the longest earlier match at pos
   // that is longer than `atLeast` (0 when there is none) and its distance.
-  int InsertAndFind(size_t pos, int atLeast, uint32_t* distance);
-
+  int InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance);
 
  private:
   static constexpr int kHashBits = 15;
   static constexpr size_t kPrevMask = 2 * kMaxDistance - 1;
 
-  uint32_t Hash(size_t pos) const {
-    const uint32_t v = data_[pos] | (data_[pos + 1] << 8) | (data_[pos + 2] << 16);
+  uint32_t Hash(uint64_t pos) const {
+    const uint8_t* p = data_ + pos;
+    const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
     return (v * 2654435761u) >> (32 - kHashBits);
   }
 
-  const uint8_t* data_;
-  size_t size_;
+  // data_ + pos is the byte at pos (data_ itself may point before the window).
+  const uint8_t* data_ = nullptr;
+  uint64_t end_ = 0;
   int maxChain_;
   int niceLength_;
-  std::vector<int32_t> head_;
-  std::vector<int32_t> prev_;
+  // The low 32 bits of position + 1 of the latest entry of each chain and of the
+  // one before each entry; 0 for none.
+  std::vector<uint32_t> head_;
+  std::vector<uint32_t> prev_;
 };
 
 }  // namespace codecs

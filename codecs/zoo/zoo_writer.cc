@@ -4,7 +4,7 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
-#include "codecs/lzh/lh5_encoder.h"
+#include "codecs/lzh/lh5_member.h"
 #include "codecs/lzh/stored_name.h"
 #include "codecs/zoo/zoo_format.h"
 #include "platform/host_file.h"
@@ -123,8 +123,6 @@ std::string BuildEntry(const EntryFields& f) {
   return e;
 }
 
-size_t EntrySize(const EntryFields& f) { return BuildEntry(f).size(); }
-
 // Directory members must each lie above some file member.
 bool CheckDirectories(const std::vector<Member>& members, std::string* error) {
   std::vector<std::string> fileDirs;
@@ -156,7 +154,7 @@ bool CheckDirectories(const std::vector<Member>& members, std::string* error) {
   return true;
 }
 
-bool WriteFileMember(dos::PendingHostFile& out, const Member& member, std::string* error) {
+bool WriteFileMember(dos::PendingHostFile& out, Lh5Encoder& encoder, const Member& member, std::string* error) {
   StoredName name;
   if (!SplitStoredName(member.name, &name, error)) return false;
   EntryFields f;
@@ -172,32 +170,28 @@ bool WriteFileMember(dos::PendingHostFile& out, const Member& member, std::strin
     return false;
   }
 
-  std::string contents;
-  if (!ReadWholeFile(member.hostPath, &contents, error)) return false;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
-  std::vector<uint8_t> packed;
-  if (!contents.empty()) packed = EncodeLh5(bytes, contents.size(), Lh5Ending::kZeroBlock);
-  const bool store = contents.empty() || packed.size() >= contents.size();
-  const uint8_t* data = store ? bytes : packed.data();
-  const size_t dataSize = store ? contents.size() : packed.size();
-
-  f.method = store ? 0 : 2;
+  // The entry goes first with its sizes, CRC and links left open, then the data as it is
+  // packed; the entry is written again once they are known (its size does not change).
   f.dosDateTime = member.dosDateTime;
-  f.crc = Crc16(bytes, contents.size());
   const uint64_t entryStart = out.Size();
-  const uint64_t dataStart = entryStart + EntrySize(f) + kFileLeaderSize;
-  const uint64_t next = dataStart + dataSize;
-  if (contents.size() > kMaxOffset || next > kMaxOffset) {
+  std::string entry = BuildEntry(f);
+  if (!out.Write(entry.data(), entry.size(), error) || !out.Write(kFileLeader, kFileLeaderSize, error)) return false;
+  const uint64_t dataStart = out.Size();
+  Lh5Data data;
+  if (!WriteLh5Data(out, encoder, member.hostPath, Lh5Ending::kZeroBlock, true, &data, error)) return false;
+  const uint64_t next = dataStart + data.packedSize;
+  if (data.originalSize > kMaxOffset || next > kMaxOffset) {
     *error = "member \"" + member.name + "\" does not fit in a zoo archive (2 GiB limit)";
     return false;
   }
-  f.originalSize = static_cast<uint32_t>(contents.size());
-  f.storedSize = static_cast<uint32_t>(dataSize);
+  f.method = data.stored ? 0 : 2;
+  f.crc = data.crc;
+  f.originalSize = static_cast<uint32_t>(data.originalSize);
+  f.storedSize = static_cast<uint32_t>(data.packedSize);
   f.offset = static_cast<uint32_t>(dataStart);
   f.next = static_cast<uint32_t>(next);
-  const std::string entry = BuildEntry(f);
-  return out.Write(entry.data(), entry.size(), error) && out.Write(kFileLeader, kFileLeaderSize, error) &&
-         out.Write(data, dataSize, error);
+  entry = BuildEntry(f);
+  return out.Patch(entryStart, entry.data(), entry.size(), error);
 }
 
 std::string BuildArchiveHeader(uint32_t firstEntry, uint32_t commentSize) {
@@ -232,9 +226,10 @@ bool WriteZooArchive(const std::string& archivePath, const std::vector<Member>& 
   if (!out.Write(header.data(), header.size(), error) || !out.Write(comment.data(), comment.size(), error)) {
     return false;
   }
+  Lh5Encoder encoder;
   for (const Member& member : members) {
     if (member.isDirectory) continue;
-    if (!WriteFileMember(out, member, error)) return false;
+    if (!WriteFileMember(out, encoder, member, error)) return false;
   }
   EntryFields end;
   end.endOfChain = true;

@@ -1,0 +1,87 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/process_control.h"
+
+namespace dos {
+
+FileLock::~FileLock() { Release(); }
+
+void FileLock::Release() {
+  if (fd_ >= 0) close(fd_);  // both locks go with the last descriptor of the description
+  fd_ = -1;
+}
+
+bool FileLock::Lock(const std::string& hostPath, bool wait, std::string* error) {
+  Release();
+  fd_ = open(hostPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ < 0) {
+    *error = "cannot open " + hostPath + " to lock it: " + std::strerror(errno);
+    return false;
+  }
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however it grows
+  int rc;
+  while ((rc = flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+  }
+  if (rc == 0)
+    while ((rc = fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole)) != 0 && errno == EINTR) {
+    }
+  if (rc == 0) return true;
+  *error = "cannot lock " + hostPath + ": " + std::strerror(errno);
+  Release();
+  return false;
+}
+
+bool FileLock::Take(const std::string& hostPath, std::string* error) { return Lock(hostPath, true, error); }
+
+bool FileLock::TryTake(const std::string& hostPath, std::string* error) { return Lock(hostPath, false, error); }
+
+int64_t FileLock::Size() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_size : -1;
+}
+
+bool FileLock::ReadFrom(int64_t offset, std::string* bytes) const {
+  bytes->clear();
+  char block[1 << 16];
+  for (;;) {
+    ssize_t n = pread(fd_, block, sizeof block, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes->append(block, static_cast<size_t>(n));
+    offset += n;
+  }
+}
+
+bool FileLock::Append(const std::string& bytes, std::string* error) {
+  int64_t at = Size();
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || at < 0) {
+      *error = std::string("cannot add to the file list: ") + std::strerror(errno);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void RunTestHook(const char* variable, const std::string& argument) {
+  const char* program = std::getenv(variable);
+  // The test looks at what its program did; how it ended is no business of the run.
+  if (program && *program) static_cast<void>(RunAndWait(HostRun(program, {program, argument})));
+}
+
+}  // namespace dos
