@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -22,7 +23,6 @@ namespace clamd {
 namespace {
 
 constexpr int kPingMs = 10000;
-constexpr int kReplyMs = 300000;  // the daemon's own scan limit is 120 s
 constexpr int kRefusalMs = 2000;  // a reason left behind by a daemon that stopped reading
 constexpr size_t kReplyMax = 4096;
 constexpr size_t kChunk = 64 * 1024;
@@ -38,13 +38,40 @@ bool Connect(const Address& address, host::Socket* socket, std::string* error) {
                            : socket->ConnectTcp(address.host, address.port, error);
 }
 
-// The last line of a daemon's own output that reports an error, or "".
-std::string ErrorInLog(const std::string& dir) {
-  std::ifstream in(dir + "/" + kLogName);
-  std::string line, last;
-  while (std::getline(in, line))
-    if (StartsWith(line, "ERROR: ")) last = line.substr(7);
-  return last;
+std::vector<std::string> LinesOf(std::istream& in) {
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// "LibClamAV Error: cli_loaddbdir: No supported ..." and "ERROR: Can't open ..." say
+// their text after the lead; a library function's name before it tells an operator nothing.
+std::string ErrorText(const std::string& line) {
+  std::string text;
+  for (const char* lead : {"LibClamAV Error: ", "ERROR: "})
+    if (StartsWith(line, lead)) text = line.substr(std::string(lead).size());
+  if (text.empty()) return "";
+  size_t colon = text.find(": ");
+  bool function = colon != std::string::npos && colon > 0 &&
+                  std::all_of(text.begin(), text.begin() + static_cast<long>(colon), [](unsigned char c) {
+                    return std::isalnum(c) || c == '_' || c == '(' || c == ')';
+                  });
+  return function ? text.substr(colon + 2) : text;
+}
+
+std::string ErrorsOf(const std::vector<std::string>& lines, int count) {
+  std::vector<std::string> errors;
+  for (const std::string& line : lines) {
+    std::string text = ErrorText(line);
+    if (!text.empty() && (errors.empty() || errors.back() != text)) errors.push_back(text);
+  }
+  std::string joined;
+  for (size_t i = errors.size() > static_cast<size_t>(count) ? errors.size() - count : 0; i < errors.size(); ++i)
+    joined += (joined.empty() ? "" : "; ") + errors[i];
+  return joined;
 }
 
 // A file to scan and, once the daemon answered or gave up on it, its verdict.
@@ -53,6 +80,8 @@ struct Request {
   Reply reply;
   int attempts = 0;
   bool done = false;
+  int limitSeconds = kScanLimitSeconds;
+  std::chrono::steady_clock::time_point deadline;
 };
 
 // The number of a session's reply, the digits before ": ", or -1.
@@ -83,7 +112,7 @@ class Session {
     while (!pending_.empty() || !inFlight_.empty()) {
       if (!socket_.IsOpen() && !Open()) return;
       while (socket_.IsOpen() && inFlight_.size() < kInFlight && !pending_.empty()) Send();
-      if (!inFlight_.empty() && socket_.IsOpen()) Receive(kReplyMs);
+      if (!inFlight_.empty() && socket_.IsOpen()) ReceiveOrTimeOut();
     }
   }
 
@@ -107,6 +136,8 @@ class Session {
     std::string error;
     if (!file.Open(requests_[index].path, &error)) return Fail(index, error);
     ++requests_[index].attempts;
+    requests_[index].deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(requests_[index].limitSeconds);
     inFlight_[++id_] = index;
     Sending sent = address_.IsLocal() ? Pass(file, &error) : Stream(file, &error);
     if (sent == Sending::Done) return;
@@ -121,6 +152,31 @@ class Session {
     Lose(error);
   }
 
+  // Waits for a reply until the first request in flight is past its limit; then every
+  // request past its own fails, and the session ends.
+  void ReceiveOrTimeOut() {
+    auto first = std::chrono::steady_clock::time_point::max();
+    for (auto& entry : inFlight_) first = std::min(first, requests_[entry.second].deadline);
+    // Rounded up: a wait that ends short of the limit would look like a lost connection.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(first - std::chrono::steady_clock::now());
+    std::string text, error;
+    if (socket_.ReadUntil('\0', kReplyMax, static_cast<int>(std::max<long>(1, left.count())), &text, &error)) {
+      Take(text);
+      return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (now < first) return Lose(error);
+    for (auto it = inFlight_.begin(); it != inFlight_.end();) {
+      if (requests_[it->second].deadline > now) {
+        ++it;
+        continue;
+      }
+      Fail(it->second, NoAnswerText(requests_[it->second].limitSeconds));
+      it = inFlight_.erase(it);
+    }
+    Lose("");
+  }
+
   // Takes one reply; false when the connection is lost.
   bool Receive(int waitMs) {
     std::string text, error;
@@ -128,6 +184,11 @@ class Session {
       Lose(error);
       return false;
     }
+    return Take(text);
+  }
+
+  // Matches a reply to its request; false, the connection closed, unless it was an answer.
+  bool Take(const std::string& text) {
     auto it = inFlight_.find(ReplyId(text));
     if (it == inFlight_.end()) {
       Lose("an answer to no request made: \"" + text + "\"");
@@ -138,7 +199,7 @@ class Session {
     inFlight_.erase(it);
     requests_[index].reply = reply;
     requests_[index].done = true;
-    if (reply.verdict != Verdict::Failure) return true;
+    if (reply.verdict != Verdict::Failure) return true;  // an answer, if not a clean one
     Lose(reply.text);
     return false;
   }
@@ -262,8 +323,10 @@ bool AwaitDaemon(const Address& address, std::string* error) {
     if (Ping(address, error)) return true;
     if (!address.IsLocal()) return false;
     if (!host::DirectoryHeld(dir)) {
-      std::string why = ErrorInLog(dir);
-      if (!why.empty()) *error = "the ClamAV daemon failed to start or to load its database: " + why;
+      std::string why = ErrorsInLog(dir);
+      bool database = why.find("database") != std::string::npos;
+      if (!why.empty())
+        *error = std::string("the ClamAV daemon could not ") + (database ? "load its database: " : "start: ") + why;
       return false;
     }
     if (std::chrono::steady_clock::now() >= end) {
@@ -318,10 +381,65 @@ Reply ParseReply(const std::string& reply, int id, bool streamed) {
     r.verdict = Verdict::Clean;
     r.text.clear();
   } else if (body.size() > found.size() && body.compare(body.size() - found.size(), found.size(), found) == 0) {
-    r.verdict = Verdict::Virus;
-    r.text = body.substr(0, body.size() - found.size());
+    std::string name = body.substr(0, body.size() - found.size());
+    r.verdict = FoundVerdict(name, &r.text);
   }
   return r;
+}
+
+Verdict FoundVerdict(const std::string& name, std::string* why) {
+  *why = name;
+  if (StartsWith(name, "Heuristics.Limits.Exceeded")) {
+    *why = "not scanned whole, past the scanner's limits (" + name + ")";
+    return Verdict::Unscanned;
+  }
+  if (StartsWith(name, "Heuristics.Encrypted")) {
+    *why = "encrypted, not scanned (" + name + ")";
+    return Verdict::Unscanned;
+  }
+  return Verdict::Virus;
+}
+
+int ScanLimitSeconds(uint64_t bytes) {
+  std::string setting = dos::GetEnv("MORVEL_SCAN_LIMIT");
+  int base = kScanLimitSeconds;
+  if (!setting.empty() && setting.size() < 7 &&
+      std::all_of(setting.begin(), setting.end(), [](unsigned char c) { return std::isdigit(c); }) &&
+      std::stoi(setting) > 0)
+    base = std::stoi(setting);
+  constexpr uint64_t kMiB = 1024 * 1024;
+  return base + static_cast<int>(std::min<uint64_t>(bytes / kMiB, 1000000));
+}
+
+std::string NoAnswerText(int seconds) { return "the scanner gave no answer in " + std::to_string(seconds) + " s"; }
+
+std::string ErrorsInText(const std::string& text, int count) {
+  std::istringstream in(text);
+  return ErrorsOf(LinesOf(in), count);
+}
+
+std::string ErrorsInLog(const std::string& dir, int count) {
+  std::ifstream in(dir + "/" + kLogName);
+  return ErrorsOf(LinesOf(in), count);
+}
+
+std::string LastLogLines(const std::string& dir, int count) {
+  std::ifstream in(dir + "/" + kLogName);
+  std::vector<std::string> lines = LinesOf(in);
+  std::string joined;
+  for (size_t i = lines.size() > static_cast<size_t>(count) ? lines.size() - count : 0; i < lines.size(); ++i)
+    joined += (joined.empty() ? "" : " | ") + lines[i];
+  return joined;
+}
+
+bool Version(const Address& address, std::string* text) {
+  host::Socket socket;
+  if (!Connect(address, &socket, text) || !socket.Send(std::string("zVERSION", 9), text) ||
+      !socket.ReadUntil('\0', kReplyMax, kPingMs, text, text))
+    return false;
+  if (StartsWith(*text, "ClamAV ")) return true;
+  *text = address.Text() + " answered VERSION with \"" + *text + "\"";
+  return false;
 }
 
 int ScanPaths(const Address& address, const std::vector<std::string>& paths,
@@ -336,16 +454,22 @@ int ScanPaths(const Address& address, const std::vector<std::string>& paths,
   }
   std::sort(files.begin(), files.end());  // the paths given may come in a directory's order
   std::vector<Request> requests(files.size());
-  for (size_t i = 0; i < files.size(); ++i) requests[i].path = files[i];
+  for (size_t i = 0; i < files.size(); ++i) {
+    requests[i].path = files[i];
+    std::error_code ec;
+    uintmax_t size = fs::file_size(files[i], ec);
+    requests[i].limitSeconds = ScanLimitSeconds(ec ? 0 : size);
+  }
   Session(address, &requests).Run();
   bool virus = false, failed = false;
   for (auto& request : requests) {
     if (!request.done) continue;  // never sent: the daemon could not be reached
     const Reply& reply = request.reply;
     if (reply.verdict == Verdict::Virus) say(request.path + ": " + reply.text + " FOUND");
-    if (reply.verdict == Verdict::Failure) say("scan: " + request.path + ": " + reply.text);
+    if (reply.verdict == Verdict::Failure || reply.verdict == Verdict::Unscanned)
+      say("scan: " + request.path + ": " + reply.text);
     virus |= reply.verdict == Verdict::Virus;
-    failed |= reply.verdict == Verdict::Failure;
+    failed |= reply.verdict == Verdict::Failure || reply.verdict == Verdict::Unscanned;
   }
   return virus ? 1 : failed ? 2 : 0;
 }

@@ -2,6 +2,7 @@
 // scan goes to, waiting for one that is still loading, and the verdict on a set of files.
 // The protocol facts and their source are in clamd/CLAMD.md.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ bool AwaitDaemon(const Address& address, std::string* error);
 enum class Route { Clamscan, Daemon, Invalid };
 Route ChooseDaemon(Address* address, std::string* error);
 
-enum class Verdict { Clean, Virus, Failure };
+// Unscanned: the daemon answered, but did not look at all of the file (a limit of its
+// own exceeded, or an encrypted archive): never clean, and no virus either.
+enum class Verdict { Clean, Virus, Failure, Unscanned };
 struct Reply {
   Verdict verdict = Verdict::Failure;
   std::string text;  // the virus name, or what went wrong
@@ -51,6 +54,29 @@ struct Reply {
 // The daemon's answer to request `id` of a session about a file passed (FILDES) or
 // streamed (INSTREAM): OK, a virus FOUND, or anything else, which is a failure.
 Reply ParseReply(const std::string& reply, int id, bool streamed);
+// What a verdict of `name` FOUND means: a virus, or (Heuristics.Limits.Exceeded.*,
+// Heuristics.Encrypted.*) a file the scanner did not look at whole, said in `why`.
+Verdict FoundVerdict(const std::string& name, std::string* why);
+
+// How long a scan of `bytes` may take before it counts as failed: MORVEL_SCAN_LIMIT
+// seconds (default kScanLimitSeconds) and one more for every whole MiB.
+constexpr int kScanLimitSeconds = 150;
+int ScanLimitSeconds(uint64_t bytes);
+// The failure past that limit.
+std::string NoAnswerText(int seconds);
+
+// The last `count` lines of a daemon's output in `dir` that report an error, the name
+// of the library function that said it left out: in the daemon's own words why it did
+// not start or stopped.
+std::string ErrorsInLog(const std::string& dir, int count = 2);
+// The same, of any text (clamscan's output).
+std::string ErrorsInText(const std::string& text, int count = 2);
+// The last `count` lines of the daemon's output in `dir`, joined with " | ".
+std::string LastLogLines(const std::string& dir, int count);
+
+// True when the daemon answers VERSION as a ClamAV daemon does ("ClamAV 1.4.6/..."); the
+// reply, or why not, in `text`.
+bool Version(const Address& address, std::string* text);
 
 // Scans every regular file at or below each host path, links and devices never followed
 // or sent: through a UNIX socket by passing the open file, through TCP by streaming it.

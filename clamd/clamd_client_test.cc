@@ -33,12 +33,36 @@ TEST(ClamdReply, OnlyOkIsCleanAndOnlyFoundIsAVirus) {
       {"UNKNOWN COMMAND", 1, false, Verdict::Failure, "UNKNOWN COMMAND"},
       {"PONG", 1, true, Verdict::Failure, "PONG"},
       {"", 1, false, Verdict::Failure, "an empty reply"},
+      {"1: fd[10]: Heuristics.Limits.Exceeded.MaxRecursion FOUND", 1, false, Verdict::Unscanned,
+       "not scanned whole, past the scanner's limits (Heuristics.Limits.Exceeded.MaxRecursion)"},
+      {"3: stream: Heuristics.Encrypted.Zip FOUND", 3, true, Verdict::Unscanned,
+       "encrypted, not scanned (Heuristics.Encrypted.Zip)"},
+      {"3: stream: Heuristics.Phishing.Email FOUND", 3, true, Verdict::Virus, "Heuristics.Phishing.Email"},
   };
   for (auto& c : cases) {
     clamd::Reply r = clamd::ParseReply(c.reply, c.id, c.streamed);
     EXPECT_EQ(r.verdict, c.verdict) << c.reply;
     EXPECT_EQ(r.text, c.text) << c.reply;
   }
+}
+
+// Why a daemon or clamscan did not start, in its own words less the library's function names.
+TEST(ClamdErrors, TheLastErrorLinesOfTheOutput) {
+  struct Case {
+    const char* output;
+    const char* words;
+  } cases[] = {
+      {"LibClamAV Error: cli_loaddbdir: No supported database files found in /var/lib/clamav\n"
+       "ERROR: Can't open file or directory\n",
+       "No supported database files found in /var/lib/clamav; Can't open file or directory"},
+      {"LibClamAV Error: Problem parsing database at line 1\nLibClamAV Error: Can't load /db/BAD.NDB: "
+       "Malformed database\nERROR: Malformed database\n",
+       "Can't load /db/BAD.NDB: Malformed database; Malformed database"},
+      {"LibClamAV Error: cl_load(): No such file or directory: /nonexist\r\n",
+       "No such file or directory: /nonexist"},
+      {"Limits: Global time limit set to 120000 milliseconds.\n", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(clamd::ErrorsInText(c.output), c.words) << c.output;
 }
 
 TEST(ClamdAddress, SocketPathOrHostAndPort) {

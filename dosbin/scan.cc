@@ -1,33 +1,120 @@
 // SCAN over ClamAV, through its daemon or clamscan: 0 clean, 1 virus found, 2 failure.
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "clamd/clamd_client.h"
+#include "clamd/scan_limits.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/programs.h"
 #include "platform/dos_env.h"
 #include "platform/dos_path.h"
+#include "platform/host_process.h"
+#include "platform/inherited_notes.h"
 
 namespace fs = std::filesystem;
 
 namespace dosbin {
 
+namespace {
+
+// What the scan says goes to standard output and, for the program that ran it, to the
+// notes MORVEL_SCAN_REPORT names: there each path is told from the directory scanned,
+// as a member of the archive that was unpacked into it.
+struct Sayer {
+  std::vector<std::string> dirs;  // host directories scanned, with their '/'
+  void operator()(const std::string& line) const {
+    Say(line);
+    std::string note = line.rfind("scan: ", 0) == 0 ? line.substr(6) : line;
+    for (const std::string& dir : dirs)
+      if (note.rfind(dir, 0) == 0) {
+        note = note.substr(dir.size());
+        break;
+      }
+    host::AppendNote(dos::GetEnv("MORVEL_SCAN_REPORT"), note);
+  }
+};
+
+uintmax_t BytesBelow(const std::vector<std::string>& paths) {
+  uintmax_t bytes = 0;
+  std::error_code ec;
+  for (const std::string& path : paths) {
+    if (fs::is_regular_file(fs::symlink_status(path, ec))) bytes += fs::file_size(path, ec);
+    if (!fs::is_directory(fs::symlink_status(path, ec))) continue;
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && !it->is_symlink(ec)) bytes += it->file_size(ec);
+  }
+  return bytes;
+}
+
+// clamscan with the run's limits, each line of what it found said; a name that stands
+// for what it did not look at fails the scan instead of finding a virus.
+int Clamscan(const std::string& program, const std::vector<std::string>& targets, const Sayer& say) {
+  dos::CapturedCommand command;
+  command.argv = {"clamscan", "-r", "--stdout", "--infected", "--no-summary", "--follow-dir-symlinks=0",
+                  "--follow-file-symlinks=0"};
+  for (const clamd::ScanLimit& limit : clamd::kScanLimits)
+    command.argv.push_back(std::string(limit.flag) + "=" + limit.value);
+  std::string db = dos::GetEnv("MORVEL_SCAN_DB");
+  if (!db.empty()) command.argv.insert(command.argv.end(), {"-d", db.find('/') != std::string::npos ? db : HostPath(db)});
+  command.argv.push_back("--");
+  command.argv.insert(command.argv.end(), targets.begin(), targets.end());
+  command.program = program;
+  command.joinErrors = true;
+  command.limitSeconds = clamd::ScanLimitSeconds(BytesBelow(targets));
+  dos::CapturedRun run = dos::RunCaptured(command);
+  if (run.timedOut) {
+    say("scan: clamscan: " + clamd::NoAnswerText(command.limitSeconds));
+    return 2;
+  }
+  bool virus = false, unscanned = false;
+  std::istringstream lines(run.output);
+  const std::string found = " FOUND";
+  for (std::string line; std::getline(lines, line);) {
+    size_t colon = line.rfind(": ");
+    if (colon == std::string::npos || line.size() <= found.size() ||
+        line.compare(line.size() - found.size(), found.size(), found) != 0)
+      continue;
+    std::string why;
+    std::string name = line.substr(colon + 2, line.size() - found.size() - colon - 2);
+    if (clamd::FoundVerdict(name, &why) == clamd::Verdict::Virus) {
+      virus = true;
+      say(line);
+    } else {
+      unscanned = true;
+      say("scan: " + line.substr(0, colon) + ": " + why);
+    }
+  }
+  // A virus however it was said: clamscan's own verdict stands when no line told it.
+  if (virus || (run.exitCode == 1 && !unscanned)) return 1;
+  if (run.exitCode == 0 && !unscanned) return 0;
+  if (run.exitCode != 1) {
+    std::string why = clamd::ErrorsInText(run.output);
+    say("scan: clamscan failed (exit " + std::to_string(run.exitCode) + ")" + (why.empty() ? "" : ": " + why));
+  }
+  return 2;
+}
+
+}  // namespace
+
 // scan path[\*.*]... [switches]: every switch is accepted and changes nothing.
 int ScanMain(const CommandLine& line) {
+  Sayer say;
   if (line.words.empty()) {
-    Say("scan: no path to scan");
+    say("scan: no path to scan");
     return 2;
   }
   clamd::Address daemon;
   std::string error;
   clamd::Route route = clamd::ChooseDaemon(&daemon, &error);
   if (route == clamd::Route::Invalid) {
-    Say("scan: " + error);
+    say("scan: " + error);
     return 2;
   }
-  if (route == clamd::Route::Clamscan && FindProgram("clamscan").empty()) {
-    Say("scan: clamscan is not installed");
+  std::string clamscan = route == clamd::Route::Clamscan ? FindProgram("clamscan") : "";
+  if (route == clamd::Route::Clamscan && clamscan.empty()) {
+    say("scan: clamscan is not installed");
     return 2;
   }
   std::vector<std::string> targets;
@@ -38,7 +125,7 @@ int ScanMain(const CommandLine& line) {
     if (last.find_first_of("*?") == std::string::npos) {
       std::string host = HostPath(word);
       if (!Exists(host)) {
-        Say("scan: no such file or directory: " + word);
+        say("scan: no such file or directory: " + word);
         return 2;
       }
       targets.push_back(host);
@@ -46,44 +133,30 @@ int ScanMain(const CommandLine& line) {
     }
     std::string hostDir = HostPath(dir.empty() ? "." : dir);
     if (!IsDirectory(hostDir)) {
-      Say("scan: no such directory: " + dir);
+      say("scan: no such directory: " + dir);
       return 2;
     }
+    say.dirs.push_back((fs::path(hostDir) / "").string());
     std::error_code ec;
     for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = it->path().filename().string();
       if (last == "*.*" || last == "*" || dos::MatchesPattern(name, last)) targets.push_back(it->path().string());
     }
     if (ec) {
-      Say("scan: cannot read " + dir + ": " + ec.message());
+      say("scan: cannot read " + dir + ": " + ec.message());
       return 2;
     }
   }
   if (targets.empty()) {
-    Say("scan: nothing to scan");
+    say("scan: nothing to scan");
     return 0;
   }
-  if (route == clamd::Route::Daemon) {
-    if (!clamd::AwaitDaemon(daemon, &error)) {
-      Say("scan: " + error);
-      return 2;
-    }
-    return clamd::ScanPaths(daemon, targets, Say);
+  if (route == clamd::Route::Clamscan) return Clamscan(clamscan, targets, say);
+  if (!clamd::AwaitDaemon(daemon, &error)) {
+    say("scan: " + error);
+    return 2;
   }
-  std::vector<std::string> args{"-r", "--stdout", "--follow-dir-symlinks=0", "--follow-file-symlinks=0"};
-  bool found = false;
-  std::string db = dos::GetEnv("MORVEL_SCAN_DB", &found);
-  if (found && !db.empty()) {
-    std::string host = db.find('/') != std::string::npos ? db : HostPath(db);
-    args.insert(args.end(), {"-d", host});
-  }
-  args.push_back("--");
-  args.insert(args.end(), targets.begin(), targets.end());
-  int rc = RunProgram("clamscan", args, CurrentHostDir());
-  if (rc == 0) return 0;
-  if (rc == 1) return 1;
-  Say("scan: clamscan failed (exit " + std::to_string(rc) + ")");
-  return 2;
+  return clamd::ScanPaths(daemon, targets, say);
 }
 
 }  // namespace dosbin

@@ -176,6 +176,13 @@ TEST_F(Doscmd, DosProgramsGetTheirArgumentsAsTyped) {
   fs::remove(root.path + "/args.log");
   r = C("tool <banniere");
   EXPECT_EQ(Log(), "name:" + W("TOOL.EXE") + "\nstdin:banner text\r\n\n");
+  // A file to read from that is not there (a comment file for pkzip -z or zoo): the
+  // program never starts.
+  fs::remove(root.path + "/args.log");
+  r = C("tool <NOHDR.TXT > nul");
+  EXPECT_EQ(r.output, "File not found\r\n");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_FALSE(fs::exists(root.path + "/args.log"));
 }
 
 TEST_F(Doscmd, HostProgramsGetHostPathsAndExpandedWildcards) {

@@ -38,6 +38,8 @@ struct Settings {
   // Set when start-up finds a work directory that still holds files from an earlier
   // run, or a file where it would be: nothing is treated, and it is left as it is.
   bool WorkDirBlocked = false;
+  // Archives already in the target kind are unpacked and scanned too (never repacked).
+  bool ScanAll = true;
   // Set when a command for the archive in hand would pass what DOS takes: nothing more
   // runs for it, and it is kept as found.
   bool StepRefused = false;
@@ -63,6 +65,12 @@ struct Settings {
   int16_t LzhMethod = 0;
   dos::DateTime StartDate, StartTime;
   int PanelEndRow = 0;
+  // The scans of the run: archives whose scan failed, how many of the last in a row, and
+  // what the scanner said of the last failure.
+  int32_t UnscannedCount = 0;
+  int FailedScansInARow = 0;
+  std::string LastScanFailure;
+  bool ScannerStopped = false;  // the walk stopped for it
 };
 
 struct TableEntry {

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/dos_error.h"
@@ -117,6 +119,26 @@ std::string ContentsOf(int fd) {
   return data;
 }
 
+// Waits up to `seconds` for the process to end, on a descriptor of the process itself
+// (no polling); past them, its session is killed. False when it had to be.
+bool EndsWithin(pid_t pid, int seconds) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return true;  // a kernel without process descriptors: no limit
+  pollfd ready{fd, POLLIN, 0};
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool ended = false;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    int n = ::poll(&ready, 1, static_cast<int>(std::min<long>(left.count(), 3600000)));
+    if (n > 0) ended = true;
+    if (n > 0 || (n < 0 && errno != EINTR)) break;
+  }
+  ::close(fd);
+  if (!ended) ::kill(-pid, SIGKILL);
+  return ended;
+}
+
 std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   std::vector<char*> pointers;
   for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
@@ -143,12 +165,17 @@ CapturedRun RunCaptured(const CapturedCommand& command) {
     pid_t pid = 0;
     const char* file = command.program.empty() ? args[0] : command.program.c_str();
     char** env = command.environment.empty() ? environ : envp.data();
-    if (::posix_spawnp(&pid, file, &actions, nullptr, args.data(), env) == 0) {
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (command.limitSeconds > 0) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    if (::posix_spawnp(&pid, file, &actions, &attr, args.data(), env) == 0) {
+      if (command.limitSeconds > 0) result.timedOut = !EndsWithin(pid, command.limitSeconds);
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     result.output = ContentsOf(out);
     if (!command.joinErrors) result.errors = ContentsOf(err);

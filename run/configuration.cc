@@ -73,6 +73,7 @@ void ApplyConfigurationLine(const std::string& line) {
       S.FileListPath = value.size() < 2 ? std::string("Files.BBS") : value;
       break;
     case 'Q': S.HideVirusMessages = true; break;
+    case 'R': S.ScanAll = false; break;
     case 'S':
       S.ScanCommand = value;
       S.ScanParams = "";

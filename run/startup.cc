@@ -26,6 +26,7 @@
 #include "run/single_archive.h"
 #include "run/walk.h"
 #include "scanning/scan_and_repack.h"
+#include "scanning/scanner.h"
 
 namespace morvel {
 
@@ -69,6 +70,14 @@ void CheckCommandInterpreter() {
   CursorOn();
   screen::WriteLn(text);
   dos::Halt(dos::kFileNotFound);
+}
+
+// The files a walk will meet, 0 when one archive (or nothing) is treated.
+int WalkFiles() {
+  int count = dos::ParamCount();
+  std::string p1 = UpperCase(dos::ParamStr(1));
+  bool walks = count == 0 || (count <= 5 && p1.size() == 1 && IsKindLetter(p1[0]));
+  return walks ? FilesToWalk() : 0;
 }
 
 // An upload of that name, or a link, where the work directory would be made.
@@ -224,6 +233,9 @@ void StartUp() {
   S.ArchiveDir = "";
   S.CurrentKind = 'Z';
   CheckCommandInterpreter();
+  if (dos::GetEnv("MORVEL_SCAN_ALL") == "0") S.ScanAll = false;
+  // A rehearsal scans nothing.
+  if (dos::ParamCount() <= 5 && !S.DryRun) ProbeScanner(WalkFiles());
   S.TempDir = S.MainDir + "TEMPMVX";
   MakeWorkDir();
 }
@@ -277,10 +289,11 @@ int RunMorvel() {
     return blocked ? kNothingTreatedExit : 0;
   }
   RunReport();
+  SayUnscanned();
   if (!S.WorkDirBlocked) RemoveWorkDir();
   if (S.PatchOn) PatchFileList();
   SayFarewell();
-  return blocked ? kNothingTreatedExit : 0;
+  return blocked ? kNothingTreatedExit : ScanExitCode();
 }
 
 }  // namespace morvel

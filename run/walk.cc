@@ -11,7 +11,7 @@
 #include "report/screen_layout.h"
 #include "scanning/new_name.h"
 #include "scanning/scan_and_repack.h"
-#include "scanning/scan_daemon.h"
+#include "scanning/scanner.h"
 
 namespace morvel {
 
@@ -70,12 +70,26 @@ bool Testable(const dos::DirEntry& entry) {
   return false;
 }
 
-void TreatEntry(dos::DirEntry& entry, int* admitted) {
+// An upload in the target kind that needs no repacking is still unpacked and scanned. Its
+// table entry names it for the alarm file only, and goes with the scan.
+void ScanInTargetKind(const dos::DirEntry& entry) {
+  TableEntry& e = Table.Add();
+  e.Status = 'X';
+  e.OldName = e.NewName = S.CurrentArchive;
+  e.OldSize = entry.size;
+  e.OldTime = entry.time;
+  StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+  UnpackArchive(S.CurrentKind);
+  if (UnpackSucceeded()) ScanOnly();
+}
+
+// False when the walk stops: the scanner is gone, and this archive is not touched.
+bool TreatEntry(dos::DirEntry& entry, int* admitted) {
   AdmitFile(entry);
   if (!S.TreatAllowed) {
     OpenRecord(entry.name, 'X', entry.size);
     Kept(entry.name, refusal, refusal == std::string("skip-entry") ? "a skip entry names it" : "");
-    return;
+    return true;
   }
   ++*admitted;
   S.CurrentArchive = entry.name;
@@ -89,15 +103,27 @@ void TreatEntry(dos::DirEntry& entry, int* admitted) {
     } else if (S.DryRun) {
       DryRunLine(entry.name + ": no archive, left alone");
     }
-    return;
+    return true;
+  }
+  bool repacked = !(S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4));
+  if ((repacked || S.ScanAll) && !S.DryRun && ScannerGone()) {
+    SayScannerGone(S.CurrentArchive);
+    return false;
   }
   OpenRecord(entry.name, S.CurrentKind, entry.size);
-  if (S.CurrentKind == S.TargetKind && !(S.CurrentKind == 'L' && S.LzhMethod < 4))
-    return Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
+  if (!repacked) {
+    if (S.ScanAll && !S.DryRun) ScanInTargetKind(entry);
+    Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
+    return true;
+  }
   AddWalkEntry(entry);
-  if (!NewNameFree()) return KeptForItsNewName();
-  if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-  ConvertInHand();
+  if (NewNameFree()) {
+    if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
+    ConvertInHand();
+  } else {
+    KeptForItsNewName();
+  }
+  return true;
 }
 
 }  // namespace
@@ -130,20 +156,23 @@ void SayDryRunEnd() {
   DryRunLine("Dry run: " + std::to_string(would) + " would be converted" + list + "; nothing was changed.");
 }
 
-void CountFiles() {
+int FilesToWalk() {
+  int files = 0;
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search))
-    if (!Skipped(search.entry.attributes)) ++S.TotalFiles;
+    if (!Skipped(search.entry.attributes)) ++files;
+  return files;
 }
 
+void CountFiles() { S.TotalFiles += FilesToWalk(); }
+
 void WalkDirectory() {
-  if (!S.DryRun) StartScanDaemon(S.TotalFiles);
   S.ArchiveDir = AddBackslash(S.MainDir);
   int admitted = 0;
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     if (Skipped(search.entry.attributes)) continue;
-    TreatEntry(search.entry, &admitted);
+    if (!TreatEntry(search.entry, &admitted)) break;
   }
   screen::TextBackground(0);
 }

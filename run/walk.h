@@ -7,6 +7,8 @@
 
 namespace morvel {
 
+// The files a walk of the current directory meets.
+int FilesToWalk();
 void CountFiles();
 // The archive in hand, admitted and with its new name free: unpacked, scanned and
 // repacked; in a dry run only said.

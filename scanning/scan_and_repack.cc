@@ -15,15 +15,34 @@
 #include "report/screen_layout.h"
 #include "scanning/alarm.h"
 #include "scanning/new_name.h"
+#include "scanning/scan_daemon.h"
+#include "scanning/scanner.h"
 
 namespace morvel {
 
 namespace {
 
-[[noreturn]] void VirusAlarm() {
+// One entry of the scanner's own lines, each about a member of the archive in hand.
+void LogNotes(const std::vector<std::string>& notes) {
+  if (notes.empty()) return;
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "\r\n") + S.CurrentArchive + ": " + note;
+  ProblemLog(text);
+}
+
+// Below the panel, where the final screen keeps them, and in the transcript.
+void ShowNotes(const std::vector<std::string>& notes) {
+  screen::GotoXY(1, S.PanelEndRow);
+  for (const std::string& note : notes) screen::WriteLn(" " + S.CurrentArchive + ": " + note);
+  S.PanelEndRow = screen::WhereY();
+}
+
+[[noreturn]] void VirusAlarm(const std::vector<std::string>& notes) {
   if (ArchiveRecord* r = RecordInHand()) r->Virus = true;
   ProblemLog("Virus Alarm: scan exit with errorlevel 1 ");
   ProblemLog("SMTHG WRONG WITH SCAN AND " + S.CurrentArchive);
+  LogNotes(notes);
+  ShowNotes(notes);
   screen::TextColor(140);
   RunReport();
   WriteAlarmFile();
@@ -35,16 +54,51 @@ namespace {
 }
 
 // `status`: the scan's exit code, or the status of an interpreter that did not end by itself.
-void ScanFailure(uint16_t status) {
+void ScanFailure(uint16_t status, const std::vector<std::string>& notes) {
   if (ArchiveRecord* r = RecordInHand()) r->NotScanned = true;
   screen::TextColor(12);
   speaker::Sound(50);
   ProblemLog("Virus alarm: scan exit with code " + std::to_string(status) + " : runtime error ");
   ProblemLog("Could not scan " + S.CurrentArchive);
+  LogNotes(notes);
+  std::string daemonLog = OwnDaemonLog();
+  if (!daemonLog.empty()) ProblemLog("The ClamAV daemon of the run has ended; its last words: " + daemonLog);
   StatusLine("Virus alarm: could not scan " + S.CurrentArchive);
   screen::TextColor(15);
   speaker::Delay(2000);
   speaker::NoSound();
+  CountScan(false, notes.empty() ? "scan exit with code " + std::to_string(status) : notes.front());
+}
+
+// The scan of the work directory and the reaction to its verdict; a virus ends the program.
+// False when the scan's command was refused for its length: the archive is kept as found.
+bool ScanWorkDir() {
+  StatusLine(S.ScanningText);
+  WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
+                 "CTTY CON");
+  BeginScanNotes();
+  CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
+  std::vector<std::string> notes = TakeScanNotes();
+  if (KeptForLength()) {
+    EraseOwnFile("arcscan.bat");
+    return false;
+  }
+  // An interpreter that could not start gave no verdict at all: that is a failed scan,
+  // not a clean one.
+  uint16_t status = r.StartError ? 2 : r.ExitCode;
+  switch (status) {
+    case 0:
+      screen::TextColor(10);
+      StatusLine(S.NoVirusText);
+      screen::TextColor(15);
+      CountScan(true, "");
+      break;
+    case 1: VirusAlarm(notes);
+    // Any other answer, a scanner killed by a signal among them, is no verdict either.
+    default: ScanFailure(status, notes); break;
+  }
+  EraseOwnFile("arcscan.bat");
+  return true;
 }
 
 }  // namespace
@@ -77,29 +131,13 @@ bool UnpackSucceeded() {
 }
 
 void ScanAndRepack() {
-  StatusLine(S.ScanningText);
-  WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
-                 "CTTY CON");
-  CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
-  if (KeptForLength()) {
-    EraseOwnFile("arcscan.bat");
-    return;
-  }
-  // An interpreter that could not start gave no verdict at all: that is a failed scan,
-  // not a clean one.
-  uint16_t status = r.StartError ? 2 : r.ExitCode;
-  switch (status) {
-    case 0:
-      screen::TextColor(10);
-      StatusLine(S.NoVirusText);
-      screen::TextColor(15);
-      break;
-    case 1: VirusAlarm();
-    // Any other answer, a scanner killed by a signal among them, is no verdict either.
-    default: ScanFailure(status); break;
-  }
-  EraseOwnFile("arcscan.bat");
-  RepackAndReplace();
+  if (ScanWorkDir()) RepackAndReplace();
+}
+
+void ScanOnly() {
+  if (!ScanWorkDir()) return;
+  EmptyWorkDir();
+  --Table.EntryCount;
 }
 
 }  // namespace morvel

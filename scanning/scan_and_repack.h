@@ -5,6 +5,9 @@
 namespace morvel {
 
 void ScanAndRepack();
+// An archive that is not repacked (already in the target kind): scanned like any other,
+// the verdict acting as ever, then the work directory emptied and the entry withdrawn.
+void ScanOnly();
 void RepackAndReplace();
 // After the unpack driver: false, with the problem logged, the work directory emptied
 // and the entry withdrawn, when the archiver failed or, for an archive repacked under its

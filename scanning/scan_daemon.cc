@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "clamd/clamd_client.h"
+#include "clamd/scan_limits.h"
 #include "platform/dos_env.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
@@ -18,22 +19,14 @@ namespace morvel {
 
 namespace {
 
+constexpr int kLastLines = 4;
+
 struct RunDaemon {
   host::Daemon daemon;
   std::string dir;
+  bool logged = false;  // its last words are in the log
 };
 RunDaemon Own;
-
-std::string ClamdProgram() {
-  std::vector<std::string> dirs = dos::HostPathDirs();
-  dirs.push_back("/usr/sbin");
-  std::error_code ec;
-  for (auto& dir : dirs) {
-    fs::path candidate = fs::absolute(fs::path(dir.empty() ? "." : dir) / "clamd", ec);
-    if (!ec && dos::IsHostExecutable(candidate.string())) return candidate.string();
-  }
-  return "";
-}
 
 // The database that the stand-in would give clamscan: clamd's own (""), the directory
 // MORVEL_SCAN_DB names, or for a single file a directory of the run's that links to it.
@@ -60,6 +53,7 @@ bool DatabaseDirectory(const std::string& dir, std::string* databaseDir) {
 bool WriteConfig(const std::string& path, const std::string& socket, const std::string& databaseDir) {
   std::ofstream out(path);
   out << "Foreground yes\nLocalSocket " << socket << "\nLocalSocketMode 600\n";
+  for (const clamd::ScanLimit& limit : clamd::kScanLimits) out << limit.option << " " << limit.value << "\n";
   if (!databaseDir.empty()) out << "DatabaseDirectory " << databaseDir << "\n";
   out.close();
   return !out.fail();
@@ -78,12 +72,23 @@ bool Start(const std::string& program) {
 
 }  // namespace
 
+std::string HostProgram(const std::string& name) {
+  std::vector<std::string> dirs = dos::HostPathDirs();
+  dirs.push_back("/usr/sbin");
+  std::error_code ec;
+  for (auto& dir : dirs) {
+    fs::path candidate = fs::absolute(fs::path(dir.empty() ? "." : dir) / name, ec);
+    if (!ec && dos::IsHostExecutable(candidate.string())) return candidate.string();
+  }
+  return "";
+}
+
 void StartScanDaemon(int filesToWalk) {
   if (Own.daemon.pid >= 0 || filesToWalk < 2 || !dos::GetEnv("MORVEL_CLAMD").empty()) return;
   clamd::Address system;
   std::string ignored;
   if (clamd::ChooseDaemon(&system, &ignored) == clamd::Route::Daemon) return;
-  std::string program = ClamdProgram();
+  std::string program = HostProgram("clamd");
   if (program.empty()) return;
   if (Start(program)) {
     dos::SetEnv("MORVEL_CLAMD", Own.dir + "/" + clamd::kSocketName);
@@ -92,6 +97,12 @@ void StartScanDaemon(int filesToWalk) {
   std::error_code ec;
   if (!Own.dir.empty()) fs::remove_all(Own.dir, ec);
   Own = RunDaemon{};
+}
+
+std::string OwnDaemonLog() {
+  if (Own.daemon.pid < 0 || host::DirectoryHeld(Own.dir) || Own.logged) return "";
+  Own.logged = true;
+  return clamd::LastLogLines(Own.dir, kLastLines);
 }
 
 void StopScanDaemon() {

@@ -1,9 +1,10 @@
 // A ClamAV daemon of the run's own, for a walk over many archives: it loads the
-// signature database once instead of once per archive. Started as the walk begins (the
-// database loads while the first archive is unpacked), named to the scanner stand-ins
+// signature database once instead of once per archive. Started at start-up, where the
+// scanner is tried before anything is treated, named to the scanner stand-ins
 // through MORVEL_CLAMD, stopped when the program ends; the kernel kills it should the
 // program die first.
 #pragma once
+#include <string>
 
 namespace morvel {
 
@@ -11,6 +12,11 @@ namespace morvel {
 // the system's daemon does not serve the scans. Nothing happens when clamd is missing or
 // cannot be started, or MORVEL_SCAN_DB names nothing there: the scans go to clamscan.
 void StartScanDaemon(int filesToWalk);
+// The last lines of its output, once, when it was started and has ended since (it failed);
+// "" otherwise.
+std::string OwnDaemonLog();
+// A host program of that name on PATH, else in /usr/sbin; "" when there is none.
+std::string HostProgram(const std::string& name);
 // Stops it and removes its directory; nothing when none runs.
 void StopScanDaemon();
 

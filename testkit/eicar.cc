@@ -1,6 +1,11 @@
 #include "testkit/eicar.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "testkit/built_programs.h"
 
 namespace testkit {
 
@@ -17,6 +22,16 @@ std::string EicarDatabase() {
     hex += buffer;
   }
   return "Morvel-Test-Eicar:0:0:" + hex + "\n";
+}
+
+std::string EicarDatabaseFile() {
+  std::string path = BuildDir() + "/eicar-test.ndb";
+  if (std::filesystem::exists(path)) return path;
+  // Tests run side by side: each writes its own copy and renames it into place.
+  std::string own = path + "." + std::to_string(std::random_device{}());
+  std::ofstream(own) << EicarDatabase();
+  std::filesystem::rename(own, path);
+  return path;
 }
 
 }  // namespace testkit

@@ -30,6 +30,17 @@ void WriteTree(const ScratchDir& area, const std::string& dir, const Tree& tree)
   for (auto& [name, data] : tree) area.Write(dir + "/" + name, data);
 }
 
+std::string NestedZip(const std::string& member, const std::string& contents, int depth) {
+  ScratchDir scratch;
+  std::string inner = contents;
+  for (int level = 0; level <= depth; ++level) {
+    std::string name = std::to_string(level) + ".ZIP";
+    MakeArchive('Z', scratch.Path(name), {{level ? "N.ZIP" : member, inner}});
+    inner = scratch.Read(name);
+  }
+  return inner;
+}
+
 void MakeArchive(char kind, const std::string& archive, const Tree& tree) {
   ScratchDir scratch;
   WriteTree(scratch, "src", tree);

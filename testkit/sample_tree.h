@@ -21,6 +21,10 @@ void WriteTree(const ScratchDir& area, const std::string& dir, const Tree& tree)
 // with Info-ZIP and arj, the others with the project's own stand-ins.
 void MakeArchive(char kind, const std::string& archive, const Tree& tree);
 
+// The bytes of a ZIP holding `member` with `contents`, inside ZIPs named N.ZIP `depth`
+// times over: archives nested as deep as a scanner's recursion limit and past it.
+std::string NestedZip(const std::string& member, const std::string& contents, int depth);
+
 // Names and sizes, for failure messages that stay readable.
 std::string Describe(const Tree& tree);
 

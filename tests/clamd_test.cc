@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/host_socket.h"
 
 #include "testkit/e2e.h"
 #include "tests/test_daemon.h"
@@ -38,7 +43,11 @@ struct ClamdRunTest : testing::Test {
            {"TMPDIR", area.Path("tmp")},
            {"PATH", area.Path("bin")}};
   }
-  e2e::Result Morvel() { return e2e::RunProgram({e2e::Morvel()}, area.Path("files"), env); }
+  e2e::Result Morvel(const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{e2e::Morvel()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::RunProgram(argv, area.Path("files"), env);
+  }
   std::string Log() { return area.Read("files/MORVEL.log"); }
   void Upload(const std::string& name, const Tree& tree) { e2e::MakeArchive('Z', area.Path("files/" + name), tree); }
   // No daemon of the run's own is alive, and its directory went with it.
@@ -93,8 +102,10 @@ TEST_F(ClamdRunTest, CleanWalkEndsItsDaemon) {
   ExpectNothingLeft();
 }
 
-// Whatever stops a daemon from scanning, each archive it did not scan is logged as a scan
-// failure (and converted, as after any scanner failure); nothing is called clean.
+// A daemon that cannot scan at all stops the run at start-up, before anything is made;
+// one that stops scanning during the run makes each archive it did not scan a scan
+// failure (converted, as after any scanner failure), counted at the end and in the exit
+// code; nothing is called clean.
 TEST_F(ClamdRunTest, DaemonFailuresAreScanFailures) {
   e2e::TestDaemon dead, killed, limited;
   std::string error;
@@ -103,20 +114,26 @@ TEST_F(ClamdRunTest, DaemonFailuresAreScanFailures) {
   ASSERT_TRUE(killed.Start(area.Path("killed"), area.Path("db"), false, "", &error)) << error;
   ASSERT_TRUE(limited.Start(area.Path("limited"), area.Path("db"), true, "StreamMaxLength 1K\n", &error)) << error;
   area.Write("BAD.NDB", "this is no signature\n");
+  fs::create_directories(area.Path("empty"));
   struct Case {
     const char* what;
     std::map<std::string, std::string> env;
+    int exitCode;
     std::vector<std::string> unscanned;
+    const char* says;  // at start-up
   } cases[] = {
-      {"a dead socket", {{"MORVEL_CLAMD", dead.address}}, {"AAA.ZIP", "BIG.ZIP"}},
+      {"a dead socket", {{"MORVEL_CLAMD", dead.address}}, 12, {}, "Connection refused"},
       {"the daemon killed after the first scan",
        {{"MORVEL_CLAMD", killed.address}, {"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
         {"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"}, {"MORVEL_KILL_COUNTER", area.Path("calls")},
         {"MORVEL_KILL_AT", "2"}, {"MORVEL_KILL_HOW", "after"},
         {"MORVEL_KILL_PID", std::to_string(killed.daemon.pid)}},
-       {"BIG.ZIP"}},
-      {"a file over the stream limit", {{"MORVEL_CLAMD", limited.address}}, {"BIG.ZIP"}},
-      {"a database that does not load", {{"MORVEL_SCAN_DB", area.Path("BAD.NDB")}}, {"AAA.ZIP", "BIG.ZIP"}},
+       13, {"BIG.ZIP"}, ""},
+      {"a file over the stream limit", {{"MORVEL_CLAMD", limited.address}}, 13, {"BIG.ZIP"}, ""},
+      {"a database that does not load", {{"MORVEL_SCAN_DB", area.Path("BAD.NDB")}}, 12, {},
+       "the ClamAV daemon could not load its database: "},
+      {"no database at all", {{"MORVEL_SCAN_DB", area.Path("empty")}}, 12, {},
+       "the ClamAV daemon could not load its database: No supported database files found in "},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,17 +143,185 @@ TEST_F(ClamdRunTest, DaemonFailuresAreScanFailures) {
     auto runEnv = env;
     for (auto& [name, value] : c.env) runEnv[name] = value;
     e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), runEnv);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     std::string log = Log();
+    if (c.exitCode == 12) {
+      std::string line = "Morvel: the virus scanner cannot scan: ";
+      EXPECT_EQ(r.output.rfind(line, 0), 0u) << r.output;
+      EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+      EXPECT_NE(log.find(line), std::string::npos) << log;
+      bool own = c.env.count("MORVEL_SCAN_DB") > 0;  // the run's own daemon failed: its last words
+      EXPECT_EQ(log.find("\r\nThe ClamAV daemon's last words: ") != std::string::npos, own) << log;
+      EXPECT_EQ(area.List("files"), (std::vector<std::string>{"AAA.ZIP", "BIG.ZIP", "MORVEL.log"}));
+      ExpectNothingLeft();
+      continue;
+    }
     EXPECT_NE(log.find("Virus alarm: scan exit with code 2 : runtime error \r\n"), std::string::npos) << log;
     for (auto name : {"AAA.ZIP", "BIG.ZIP"}) {
       bool unscanned = std::find(c.unscanned.begin(), c.unscanned.end(), name) != c.unscanned.end();
       EXPECT_EQ(log.find(std::string("Could not scan ") + name + "\r\n") != std::string::npos, unscanned)
           << name << "\n" << log;
     }
+    std::string count = "1 archive was not scanned: the virus scanner failed (MORVEL.log says why).";
+    EXPECT_NE(log.find(" files processed.\r\n" + count + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(r.output.find(" " + count + "\n"), std::string::npos) << r.output;
     EXPECT_TRUE(area.Exists("files/AAA.LZH") && area.Exists("files/BIG.LZH"));
     ExpectNothingLeft();
   }
+}
+
+// A daemon killed during the walk: each archive after it is a failed scan (converted, as
+// the Parts have it), and after three in a row the run stops before the next archive.
+TEST_F(ClamdRunTest, ThreeFailedScansInARowStopTheRun) {
+  e2e::TestDaemon daemon;
+  std::string error;
+  ASSERT_TRUE(daemon.Start(area.Path("killed"), area.Path("db"), false, "", &error)) << error;
+  for (char c = 'A'; c <= 'F'; ++c) Upload(std::string(3, c) + ".ZIP", e2e::SampleTree(false, c));
+  env.insert({{"MORVEL_CLAMD", daemon.address}, {"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
+              {"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"}, {"MORVEL_KILL_COUNTER", area.Path("calls")},
+              {"MORVEL_KILL_ONLY", "arcscan"}, {"MORVEL_KILL_AT", "2"}, {"MORVEL_KILL_HOW", "after"},
+              {"MORVEL_KILL_PID", std::to_string(daemon.daemon.pid)}});
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 12) << r.output;
+  std::string log = Log();
+  for (auto name : {"AAA", "BBB", "CCC", "DDD", "EEE"}) EXPECT_TRUE(area.Exists(std::string("files/") + name + ".LZH")) << name;
+  EXPECT_FALSE(area.Exists("files/FFF.LZH"));
+  for (auto name : {"CCC.ZIP", "DDD.ZIP", "EEE.ZIP"})
+    EXPECT_NE(log.find(std::string("Could not scan ") + name + "\r\n"), std::string::npos) << name << log;
+  EXPECT_EQ(log.find("Could not scan BBB.ZIP"), std::string::npos) << log;
+  std::string stop = "Morvel: the virus scanner cannot scan: 3 archives in a row were not scanned, the last: ";
+  EXPECT_NE(log.find(stop), std::string::npos) << log;
+  EXPECT_NE(log.find("The run stopped before FFF.ZIP.\r\n"), std::string::npos) << log;
+  EXPECT_NE(r.output.find(stop), std::string::npos) << r.output;
+  std::string count = "3 archives were not scanned: the virus scanner failed (MORVEL.log says why).";
+  EXPECT_NE(log.find("  5 files processed.\r\n" + count + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(r.output.find(" " + count + "\n"), std::string::npos) << r.output;
+}
+
+// An upload already in the target kind is unpacked and scanned too: a virus in it is
+// the alarm, named in the scanner's words, with the virus action and exit code 154.
+TEST_F(ClamdRunTest, VirusInAnUploadOfTheTargetKind) {
+  fs::create_symlink(OnPath("lha"), area.Path("bin/lha"));
+  for (char kind : {'Z', 'L'}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+    std::string name = kind == 'Z' ? "INFECTED.ZIP" : "INFECTED.LZH";
+    e2e::MakeArchive(kind, area.Path("files/AAA" + name.substr(8)), e2e::SampleTree(false, 3));
+    e2e::MakeArchive(kind, area.Path("files/" + name), {{"GAME.EXE", e2e::Eicar()}, {"README.TXT", "play"}});
+    std::string before = area.Read("files/" + name);
+    e2e::Result r = Morvel({std::string(1, kind)});
+    EXPECT_EQ(r.exitCode, 154) << r.output;
+    EXPECT_EQ(area.Read("files/" + name), before);
+    EXPECT_NE(area.Read("files/ALARM.MVX").find("\r\nFile was  " + name + "\r\n"), std::string::npos);
+    std::string log = Log();
+    std::string named = name + ": GAME.EXE: Morvel-Test-Eicar.UNOFFICIAL FOUND";
+    // The two entries as ever, and one more with the scanner's own line.
+    std::string entries = "Virus Alarm: scan exit with errorlevel 1 \r\n";
+    size_t at = log.find(entries);
+    ASSERT_NE(at, std::string::npos) << log;
+    at = log.find("SMTHG WRONG WITH SCAN AND " + name + "\r\n**** PROBLEM **** the ", at);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n" + named + "\r\n", at), std::string::npos) << log;
+    EXPECT_NE(r.output.find(" " + named + "\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Bad command or file name"), std::string::npos) << "the virus action ran";
+    EXPECT_TRUE(area.Exists("files/TEMPMVX/GAME.EXE"));
+    ExpectNothingLeft();
+  }
+}
+
+// What the daemon did not look at whole, archives nested past its recursion limit or a
+// member past its file size limit, is a failed scan with its reason, never clean.
+TEST_F(ClamdRunTest, WhatTheDaemonDidNotLookAtIsNotClean) {
+  std::string inner = e2e::NestedZip("EICAR.COM", e2e::Eicar(), 19);  // MaxRecursion is 17
+  area.Write("secret/GAME.COM", e2e::Eicar());
+  e2e::MustRun({"zip", "-q", "-j", "-P", "secret", area.Path("SECRET.ZIP"), area.Path("secret/GAME.COM")}, area.path);
+  e2e::TestDaemon small;
+  std::string error;
+  ASSERT_TRUE(small.Start(area.Path("small"), area.Path("db"), false, "MaxFileSize 1M\nAlertExceedsMax yes\n", &error))
+      << error;
+  struct Case {
+    const char* what;
+    Tree upload;
+    std::map<std::string, std::string> env;
+    const char* says;
+  } cases[] = {
+      {"nested past MaxRecursion, the run's own daemon", {{"N.ZIP", inner}}, {},
+       "DEEP.ZIP: N.ZIP: not scanned whole, past the scanner's limits (Heuristics.Limits.Exceeded.MaxRecursion)"},
+      {"a member past MaxFileSize", {{"BIG.BIN", e2e::Eicar() + e2e::Noise(1100000)}},
+       {{"MORVEL_CLAMD", small.address}},
+       "DEEP.ZIP: BIG.BIN: not scanned whole, past the scanner's limits (Heuristics.Limits.Exceeded.MaxFileSize)"},
+      {"an encrypted archive inside", {{"SECRET.ZIP", area.Read("SECRET.ZIP")}}, {},
+       "DEEP.ZIP: SECRET.ZIP: encrypted, not scanned (Heuristics.Encrypted.Zip)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+    Upload("AAA.ZIP", e2e::SampleTree(false, 3));
+    Upload("DEEP.ZIP", c.upload);
+    auto runEnv = env;
+    for (auto& [name, value] : c.env) runEnv[name] = value;
+    e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), runEnv);
+    EXPECT_EQ(r.exitCode, 13) << r.output;
+    std::string log = Log();
+    EXPECT_NE(log.find("Could not scan DEEP.ZIP\r\n**** PROBLEM **** "), std::string::npos) << log;
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_EQ(log.find("Could not scan AAA.ZIP"), std::string::npos) << log;
+    EXPECT_NE(r.output.find("Virus alarm: could not scan DEEP.ZIP\n"), std::string::npos) << r.output;
+    ExpectNothingLeft();
+  }
+}
+
+// A peer on a UNIX socket that answers PING and VERSION as a daemon does, and takes every
+// scan without ever answering it, until told to stop.
+struct WedgedDaemon {
+  host::Listener listener;
+  std::string path;
+  std::atomic<bool> stop{false};
+  std::vector<std::unique_ptr<host::Socket>> held;
+  std::thread thread;
+  void Start(const std::string& at) {
+    path = at;
+    std::string error;
+    ASSERT_TRUE(listener.ListenLocal(path, &error)) << error;
+    thread = std::thread([this] {
+      while (!stop) {
+        auto peer = std::make_unique<host::Socket>();
+        std::string error, got;
+        if (!listener.Accept(peer.get(), &error) || stop) break;
+        if (!peer->ReadUntil('\0', 256, 5000, &got, &error)) continue;
+        // A reply it cannot send fails the run's probe, which the test sees.
+        if (got == "zPING" && !peer->Send(std::string("PONG", 5), &error)) continue;
+        if (got == "zVERSION" && !peer->Send(std::string("ClamAV 1.4.6", 13), &error)) continue;
+        if (got == "zIDSESSION") held.push_back(std::move(peer));
+      }
+    });
+  }
+  ~WedgedDaemon() {
+    stop = true;
+    host::Socket wake;
+    std::string error;
+    bool woken = wake.ConnectLocal(path, &error);  // the listener lives: this connects
+    EXPECT_TRUE(woken) << error;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+TEST_F(ClamdRunTest, ADaemonThatNeverAnswersAScanCostsItsLimit) {
+  WedgedDaemon wedged;
+  wedged.Start(area.Path("wedged.sock"));
+  for (char c = 'A'; c <= 'D'; ++c) Upload(std::string(3, c) + ".ZIP", {{"SMALL.TXT", "small"}});
+  env["MORVEL_CLAMD"] = wedged.path;
+  env["MORVEL_SCAN_LIMIT"] = "1";
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 12) << r.output;
+  std::string log = Log();
+  for (auto name : {"AAA.ZIP", "BBB.ZIP", "CCC.ZIP"})
+    EXPECT_NE(log.find(std::string(name) + ": SMALL.TXT: the scanner gave no answer in 1 s\r\n"), std::string::npos)
+        << name << log;
+  EXPECT_NE(log.find("The run stopped before DDD.ZIP."), std::string::npos) << log;
+  EXPECT_FALSE(area.Exists("files/DDD.LZH"));
 }
 
 // Killed (kill -9) or interrupted (Ctrl-C) while its daemon runs, Morvel takes it along.
@@ -203,9 +388,10 @@ TEST_F(ClamdRunTest, OffScansWithClamscan) {
   Upload("AAA.ZIP", e2e::SampleTree(false, 1));
   Upload("BBB.ZIP", e2e::SampleTree(false, 2));
   e2e::Result r = Morvel();
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_NE(Log().find("Could not scan AAA.ZIP\r\n"), std::string::npos) << "no clamscan on PATH\n" << Log();
-  EXPECT_NE(Log().find("Could not scan BBB.ZIP\r\n"), std::string::npos);
+  EXPECT_EQ(r.exitCode, 12) << r.output;
+  EXPECT_NE(r.output.find("the virus scanner cannot scan: clamscan is not installed"), std::string::npos)
+      << "no clamscan on PATH\n" << r.output;
+  EXPECT_FALSE(area.Exists("files/AAA.LZH"));
   EXPECT_TRUE(fs::is_empty(area.Path("tmp")));
 
   env.erase("PATH");

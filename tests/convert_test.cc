@@ -61,16 +61,28 @@ TEST_F(ConvertTest, WalkConvertsEveryKindIntoLzh) {
   EXPECT_FALSE(area.Exists("files/TEMPMVX"));
   EXPECT_NE(r.output.find("Treating UPZ.ZIP      "), std::string::npos);
   EXPECT_NE(r.output.find("No Virus Found\n"), std::string::npos);
-  // The archives made by the walk are of the target kind: a second run leaves them, and
-  // finds each original converted already: nothing is unpacked or packed again.
+  // The archives made by the walk are of the target kind: a second run scans them and
+  // leaves them as they are, and finds each original converted already: nothing is
+  // packed again. Told not to scan what it does not repack, it unpacks nothing at all.
+  std::map<std::string, std::string> lzhs;
+  for (auto& [name, tree] : made) lzhs[name] = area.Read("files/" + name.substr(0, name.size() - 3) + "LZH");
   r = Morvel();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
   std::string log = Log();
   EXPECT_EQ(log.rfind("  6 files processed."), log.find("  6 files processed."));
   EXPECT_NE(log.find("\r\nUPZ.ZIP already converted into UPZ.LZH\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("UPQ.SQZ already converted into UPQ.LZH"), std::string::npos) << log;
-  EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
+  size_t scans = 0;
+  for (size_t at = r.output.find("No Virus Found\n"); at != std::string::npos; at = r.output.find("No Virus Found\n", at + 1))
+    ++scans;
+  EXPECT_EQ(scans, 6u) << r.output;
+  for (auto& [name, bytes] : lzhs) EXPECT_EQ(area.Read("files/" + name.substr(0, name.size() - 3) + "LZH"), bytes);
   EXPECT_EQ(log.find("UPZ.LZH      "), std::string::npos);
+  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+  env["MORVEL_SCAN_ALL"] = "0";
+  r = Morvel();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
 }
 
 TEST_F(ConvertTest, SingleArchiveIntoEveryTarget) {
@@ -110,6 +122,7 @@ TEST_F(ConvertTest, AnotherSqzUnderTheNewNameIsNotAddedTo) {
   e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false, 1));
   e2e::MakeArchive('Q', area.Path("files/DATA.SQZ"), e2e::SampleTree(false, 2));
   std::string other = area.Read("files/DATA.SQZ");
+  env["MORVEL_SCAN_ALL"] = "0";  // the SQZ as found is not unpacked either
   e2e::Result r = Morvel({"Q"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(area.Read("files/DATA.SQZ"), other);
@@ -143,9 +156,18 @@ TEST_F(ConvertTest, OldStoredLzhIsPackedAgain) {
   EXPECT_EQ(made.substr(2, 5), "-lh5-");
   EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/OLD.LZH")) == tree);
   EXPECT_NE(Log().find("OLD.LZH        gained "), std::string::npos) << Log();
-  // Now of method level 5, the archive is left alone by the next walk.
+  // Now of method level 5, the archive is only scanned by the next walk, or with the
+  // configuration key R left alone.
   r = Morvel();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("No Virus Found"), std::string::npos) << r.output;
+  EXPECT_EQ(area.Read("files/OLD.LZH"), made);
+  area.Write("MORVEL.MVX", "R\r\n");
+  fs::create_symlink(e2e::Morvel(), area.Path("morvel"));
+  r = e2e::RunProgram({area.Path("morvel")}, area.Path("files"), env);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output.find("Unpacking..."), std::string::npos) << r.output;
+  EXPECT_EQ(area.Read("files/OLD.LZH"), made);
 }
 
 TEST_F(ConvertTest, DirectoriesThatTheTargetCannotHoldKeepTheArchiveAsFound) {
@@ -196,16 +218,36 @@ TEST_F(ConvertTest, VirusStopsTheRun) {
   EXPECT_EQ(area.Read("files/ALARM.MVX"), alarm);
 }
 
-TEST_F(ConvertTest, ScannerFailureIsLoggedAndTheArchiveConverted) {
+// clamscan (no daemon) with a database it cannot load: the run stops before it touches
+// anything, saying why in clamscan's words, for a walk and for a single archive.
+TEST_F(ConvertTest, ScannerThatCannotLoadItsDatabaseStopsTheRunAtStartUp) {
   e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
-  env["MORVEL_SCAN_DB"] = area.Path("scan/MISSING.NDB");
-  e2e::Result r = Morvel();
-  EXPECT_EQ(r.exitCode, 0);
-  std::string log = Log();
-  EXPECT_NE(log.find("Virus alarm: scan exit with code 2 : runtime error \r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Could not scan DATA.ZIP\r\n"), std::string::npos);
-  EXPECT_NE(r.output.find("Virus alarm: could not scan DATA.ZIP\n"), std::string::npos);
-  EXPECT_TRUE(area.Exists("files/DATA.LZH"));
+  area.Write("scan/BAD.NDB", "this is no signature\n");
+  env["MORVEL_CLAMD"] = "off";
+  struct Case {
+    std::string db, says;
+    std::vector<std::string> args;
+  } cases[] = {
+      {area.Path("scan/MISSING.NDB"), "No such file or directory", {}},
+      {area.Path("scan/BAD.NDB"), "clamscan could not load its database: ", {}},
+      {area.Path("scan/BAD.NDB"), "Malformed database", {"DATA.ZIP", "Z"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.db);
+    fs::remove(area.Path("files/MORVEL.log"));
+    env["MORVEL_SCAN_DB"] = c.db;
+    std::vector<std::string> argv{e2e::Morvel()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    e2e::Result r = e2e::RunProgram(argv, area.Path("files"), env, "", e2e::Streams::kApart);
+    EXPECT_EQ(r.exitCode, 12) << r.output;
+    std::string lead = "Morvel: the virus scanner cannot scan: ";
+    ASSERT_EQ(r.output.rfind(lead, 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("freshclam"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line";
+    EXPECT_NE(Log().find(r.output.substr(0, r.output.size() - 1) + "\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(area.List("files"), (std::vector<std::string>{"DATA.ZIP", "MORVEL.log"}));
+  }
 }
 
 TEST_F(ConvertTest, ScannerAnswerNeitherCleanNorVirusIsAFailure) {
@@ -221,7 +263,7 @@ TEST_F(ConvertTest, ScannerAnswerNeitherCleanNorVirusIsAFailure) {
     fs::remove(area.Path("files/MORVEL.log"));
     env["MORVEL_VERDICT"] = c.verdict;
     e2e::Result r = Morvel();
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 13) << r.output;  // converted, but not scanned
     std::string log = Log();
     EXPECT_NE(log.find("Virus alarm: scan exit with code " + c.code + " : runtime error \r\n"),
               std::string::npos)

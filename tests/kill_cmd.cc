@@ -11,6 +11,7 @@
 // "blocked" on the server of socket MORVEL_KILL_TMUX, then waits for a signal (the
 // operator's Ctrl-C) without doing its work. MORVEL_KILL_SIGNAL gives another signal
 // than SIGKILL (a number), MORVEL_KILL_PID another process to send it to than Morvel.
+// With MORVEL_KILL_ONLY set, only the calls whose tail holds that text are counted.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -37,6 +38,13 @@ void KillTarget() {
 int main(int argc, char** argv) {
   std::string counter = Env("MORVEL_KILL_COUNTER");
   std::string next = Env("MORVEL_KILL_NEXT");
+  std::string only = Env("MORVEL_KILL_ONLY");
+  std::string tail;
+  for (int i = 1; i < argc; ++i) tail += std::string(argv[i]) + " ";
+  if (!only.empty() && tail.find(only) == std::string::npos) {
+    dos::ReplaceProcess(next, argv);
+    return 127;
+  }
   long call = 0;
   {
     std::ifstream in(counter);

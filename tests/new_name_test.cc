@@ -82,7 +82,10 @@ std::vector<Case> Cases() {
 struct NewNameTest : testing::Test {
   Area area;
   std::map<std::string, std::string> env;
-  void SetUp() override { env = e2e::Install(area, "P " + e2e::DosPath(area.Path("files/FILES.BBS")) + "\r\n"); }
+  void SetUp() override {
+    env = e2e::Install(area, "P " + e2e::DosPath(area.Path("files/FILES.BBS")) + "\r\n");
+    env["MORVEL_SCAN_ALL"] = "0";  // what is under the new name is looked at, not scanned
+  }
 };
 
 TEST_F(NewNameTest, WhatIsThereUnderTheNewNameIsNeverLost) {

@@ -95,7 +95,8 @@ TEST_F(ScanDaemonTest, FailuresAreNeverClean) {
       // The daemon says why before it closes, but under load the close can come first
       // (a reset that loses its reply): the file is named as failed either way.
       {limited.address, "big", "BIG.BIN"},
-      {unloadable.address, "clean", "the ClamAV daemon failed to start or to load its database: Malformed database"},
+      {unloadable.address, "clean", "the ClamAV daemon could not load its database: "},
+      {unloadable.address, "clean", "Malformed database"},
       {"nonsense", "clean", "MORVEL_CLAMD names neither a socket path nor host:port: nonsense"},
   };
   for (auto& c : cases) {
@@ -169,6 +170,7 @@ TEST_F(ScanDaemonTest, AnyOtherAnswerOrADroppedConnectionFails) {
       {std::string("2: fd[7]: OK", 13), 2, 2},
       {std::string("1: fd[7]: PERHAPS", 18), 2, 1},  // an answer, if not OK: not asked again
       {std::string("1: fd[7]: OK"), 2, 2},           // no end to the reply before the close
+      {"", 2, 0},  // PING answered, then every connection refused
   };
   std::string path = area.Path("peer.sock");
   for (auto& c : cases) {
@@ -182,6 +184,23 @@ TEST_F(ScanDaemonTest, AnyOtherAnswerOrADroppedConnectionFails) {
     fs::remove(path);
     EXPECT_EQ(r.exitCode, c.verdict) << r.output;
   }
+}
+
+// clamscan scans with the run's limits and alerts: what it did not look at whole fails the
+// scan, with its reason, and is never clean; a virus beside it is still found.
+TEST_F(ScanDaemonTest, ClamscanSaysWhatItDidNotLookAt) {
+  std::string inner = e2e::NestedZip("EICAR.COM", e2e::Eicar(), 19);  // past --max-recursion=17
+  area.Write("nested/DEEP.ZIP", inner);
+  area.Write("nested/README.TXT", "clean");
+  std::map<std::string, std::string> env{{"MORVEL_CLAMD", "off"}, {"MORVEL_SCAN_DB", area.Path("db/EICAR.NDB")}};
+  e2e::Result r = Scan("nested", env);
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_NE(r.output.find("DEEP.ZIP: not scanned whole, past the scanner's limits "
+                          "(Heuristics.Limits.Exceeded.MaxRecursion)"),
+            std::string::npos)
+      << r.output;
+  area.Write("nested/EICAR.COM", e2e::Eicar());
+  EXPECT_EQ(Scan("nested", env).exitCode, 1);
 }
 
 // A daemon started a moment ago may still be loading: the scan waits for it.

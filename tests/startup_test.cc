@@ -16,6 +16,9 @@ std::string Box(const std::string& text) {
   return "\u2502" + inner + std::string(75 - inner.size(), ' ') + "\u2502\r\n";
 }
 
+// The scanner's database: without one a run stops before it treats anything.
+std::pair<std::string, std::string> Db() { return {"MORVEL_SCAN_DB", e2e::EicarDatabaseFile()}; }
+
 std::string Line75() {
   std::string line;
   for (int i = 0; i < 75; ++i) line += "\u2500";
@@ -79,7 +82,7 @@ TEST(Startup, IdleRunLogsAndCleansUp) {
   area.Write("README.TXT", "not an archive, long enough to be tested by every signature");
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c", "d", "e", "f"}}) {
     args.insert(args.begin(), e2e::Morvel());
-    e2e::Result r = RunProgram(args, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}});
+    e2e::Result r = RunProgram(args, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}, Db()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(area.Exists("TEMPMVX"));
     EXPECT_NE(r.output.find(" Thank you for using Morvel V.1.93  \n"), std::string::npos);
@@ -94,7 +97,7 @@ TEST(Startup, IdleRunLogsAndCleansUp) {
 
 TEST(Startup, ScreenOfARunWithoutConfiguration) {
   Area area;
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}});
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}, Db()});
   ASSERT_EQ(r.exitCode, 0);
   std::string dump = area.Read("screen.txt");
   std::vector<std::string> rows;
@@ -117,7 +120,7 @@ TEST(Startup, EnvironmentNamesTheScanner) {
   EXPECT_NE(r.output.find(" Virus Killer    : VSHIELD.EXE /A /NOMEM /NOPAUSE /FR /BELL\n"),
             std::string::npos)
       << r.output;
-  r = RunProgram({e2e::Morvel(), "z"}, area.path, {{"SCAN", "V"}});
+  r = RunProgram({e2e::Morvel(), "z"}, area.path, {{"SCAN", "V"}, Db()});
   EXPECT_NE(r.output.find(" Converting into : ZIP"), std::string::npos);
   EXPECT_NE(r.output.find(": SCAN.EXE  /A"), std::string::npos);
 }
@@ -129,7 +132,7 @@ TEST(Startup, LeftOverWorkDirectory) {
   for (const std::string leftOver : {"INFECTED.COM", "long name.txt"}) {
     area.Write("TEMPMVX/" + leftOver, "left by a virus alarm");
     std::string before = area.Exists("MORVEL.log") ? area.Read("MORVEL.log") : "";
-    e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
+    e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {Db()});
     EXPECT_EQ(r.exitCode, 11) << r.output;
     EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
     EXPECT_EQ(r.output.find("Treating"), std::string::npos) << leftOver;  // nothing treated
@@ -141,7 +144,7 @@ TEST(Startup, LeftOverWorkDirectory) {
 
   area.Write("TEMPMVX/INFECTED.COM", "left by a virus alarm");
   area.Write("TEMPMVX/.mvx-stage-1/PART.TXT", "an unpack stopped half way");
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}});
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {{"MORVEL_SCREEN_DUMP", area.Path("screen.txt")}, Db()});
   EXPECT_EQ(r.exitCode, 11) << r.output;
   EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
   EXPECT_EQ(r.output.find("Treating"), std::string::npos);  // nothing treated
@@ -163,7 +166,7 @@ TEST(Startup, LeftOverWorkDirectory) {
 
   std::filesystem::remove_all(area.Path("TEMPMVX"));
   std::filesystem::create_directories(area.Path("TEMPMVX"));
-  r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}});
+  r = RunProgram({e2e::Morvel(), "Q"}, area.path, {{"COMSPEC", "/bin/false"}, Db()});
   EXPECT_NE(r.output.find("Erreur de cr\u00e9ation du r\u00e9pertoire\n"), std::string::npos);
   EXPECT_NE(r.output.find("Treating DATA.ZIP"), std::string::npos);  // an empty one is used
 }
@@ -216,13 +219,13 @@ TEST(Startup, DirectoryTooDeepForDos) {
   Area area;
   std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
   std::filesystem::create_directories(area.Path(deep));
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.path}});
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", area.path}, Db()});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.output.find("MORVEL_DRIVE_"), std::string::npos) << r.output;
   EXPECT_TRUE(area.List(deep).empty());
   for (const std::string& mount : {std::string(), area.Path("AAAAAAAA")}) {
     std::filesystem::remove(area.Path(deep + "/MORVEL.log"));
-    r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", mount}});
+    r = RunProgram({e2e::Morvel()}, area.Path(deep), {{"MORVEL_DRIVE_F", mount}, Db()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(area.Exists(deep + "/MORVEL.log"));
   }
@@ -241,7 +244,7 @@ TEST(Startup, SixtyFourCharactersAfterTheDriveAtMost) {
   for (const Case& c : cases) {
     Area area;
     std::filesystem::create_directories(area.Path(c.dir));
-    e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(c.dir), {{"MORVEL_DRIVE_F", area.path}});
+    e2e::Result r = RunProgram({e2e::Morvel()}, area.Path(c.dir), {{"MORVEL_DRIVE_F", area.path}, Db()});
     EXPECT_EQ(r.exitCode, c.exitCode) << c.dir << "\n" << r.output;
     EXPECT_EQ(area.Exists(c.dir + "/MORVEL.log"), c.exitCode == 0) << c.dir;
   }
@@ -252,7 +255,7 @@ TEST(Startup, ReadOnlyArchiveCannotBeTested) {
   std::string zip = "PK\x03\x04" + std::string(60, 'z');
   area.Write("RO.ZIP", zip);
   e2e::MakeReadOnly(area.Path("RO.ZIP"));
-  e2e::Result r = RunProgram({e2e::Morvel()}, area.path);
+  e2e::Result r = RunProgram({e2e::Morvel()}, area.path, {Db()});
   EXPECT_EQ(r.exitCode, 0);
   std::string error = " Erreur d'acc\u00e8s au fichier RO.ZIP\n";
   size_t count = 0;

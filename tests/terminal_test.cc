@@ -118,7 +118,7 @@ TEST_F(TerminalTest, APasswordProtectedArchiveNeverWaitsOnTheTerminal) {
 TEST_F(TerminalTest, ATerminalSmallerThanTheScreenGetsTheTranscript) {
   fs::create_directories(area.Path("files"));
   area.Write("tmux.conf", "set -s exit-empty off\n");  // one server for every case
-  env = {{"TMUX", e2e::kUnset}, {"MORVEL_AFTER_TMUX", socket}};
+  env = {{"TMUX", e2e::kUnset}, {"MORVEL_AFTER_TMUX", socket}, {"MORVEL_SCAN_DB", e2e::EicarDatabaseFile()}};
   struct Case {
     int columns, rows;
     bool live;
