@@ -1,14 +1,31 @@
 #include "codecs/member.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 namespace codecs {
+
+namespace {
+
+// The bytes of an open file from where it stands to its end, 64 KiB at a time.
+bool ReadFileInPieces(int fd, const std::function<void(const uint8_t*, size_t)>& piece) {
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    piece(buffer.data(), static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
 
 uint32_t DosStamp(int year, int month, int day, int hour, int minute, int second) {
   const uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
@@ -29,18 +46,26 @@ std::tm DosFields(uint32_t dos) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Read into a string of the file's size, so that a large file is held once, not in a
+  // growing buffer and a copy of it.
+  std::string bytes;
+  struct stat st {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  const bool read = ReadFileInPieces(fd, [&](const uint8_t* piece, size_t size) {
+    bytes.append(reinterpret_cast<const char*>(piece), size);
+  });
+  ::close(fd);
+  if (!read) {
     *error = "cannot read " + path;
     return false;
   }
-  *data = std::move(buffer).str();
+  *data = std::move(bytes);
   return true;
 }
 
@@ -51,20 +76,10 @@ bool ReadFileInPieces(const std::string& path, const std::function<void(const ui
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<uint8_t> buffer(size_t{1} << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = "cannot read " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    piece(buffer.data(), static_cast<size_t>(n));
-  }
+  const bool read = ReadFileInPieces(fd, piece);
+  if (!read) *error = "cannot read " + path + ": " + std::strerror(errno);
   ::close(fd);
-  return true;
+  return read;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& data, std::string* error) {

@@ -1,7 +1,7 @@
 #include "dosbin/read_back.h"
 
 #include <map>
-#include <sstream>
+#include <fstream>
 #include <utility>
 
 #include "codecs/arc/arc_directory.h"
@@ -57,8 +57,9 @@ bool ReadZoo(const std::string& bytes, std::vector<Found>* found, std::string* e
   return true;
 }
 
-bool ReadArc(const std::string& bytes, std::vector<Found>* found, std::string* error) {
-  std::istringstream in(bytes);
+// The headers are read from the file itself, not from a stream holding a copy of its bytes.
+bool ReadArc(const std::string& path, const std::string& bytes, std::vector<Found>* found, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
   std::vector<codecs::ArcEntry> entries;
   std::streamoff end = 0;
   if (!codecs::ReadArcHeaders(in, &entries, &end, error)) return false;
@@ -82,11 +83,12 @@ bool ReadSqz(const std::string& bytes, std::vector<Found>* found, std::string* e
   return true;
 }
 
-bool ReadFiles(ArchiveFormat format, const std::string& bytes, std::vector<Found>* found, std::string* error) {
+bool ReadFiles(ArchiveFormat format, const std::string& path, const std::string& bytes, std::vector<Found>* found,
+               std::string* error) {
   switch (format) {
     case ArchiveFormat::kLzh: return ReadLzh(bytes, found, error);
     case ArchiveFormat::kZoo: return ReadZoo(bytes, found, error);
-    case ArchiveFormat::kArc: return ReadArc(bytes, found, error);
+    case ArchiveFormat::kArc: return ReadArc(path, bytes, found, error);
     case ArchiveFormat::kSqz: return ReadSqz(bytes, found, error);
   }
   return false;
@@ -99,7 +101,7 @@ bool ReadBackArchive(ArchiveFormat format, const std::string& path, const std::v
   std::string bytes;
   std::vector<Found> found;
   if (!codecs::ReadWholeFile(path, &bytes, error)) return false;
-  if (!ReadFiles(format, bytes, &found, error)) {
+  if (!ReadFiles(format, path, bytes, &found, error)) {
     *error = "it does not read back: " + *error;
     return false;
   }

@@ -7,6 +7,7 @@
 #include "codecs/arc/arc_name.h"
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
+#include "codecs/string_output.h"
 #include "platform/host_file.h"
 
 namespace codecs {
@@ -17,28 +18,6 @@ constexpr size_t kHeaderSize = 29;
 constexpr size_t kSizeField = 15;  // offsets in the header of the fields known after the data
 constexpr size_t kCrcField = 23;
 constexpr size_t kDrainAt = size_t{1} << 16;
-
-// An archive held in memory, with the calls of PendingHostFile that the writer makes.
-class StringOutput {
- public:
-  explicit StringOutput(std::string* bytes) : bytes_(bytes) {}
-  bool Write(const void* data, size_t size, std::string*) {
-    bytes_->append(static_cast<const char*>(data), size);
-    return true;
-  }
-  bool Patch(uint64_t offset, const void* data, size_t size, std::string*) {
-    bytes_->replace(offset, size, static_cast<const char*>(data), size);
-    return true;
-  }
-  bool Rewind(uint64_t size, std::string*) {
-    bytes_->resize(size);
-    return true;
-  }
-  uint64_t Size() const { return bytes_->size(); }
-
- private:
-  std::string* bytes_;
-};
 
 struct Pass {
   uint64_t size = 0;

@@ -1,6 +1,7 @@
 #include "codecs/lzh/decode_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace codecs {
 
@@ -36,10 +37,14 @@ bool DecodeOutput::Copy(size_t distance, size_t length, std::string* error) {
     *error = "decoded data runs past the original size";
     return false;
   }
-  size_t from = buf_.size() - distance;
-  for (size_t i = 0; i < length; ++i) {
-    const uint8_t byte = buf_[from++];
-    buf_.push_back(byte);
+  const size_t at = buf_.size();
+  buf_.resize(at + length);
+  uint8_t* to = buf_.data() + at;
+  const uint8_t* from = to - distance;
+  if (distance >= length) {
+    std::memcpy(to, from, length);
+  } else {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];  // the copy repeats what it writes
   }
   return true;
 }

@@ -22,7 +22,24 @@ bool PrefixCode::Build(const uint8_t* lengths, int n) {
       if (lengths[i] == len) symbols_.push_back(static_cast<uint16_t>(i));
     }
   }
+  BuildFast();
   return true;
+}
+
+void PrefixCode::BuildFast() {
+  fast_.assign(size_t{1} << kFastBits, 0);
+  uint32_t first = 0;
+  size_t index = 0;
+  for (int len = 1; len <= kFastBits; ++len) {
+    for (uint32_t k = 0; k < count_[len]; ++k) {
+      const uint32_t code = first + k;
+      const uint16_t entry = static_cast<uint16_t>(symbols_[index + k] << 5 | len);
+      const uint32_t from = code << (kFastBits - len), to = (code + 1) << (kFastBits - len);
+      for (uint32_t at = from; at < to; ++at) fast_[at] = entry;
+    }
+    index += count_[len];
+    first = (first + count_[len]) << 1;
+  }
 }
 
 PrefixCode PrefixCode::FromRuns(std::initializer_list<std::pair<int, int>> runs) {
@@ -41,6 +58,10 @@ void PrefixCode::BuildSingle(int symbol) {
 int PrefixCode::Decode(MsbBitReader& in) const {
   if (single_ >= 0) return single_;
   const uint32_t bits = in.Peek(kMaxBits);
+  if (const uint16_t entry = fast_.empty() ? 0 : fast_[bits >> (kMaxBits - kFastBits)]; entry != 0) {
+    in.Skip(entry & 31);
+    return entry >> 5;
+  }
   uint32_t first = 0;  // first code of the current length
   uint32_t index = 0;  // position of that code's symbol in symbols_
   for (int len = 1; len <= kMaxBits; ++len) {

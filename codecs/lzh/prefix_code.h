@@ -1,6 +1,7 @@
 // A canonical prefix code rebuilt from its code lengths, as the static-Huffman
 // LHA methods store their tables (shorter codes first, codes of one length in
-// symbol order, the first code all zeros), and read back bit by bit.
+// symbol order, the first code all zeros), and read back: a short code by one
+// look-up, a longer one length by length.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -28,9 +29,15 @@ class PrefixCode {
   int Decode(MsbBitReader& in) const;
 
  private:
+  // The codes of up to kFastBits bits are also found by one look at the next kFastBits:
+  // symbol << 5 | length, or 0 for a longer code (or none).
+  static constexpr int kFastBits = 10;
+  void BuildFast();
+
   int single_ = -1;
   uint16_t count_[kMaxBits + 1] = {};
   std::vector<uint16_t> symbols_;  // ordered by length, then symbol
+  std::vector<uint16_t> fast_;
 };
 
 }  // namespace codecs

@@ -5,6 +5,7 @@
 
 #include "codecs/crc.h"
 #include "codecs/sqz/sqz_format.h"
+#include "codecs/string_output.h"
 #include "platform/confined_dir.h"
 #include "platform/host_file.h"
 
@@ -29,9 +30,10 @@ std::string Normalized(const std::string& name) {
   return out;
 }
 
-}  // namespace
-
-bool BuildSqzArchive(const std::vector<Member>& members, std::string* archive, std::string* error) {
+// Each member's header goes first with its size and CRC left open, then the file's bytes
+// as they are read; the header is written again once they are known.
+template <typename Output>
+bool WriteArchive(const std::vector<Member>& members, Output& out, std::string* error) {
   auto fail = [&](const Member& m, const std::string& why) {
     *error = "member \"" + m.name + "\": " + why;
     return false;
@@ -39,7 +41,8 @@ bool BuildSqzArchive(const std::vector<Member>& members, std::string* archive, s
   std::set<std::string> files;
   for (const Member& m : members)
     if (!m.isDirectory) files.insert(Folded(Normalized(m.name)));
-  std::string out = SqzArchiveHeader();
+  const std::string archiveHeader = SqzArchiveHeader();
+  if (!out.Write(archiveHeader.data(), archiveHeader.size(), error)) return false;
   std::set<std::string> names;
   for (const Member& m : members) {
     std::string name = Normalized(m.name);
@@ -53,29 +56,51 @@ bool BuildSqzArchive(const std::vector<Member>& members, std::string* archive, s
     }
     if (name.size() > kMaxName) return fail(m, "name longer than the 237 bytes an SQZ header holds");
     if (!names.insert(Folded(name)).second) return fail(m, "another member has the same name");
-    std::string data, readError;
-    if (!ReadWholeFile(m.hostPath, &data, &readError)) return fail(m, readError);
-    if (data.size() > UINT32_MAX) return fail(m, "larger than the 4 GiB an SQZ member can hold");
     SqzEntry entry;
     entry.member = m;
     entry.method = kSqzStored;
-    entry.compressedSize = entry.originalSize = static_cast<uint32_t>(data.size());
-    entry.crc32 = Crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     std::string dosName = name;
     for (char& c : dosName)
       if (c == '/') c = '\\';
-    out += SqzFileHeader(entry, dosName);
-    out += data;
+    std::string header = SqzFileHeader(entry, dosName);
+    const uint64_t headerAt = out.Size();
+    if (!out.Write(header.data(), header.size(), error)) return false;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    bool written = true;
+    std::string readError;
+    if (!ReadFileInPieces(
+            m.hostPath,
+            [&](const uint8_t* bytes, size_t n) {
+              size += n;
+              crc = Crc32(bytes, n, crc);
+              written = written && out.Write(bytes, n, error);
+            },
+            &readError))
+      return fail(m, readError);
+    if (!written) return false;
+    if (size > UINT32_MAX) return fail(m, "larger than the 4 GiB an SQZ member can hold");
+    entry.compressedSize = entry.originalSize = static_cast<uint32_t>(size);
+    entry.crc32 = crc;
+    header = SqzFileHeader(entry, dosName);
+    if (!out.Patch(headerAt, header.data(), header.size(), error)) return false;
   }
-  out += '\0';
-  *archive = std::move(out);
+  return out.Write("", 1, error);
+}
+
+}  // namespace
+
+bool BuildSqzArchive(const std::vector<Member>& members, std::string* archive, std::string* error) {
+  std::string bytes;
+  StringOutput out(&bytes);
+  if (!WriteArchive(members, out, error)) return false;
+  *archive = std::move(bytes);
   return true;
 }
 
 bool WriteSqzArchive(const std::string& path, const std::vector<Member>& members, std::string* error) {
-  std::string archive;
-  if (!BuildSqzArchive(members, &archive, error)) return false;
-  return dos::WriteHostFileWhole(path, archive, error);
+  dos::PendingHostFile out;
+  return out.Open(path, error) && WriteArchive(members, out, error) && out.Commit(error);
 }
 
 }  // namespace codecs
