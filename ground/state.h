@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ground/kinds.h"
 #include "ground/text.h"
 #include "platform/dos_time.h"
 
@@ -16,6 +17,7 @@ constexpr int kListCapacity = 500;
 constexpr size_t kListEntryLength = 76;
 constexpr size_t kHeaderFileLength = 70;
 constexpr double kFreeSpaceFactor = 2.5;
+constexpr int kMaxJobs = 32;
 
 struct Settings {
   Text<255> MainDir, HomeDir;
@@ -24,6 +26,7 @@ struct Settings {
   Text<12> CurrentArchive;
   char CurrentKind = 'Z';
   char TargetKind = 'L';
+  char ConfiguredKind = 0;  // the configuration's T line: a kind letter, or 0 when it names none
   Text<75> ComSpec, ScanCommand, ScanParams;
 
   bool SoundOn = false;
@@ -62,6 +65,8 @@ struct Settings {
       VirusActionLabel, PatchingLabel, AddingLabel, InTempLabel, NotConvertingLabel, KillingLabel;
 
   int32_t TotalFiles = 0;  // files of the area, shown with the progress; any number
+  // Archives unpacked and scanned at a time (MORVEL_JOBS, key J): 1 treats each in turn.
+  int Jobs = 1;
   int16_t LzhMethod = 0;
   dos::DateTime StartDate, StartTime;
   int PanelEndRow = 0;
@@ -81,6 +86,11 @@ struct TableEntry {
   int32_t NewSize = 0;
   // Set once the new archive stands in the area: only such an entry is a gain or a loss.
   bool Placed = false;
+  // A line the log gives after the entry's gain or loss ("... was damaged, ..."), or "".
+  std::string Note;
+  // The archive as found, before it was unpacked (a dos::FileIdentity): only that file is
+  // replaced by its repack.
+  std::string FoundAs;
 };
 
 // Grows with the area: one run treats any number of archives.
@@ -144,9 +154,6 @@ ArchiveRecord* RecordInHand();
 // file is read.
 void DefaultTexts();
 
-// The three-letter extension and the shown name of a kind letter ("" for others).
-std::string KindExtension(char kind);
-bool IsKindLetter(char kind);
 // The version as a real number four characters wide with two decimals: "1.93".
 std::string ProgramVersionText();
 

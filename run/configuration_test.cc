@@ -12,13 +12,12 @@ TEST(Configuration, KeysAndValues) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("HERE.TXT", "x");
   ResetProgramState();
-  S.TargetKind = 'L';
   S.ScanParams = "/ALL";
   for (const char* line : {"t zip", "T 9", "T X", "m", "P", "S  SCANNER /X  ", "A HERE.TXT",
                            "A MISSING.TXT", "", "A", "; comment", " A HERE.TXT", "0 zero",
                            "G nothing", "H MISSING.TXT", "1Target:"})
     ApplyConfigurationLine(line);
-  EXPECT_EQ(S.TargetKind, 'Z');
+  EXPECT_EQ(S.ConfiguredKind, 'Z');
   EXPECT_TRUE(S.SoundOn);
   EXPECT_TRUE(S.PatchOn);
   EXPECT_EQ(S.FileListPath, "Files.BBS");
@@ -35,6 +34,19 @@ TEST(Configuration, KeysAndValues) {
 
 // The label and status-text keys, and L, read from the file as the program reads it: each
 // value lands in its own setting only.
+// Key J and MORVEL_JOBS: a whole number from 1 to 32, blanks around it; anything else is none.
+TEST(Configuration, ArchivesAtATime) {
+  const struct {
+    const char* text;
+    int jobs;
+  } cases[] = {{"4", 4}, {" 8 ", 8}, {"1", 1}, {"32", 32}, {"33", 0}, {"0", 0},
+               {"", 0},  {"-2", 0},  {"4x", 0}, {"0x10", 0}, {"100", 0}, {"2 3", 0}};
+  for (auto& c : cases) EXPECT_EQ(JobsValue(c.text), c.jobs) << "'" << c.text << "'";
+  ResetProgramState();
+  for (const char* line : {"J 6", "J many"}) ApplyConfigurationLine(line);
+  EXPECT_EQ(S.Jobs, 6);
+}
+
 TEST(Configuration, LabelAndTextKeysFromTheFile) {
   struct Case {
     const char* line;
@@ -94,7 +106,7 @@ TEST(Configuration, WidthsAndCapacity) {
   EXPECT_EQ(Lists.SkipPatternList.Count(), 500);
   EXPECT_EQ(Lists.SkipPatternList[500], "*.499");
   EXPECT_EQ(S.NoVirusText, std::string(80, 'v'));
-  EXPECT_NE(S.TargetKind, 'A');  // after the Ctrl-Z nothing is read
+  EXPECT_NE(S.ConfiguredKind, 'A');  // after the Ctrl-Z nothing is read
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/host_file.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
@@ -68,7 +70,16 @@ bool ConvertedEarlier() {
 }  // namespace
 
 bool NewNameFree() {
+  Table.Entries[Table.EntryCount].FoundAs = dos::FileIdentity(dos::ResolveHost(S.ArchiveDir + S.CurrentArchive));
   std::string oldName = InHand().OldName, newName = InHand().NewName, error;
+  if (int volume = VolumeOfASet(S.CurrentKind, S.ArchiveDir + S.CurrentArchive); volume != 0) {
+    // A member that goes on in another volume would be packed cut short.
+    std::string text = oldName + " is " + (volume > 0 ? "volume " + std::to_string(volume) + " of a set" : "a volume of a set") +
+                       ": kept as found";
+    NoteLog(text);
+    StatusLine(text);
+    return Withdrawn(true);
+  }
   if (OwnName()) {
     std::vector<ListedMember> members;
     bool whole = ListArchiveFile(S.CurrentKind, S.ArchiveDir + S.CurrentArchive, &members, &error);
