@@ -33,7 +33,10 @@ void AddFiles(const std::vector<Entry>& entries, Members* out) {
 
 bool ListZip(const std::string& d, Members* out, std::string* error) {
   std::vector<ZipEntry> entries;
-  if (!ReadZipDirectory(d, &entries, error)) return false;
+  int64_t shift = 0;
+  std::string unread;
+  if (!ReadZipDirectory(d, &entries, error) && !ReadZipFromLocalHeaders(d, &entries, &shift, &unread))
+    return false;
   AddFiles(entries, out);
   return true;
 }

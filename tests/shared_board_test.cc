@@ -273,3 +273,30 @@ TEST_F(SharedBoardTest, AnArchiveThatChangesWhileItIsConvertedIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A work directory that cannot be emptied (a file in it made immutable, which stops even
+// root; so the test needs root): the log says why, the archive in hand is kept as found,
+// no further archive is treated (its files would mix with what is left), and the run
+// ends normally.
+TEST_F(SharedBoardTest, AWorkDirectoryThatCannotBeEmptiedIsReported) {
+  if (!dos::IsSuperUser()) GTEST_SKIP() << "an immutable file needs root";
+  std::string good = (e2e::MakeArchive('Z', area.Path("GOOD.ZIP"), e2e::SampleTree(false)), area.Read("GOOD.ZIP"));
+  area.Write("files/BROKEN.ZIP", good.substr(0, good.size() / 2));
+  area.Write("files/NEXT.ZIP", good);
+  std::string stuck = area.Path("files/TEMPMVX/STUCK.TXT");
+  Meddle("pkunzip", "write|" + stuck + "|stuck;run|/usr/bin/chattr|+i|" + stuck, true);
+  e2e::Result r = Morvel();
+  e2e::MustRun({"/usr/bin/chattr", "-i", stuck}, "");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(Log().find("TEMPMVX could not be emptied after BROKEN.ZIP (cannot remove " + stuck +
+                       ": Operation not permitted), kept as found; no further archive is treated"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(area.Read("files/BROKEN.ZIP"), good.substr(0, good.size() / 2));
+  EXPECT_EQ(area.Read("files/NEXT.ZIP"), good);
+  EXPECT_FALSE(area.Exists("files/NEXT.LZH"));
+}
+
+}  // namespace
