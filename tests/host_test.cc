@@ -239,9 +239,28 @@ TEST_F(HostTest, TheSummaryOfARunStoppedByAVirus) {
   EXPECT_EQ(s["counts"]["viruses"], 1);
   EXPECT_EQ(s["counts"]["converted"], 0);
   EXPECT_EQ(s["counts"]["kept_why"], nlohmann::json({{"virus", 1}}));
-  EXPECT_EQ(s["viruses"], nlohmann::json::parse(R"([{"archive": "VIRUS.ZIP", "name": null}])"));
+  EXPECT_EQ(s["viruses"], nlohmann::json::parse(
+                              R"([{"archive": "VIRUS.ZIP", "member": "EICAR.COM", "name": "Morvel-Test-Eicar.UNOFFICIAL"}])"));
   EXPECT_EQ(s["archives"][0]["virus"], true);
   EXPECT_NE(r.errors.find("Virus Alarm: scan exit with errorlevel 1 \n"), std::string::npos) << r.errors;
+}
+
+// A scan that gives no verdict: the archive is converted unscanned, and the summary counts
+// it as the log does.
+TEST_F(HostTest, TheSummaryCountsTheArchivesNotScanned) {
+  fs::create_symlink(e2e::BuildDir() + "/verdict", area.Path("bin/VERDICT.COM"));
+  env["scan"] = Dos("bin/VERDICT.COM");
+  env["MORVEL_VERDICT"] = "3";
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
+  e2e::Result r = Morvel({"--summary=" + area.Path("summary.json")});
+  ASSERT_EQ(r.exitCode, 13) << r.output;
+  nlohmann::json s = nlohmann::json::parse(area.Read("summary.json"));
+  EXPECT_EQ(s["exit_code"], 13);
+  EXPECT_EQ(s["counts"]["not_scanned"], 1);
+  EXPECT_NE(Log().find("1 archive was not scanned"), std::string::npos) << Log();
+  EXPECT_EQ(s["counts"]["converted"], 1);
+  EXPECT_EQ(s["archives"][0]["scanned"], false);
+  EXPECT_EQ(s["archives"][0]["problem"], "Virus alarm: scan exit with code 3 : runtime error ");
 }
 
 // Header and add files that the user running Morvel may only read are used.
