@@ -98,7 +98,12 @@ int CopyInto(const std::vector<Source>& sources, const std::string& target, bool
   for (size_t i = 0; i < sources.size() && !error; ++i) error = ReadSource(sources[i], io, sink);
   if (error) return error;
   if (keepTime) out.SetModificationTime(dos::HostFromPacked(sources[0].time));
-  if (!out.Commit(&ignored)) return dos::ErrorFromErrno(out.ErrorNumber());
+  // The copy that places Morvel's new archive gives it its name as Morvel told it to.
+  dos::Placement placement;
+  bool aside = false;
+  if (dos::PlacementFor(targetHost, &placement) ? !out.CommitPlaced(placement, &aside, &ignored)
+                                                : !out.Commit(&ignored))
+    return dos::ErrorFromErrno(out.ErrorNumber());
   return error;
 }
 

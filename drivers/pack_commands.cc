@@ -1,6 +1,7 @@
 #include "drivers/pack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/kind_rows.h"
 #include "drivers/own_files.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -33,23 +34,11 @@ void PackByBatch(const std::string& command, bool mute) {
   EraseOwnFile("arc.bat");
 }
 
-}  // namespace
-
-std::string PackerName(const std::string& name, char kind) {
-  std::string ext = KindExtension(kind);
-  if (name.size() < 3) return name + "." + ext;
-  return name.substr(0, name.size() - 3) + ext;
-}
-
-void SetTargetExtension(char kind) { S.CurrentArchive = PackerName(S.CurrentArchive, kind); }
-
 void PackArc() {
-  SetTargetExtension('A');
   RunOrAbort("/c PKpak -m " + NewArchive() + " " + AllFiles() + "   >nul");
 }
 
 void PackArj() {
-  SetTargetExtension('J');
   if (S.HeaderFound)
     RunOrAbort("/c ARJ m -e -i -y -jm -C " + NewArchive() + " " + AllFiles() + " -z" +
                S.HeaderFile + "  > nul");
@@ -58,7 +47,6 @@ void PackArj() {
 }
 
 void PackPak() {
-  SetTargetExtension('K');
   RunOrAbort("/c PAK M /WA /P " + NewArchive() + " " + AllFiles() + "   >nul");
   if (!S.HeaderFound) return;
   dos::DosFile banner;
@@ -71,13 +59,11 @@ void PackPak() {
 }
 
 void PackLzh() {
-  SetTargetExtension('L');
   PackByBatch("lha /n m " + NewArchive() + " " + AllFiles() + "  > nul", false);
 }
 
 void PackZoo() {
   EnterWorkDir();
-  SetTargetExtension('O');
   std::string tail =
       S.HeaderFound
           ? "/C zoo aMPP:qqqhC " + NewArchive() + " " + AllFiles() + " <" + S.HeaderFile + " > nul"
@@ -106,7 +92,6 @@ bool AddsToAnother(const std::string& made) {
 // emptied after it ran; the new archive is then moved to where every packer leaves its
 // archive, and the directory being treated is made current again.
 void PackSqz() {
-  SetTargetExtension('Q');
   std::string runDir = dos::CurrentDir();
   std::string made = (runDir.back() == '\\' ? runDir : runDir + "\\") + S.CurrentArchive;
   if (AddsToAnother(made)) {
@@ -129,29 +114,37 @@ void PackSqz() {
 }
 
 void PackZip() {
-  SetTargetExtension('Z');
   CommandResult r = RunCommand("/c PKzip -m " + NewArchive() + " " + AllFiles() + "   >nul");
   if (S.HeaderFound)
     r = RunCommand("/c Pkzip -z " + NewArchive() + " <" + S.HeaderFile + " >nul");
   if (r.StartError) DriverAbort("traitement de ", r.StartError);
 }
 
-void PackArchive(char kind) {
+// The pack driver of each kind: what is left in the work directory into the archive
+// named S.CurrentArchive there.
+constexpr KindDriver kPackRows[] = {{'Z', PackZip}, {'Q', PackSqz}, {'A', PackArc}, {'L', PackLzh},
+                                    {'J', PackArj}, {'O', PackZoo}, {'K', PackPak}};
+
+}  // namespace
+
+std::string PackerName(const std::string& name, char kind) {
+  std::string ext = KindExtension(kind);
+  if (name.size() < 3) return name + "." + ext;
+  return name.substr(0, name.size() - 3) + ext;
+}
+
+std::string PackArchive(char kind) {
+  const KindDriver* row = DriverOf(kPackRows, kind);
+  if (!row) return "";
   // The kinds that attach the header: without it their archive would be made short of it.
-  if (!S.LongHeaderFile.empty() && std::string("ZJOK").find(kind) != std::string::npos)
+  if (!S.LongHeaderFile.empty() && FindKind(kind)->header != HeaderWay::kNone)
     RefuseForLength("header file of " + std::to_string(S.LongHeaderFile.size()) +
                         " characters, MORVEL.MVX allows " + std::to_string(kHeaderFileLength),
                     S.LongHeaderFile, kHeaderFileLength);
-  switch (kind) {
-    case 'Z': PackZip(); break;
-    case 'Q': PackSqz(); break;
-    case 'A': PackArc(); break;
-    case 'L': PackLzh(); break;
-    case 'J': PackArj(); break;
-    case 'O': PackZoo(); break;
-    case 'K': PackPak(); break;
-    default: break;
-  }
+  std::string made = PackerName(S.CurrentArchive, kind);
+  S.CurrentArchive = made;
+  row->run();
+  return made;
 }
 
 }  // namespace morvel

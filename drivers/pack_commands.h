@@ -10,16 +10,9 @@ namespace morvel {
 // the target's extension. A name shorter than three characters gets a dot and the
 // extension instead, since there are no three characters to replace.
 std::string PackerName(const std::string& name, char kind);
-void SetTargetExtension(char kind);
-
-void PackArc();
-void PackArj();
-void PackPak();
-void PackLzh();
-void PackZoo();
-void PackSqz();
-void PackZip();
-// The driver of a kind letter; any other letter runs none.
-void PackArchive(char kind);
+// Runs the driver of a kind letter on the archive in hand, which gets the name the packer
+// gives it (PackerName, also in S.CurrentArchive from then on), and answers that name;
+// any other letter runs none and answers "".
+std::string PackArchive(char kind);
 
 }  // namespace morvel

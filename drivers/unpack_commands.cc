@@ -1,6 +1,7 @@
 #include "drivers/unpack_commands.h"
 
 #include "drivers/command_runner.h"
+#include "drivers/kind_rows.h"
 #include "drivers/own_files.h"
 #include "drivers/work_dir.h"
 #include "ground/helpers.h"
@@ -34,8 +35,6 @@ void UnpackByBatch(const std::string& command, const std::string& tail, bool mut
   if (mute) RestoreConsoleOutput();
 }
 
-}  // namespace
-
 void UnpackZip() {
   S.ArchiveDir = AddBackslash(S.ArchiveDir);
   RunOrAbort("/c pkunzip -o " + S.ArchiveDir + S.CurrentArchive + " " + S.TempDir + " > nul ");
@@ -68,24 +67,17 @@ void UnpackSqz() {
   UnpackByBatch("sqz e " + S.ArchiveDir + S.CurrentArchive + " > nul", "/C arcmvx", true);
 }
 
+// The unpack driver of each kind: the archive in hand into the work directory.
+constexpr KindDriver kUnpackRows[] = {{'Z', UnpackZip}, {'Q', UnpackSqz}, {'A', UnpackArc}, {'L', UnpackLzh},
+                                      {'J', UnpackArj}, {'O', UnpackZoo}, {'K', UnpackPak}};
+
+}  // namespace
+
 uint16_t UnpackExitCode() { return lastExitCode; }
 
 void UnpackArchive(char kind) {
   lastExitCode = 0;
-  S.StepRefused = false;
-  switch (kind) {
-    case 'Z': UnpackZip(); break;
-    case 'Q': UnpackSqz(); break;
-    case 'A': UnpackArc(); break;
-    case 'L': UnpackLzh(); break;
-    case 'J': UnpackArj(); break;
-    case 'O': UnpackZoo(); break;
-    case 'K': UnpackPak(); break;
-    default: break;
-  }
-  // Members of mode 000 (a directory among them) would stop the scan, the repack and
-  // the clear that follow.
-  OpenUpWorkDir();
+  if (const KindDriver* row = DriverOf(kUnpackRows, kind)) row->run();
 }
 
 }  // namespace morvel

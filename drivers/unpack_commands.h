@@ -5,13 +5,6 @@
 
 namespace morvel {
 
-void UnpackZip();
-void UnpackArc();
-void UnpackPak();
-void UnpackArj();
-void UnpackZoo();
-void UnpackLzh();
-void UnpackSqz();
 // The driver of a kind letter; any other letter runs none.
 void UnpackArchive(char kind);
 // The exit code of the last unpack run (0 when none ran).

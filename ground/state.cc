@@ -76,21 +76,6 @@ void DefaultTexts() {
   S.HeaderLabel = "Header file     :";
 }
 
-std::string KindExtension(char kind) {
-  switch (kind) {
-    case 'Z': return "ZIP";
-    case 'Q': return "SQZ";
-    case 'A': return "ARC";
-    case 'K': return "PAK";
-    case 'L': return "LZH";
-    case 'J': return "ARJ";
-    case 'O': return "ZOO";
-    default: return "";
-  }
-}
-
-bool IsKindLetter(char kind) { return !KindExtension(kind).empty(); }
-
 }  // namespace morvel
 
 namespace morvel {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ground/kinds.h"
 #include "ground/text.h"
 #include "platform/dos_time.h"
 
@@ -24,6 +25,7 @@ struct Settings {
   Text<12> CurrentArchive;
   char CurrentKind = 'Z';
   char TargetKind = 'L';
+  char ConfiguredKind = 0;  // the configuration's T line: a kind letter, or 0 when it names none
   Text<75> ComSpec, ScanCommand, ScanParams;
 
   bool SoundOn = false;
@@ -81,6 +83,9 @@ struct TableEntry {
   int32_t NewSize = 0;
   // Set once the new archive stands in the area: only such an entry is a gain or a loss.
   bool Placed = false;
+  // The archive as found, before it was unpacked (a dos::FileIdentity): only that file is
+  // replaced by its repack.
+  std::string FoundAs;
 };
 
 // Grows with the area: one run treats any number of archives.
@@ -145,9 +150,6 @@ ArchiveRecord* RecordInHand();
 // file is read.
 void DefaultTexts();
 
-// The three-letter extension and the shown name of a kind letter ("" for others).
-std::string KindExtension(char kind);
-bool IsKindLetter(char kind);
 // The version as a real number four characters wide with two decimals: "1.93".
 std::string ProgramVersionText();
 

@@ -14,6 +14,7 @@
 #include "codecs/sqz/sqz_format.h"
 #include "codecs/zip/zip_directory.h"
 #include "codecs/zoo/zoo_reader.h"
+#include "ground/kinds.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
@@ -190,7 +191,8 @@ bool ListArchiveFile(char kind, const std::string& dosPath, Members* members, st
 
 uint32_t MemberCrc(char kind, const std::string& data) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-  bool crc32 = kind == 'Z' || kind == 'J' || kind == 'Q';
+  const ArchiveKind* row = FindKind(kind);
+  bool crc32 = row && row->check == MemberCheck::kCrc32;
   return crc32 ? codecs::Crc32(bytes, data.size()) : codecs::Crc16(bytes, data.size());
 }
 
@@ -199,7 +201,10 @@ bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, 
   return AddDirectory(kind, dos::ResolveHost(dosDir), "", members, error);
 }
 
-bool CrcsComparable(char a, char b) { return MemberCrc(a, "1") == MemberCrc(b, "1"); }
+bool CrcsComparable(char a, char b) {
+  const ArchiveKind *x = FindKind(a), *y = FindKind(b);
+  return (x ? x->check : MemberCheck::kCrc16) == (y ? y->check : MemberCheck::kCrc16);
+}
 
 bool SameMembers(const Members& a, const Members& b, bool withCrc) {
   return Sorted(a, withCrc) == Sorted(b, withCrc);

@@ -11,6 +11,8 @@
 #include <random>
 
 #include "platform/dir_listing.h"
+#include "platform/dos_host.h"
+#include "platform/dos_path.h"
 #include "platform/write_limit.h"
 
 namespace dos {
@@ -144,6 +146,25 @@ bool PendingHostFile::Rewind(uint64_t size, std::string* error) {
 }
 
 bool PendingHostFile::Commit(std::string* error) {
+  if (!Finish(error)) return false;
+  // rename replaces a link of that name, never what it points to; a directory stays.
+  if (::renameat(dirFd_, tempPath_.c_str(), dirFd_, finalPath_.c_str()) != 0)
+    return Fail("cannot rename a temporary file onto " + shownPath_, error);
+  ForgetDirectoryOf(HostPathOf(finalPath_));
+  tempPath_.clear();
+  return true;
+}
+
+bool PendingHostFile::CommitPlaced(const Placement& placement, bool* aside, std::string* error) {
+  *aside = false;
+  if (!Finish(error)) return false;
+  bool placed = Place(HostPathOf(tempPath_), placement, aside, error);
+  if (placed || *aside) tempPath_.clear();  // else the temporary file goes with this one
+  if (!placed) errno_ = EEXIST;
+  return placed;
+}
+
+bool PendingHostFile::Finish(std::string* error) {
   if (fd_ < 0) {
     *error = "commit of an output file that is not open";
     return false;
@@ -157,11 +178,6 @@ bool PendingHostFile::Commit(std::string* error) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail("cannot write " + shownPath_, error);
-  // rename replaces a link of that name, never what it points to; a directory stays.
-  if (::renameat(dirFd_, tempPath_.c_str(), dirFd_, finalPath_.c_str()) != 0)
-    return Fail("cannot rename a temporary file onto " + shownPath_, error);
-  ForgetDirectoryOf(HostPathOf(finalPath_));
-  tempPath_.clear();
   return true;
 }
 
@@ -200,6 +216,63 @@ std::string FileIdentity(const std::string& hostPath) {
   if (::lstat(hostPath.c_str(), &st) != 0) return "";
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+namespace {
+
+const char kPlaceVariable[] = "MORVEL_PLACE";
+
+// In the place of the file of identity `replaces`: checked right before the exchange, and
+// after it on what came out (swapped back when the file changed in between).
+bool Exchange(const std::string& made, const std::string& target, const std::string& replaces, std::string* error) {
+  std::string now = FileIdentity(target);
+  bool taken = false;
+  // Gone (the SQZ packer updates the archive in hand and moves it): nothing is replaced.
+  if (now.empty()) return RenameToNew(made, target, &taken, error);
+  if (now != replaces) return false;
+  if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    return RenameOnto(made, target, error);  // no exchange on this file system
+  }
+  if (FileIdentity(made) == replaces) {
+    ::unlink(made.c_str());
+    ForgetDirectoryOf(target);
+    return true;
+  }
+  ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+  ForgetDirectoryOf(target);
+  return false;
+}
+
+}  // namespace
+
+void SetPlacement(const Placement& placement) {
+  std::string value = placement.target.empty() ? "" : placement.target + '\n' + placement.replaces + '\n' + placement.aside;
+  SetEnv(kPlaceVariable, value);
+}
+
+bool PlacementFor(const std::string& target, Placement* placement) {
+  const char* value = std::getenv(kPlaceVariable);
+  if (!value || !*value) return false;
+  std::string text = value;
+  size_t first = text.find('\n'), second = text.find('\n', first + 1);
+  // The copy spells the name as its source does: the case may differ.
+  if (second == std::string::npos || UpperCase(text.substr(0, first)) != UpperCase(target)) return false;
+  *placement = {text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+  return true;
+}
+
+bool Place(const std::string& made, const Placement& placement, bool* aside, std::string* error) {
+  *aside = false;
+  bool taken = false;
+  if (placement.replaces.empty() ? RenameToNew(made, placement.target, &taken, error)
+                                 : Exchange(made, placement.target, placement.replaces, error))
+    return true;
+  if (!placement.replaces.empty() || taken) {
+    *error = placement.target + " changed while its new archive was made";
+    if (!placement.aside.empty() && RenameToNew(made, placement.aside, &taken, error)) *aside = true;
+  }
+  return false;
 }
 
 std::string MakeTempDirectory(const std::string& prefix) {

@@ -10,6 +10,13 @@
 
 namespace dos {
 
+// How a file Morvel places goes to its name, told through the environment to the copy that
+// places it: under `target` only while nothing is there (`replaces` empty), or in the
+// place of the file there only while it is still the one of identity `replaces`; when
+// not, under `aside` (while nothing is there), and the copy fails.
+struct Placement {
+  std::string target, replaces, aside;  // host paths, and a FileIdentity
+};
 // An output file in the making. The DOS copy command can write its target the same way:
 // Open(targetHost) in place of CreateTemporary, Write for every source, Commit in place
 // of RenameHost; ErrorNumber() gives the errno of a failure for dos::ErrorFromErrno.
@@ -37,10 +44,13 @@ class PendingHostFile {
   void SetModificationTime(time_t mtime) { mtime_ = mtime; }
   // Flushes, closes and renames the temporary file onto the final path.
   [[nodiscard]] bool Commit(std::string* error);
+  // The same, the final name given as the placement says (opened by path only).
+  [[nodiscard]] bool CommitPlaced(const Placement& placement, bool* aside, std::string* error);
   int ErrorNumber() const { return errno_; }
 
  private:
   bool Fail(const std::string& what, std::string* error);
+  bool Finish(std::string* error);  // everything but the rename
   bool Drain(std::string* error);
   void Discard();
 
@@ -69,6 +79,14 @@ std::string TempPathBeside(const std::string& path, const std::string& ext);
 // Renames `from` to `to` only while nothing is there (renameat2 RENAME_NOREPLACE, or a
 // link and an unlink on a file system without it); *taken tells that something was.
 [[nodiscard]] bool RenameToNew(const std::string& from, const std::string& to, bool* taken, std::string* error);
+// Morvel's side: the placement of the copy it starts next (an empty target: none).
+void SetPlacement(const Placement& placement);
+// The copy's side: the placement told for the host file `target`, if any.
+[[nodiscard]] bool PlacementFor(const std::string& target, Placement* placement);
+// Gives the file `made` its name as the placement says. False when it could not have it:
+// *aside then tells whether it went under placement.aside instead.
+[[nodiscard]] bool Place(const std::string& made, const Placement& placement, bool* aside, std::string* error);
+
 // Same device, inode, size and modification time as the file `identity` was taken of
 // ("" when nothing is there); a link is not followed.
 std::string FileIdentity(const std::string& hostPath);

@@ -28,4 +28,21 @@ TEST(HostProcess, StandardInputIsNullUnlessAFileIsNamed) {
   EXPECT_EQ(dos::RunHostProgram("/usr/bin/cmp", {"cmp", "-s", "-", "/etc/hostname"}, "/etc/hostname", true).status, 0);
 }
 
+// A captured run with a limit is ended at it, with everything it started (its session),
+// and says so; one that ends before its limit is not.
+TEST(HostProcess, ACapturedRunIsEndedAtItsLimit) {
+  dos::CapturedCommand command;
+  command.argv = {"timeout", "600", "sleep", "600"};  // a program with a child of its own
+  command.program = "/usr/bin/timeout";
+  command.limitSeconds = 1;
+  dos::CapturedRun run = dos::RunCaptured(command);
+  EXPECT_TRUE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 128 + 9);
+  command.argv = {"true"};
+  command.program = "/usr/bin/true";
+  run = dos::RunCaptured(command);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 }  // namespace

@@ -81,7 +81,7 @@ void ApplyConfigurationLine(const std::string& line) {
     case 'T': {
       Text<76> target = value;
       char kind = target.empty() ? ' ' : UpperCase(target.substr(0, 1))[0];
-      if (IsKindLetter(kind)) S.TargetKind = kind;
+      if (IsKindLetter(kind)) S.ConfiguredKind = kind;
       break;
     }
     case 'U': S.ScanningText = value; break;

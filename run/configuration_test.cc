@@ -12,13 +12,12 @@ TEST(Configuration, KeysAndValues) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   dir.Write("HERE.TXT", "x");
   ResetProgramState();
-  S.TargetKind = 'L';
   S.ScanParams = "/ALL";
   for (const char* line : {"t zip", "T 9", "T X", "m", "P", "S  SCANNER /X  ", "A HERE.TXT",
                            "A MISSING.TXT", "", "A", "; comment", " A HERE.TXT", "0 zero",
                            "G nothing", "H MISSING.TXT", "1Target:"})
     ApplyConfigurationLine(line);
-  EXPECT_EQ(S.TargetKind, 'Z');
+  EXPECT_EQ(S.ConfiguredKind, 'Z');
   EXPECT_TRUE(S.SoundOn);
   EXPECT_TRUE(S.PatchOn);
   EXPECT_EQ(S.FileListPath, "Files.BBS");
@@ -94,7 +93,7 @@ TEST(Configuration, WidthsAndCapacity) {
   EXPECT_EQ(Lists.SkipPatternList.Count(), 500);
   EXPECT_EQ(Lists.SkipPatternList[500], "*.499");
   EXPECT_EQ(S.NoVirusText, std::string(80, 'v'));
-  EXPECT_NE(S.TargetKind, 'A');  // after the Ctrl-Z nothing is read
+  EXPECT_NE(S.ConfiguredKind, 'A');  // after the Ctrl-Z nothing is read
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "drivers/pack_commands.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
-#include "ground/text.h"
+#include "identify/kind_orders.h"
 #include "identify/signatures.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
@@ -11,16 +11,13 @@
 #include "platform/dos_path.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
+#include "run/command_line.h"
 #include "run/walk.h"
 #include "scanning/new_name.h"
 
 namespace morvel {
 
 namespace {
-
-char FirstLetter(const std::string& text) { return text.empty() ? ' ' : UpperCase(text)[0]; }
-
-bool NamesKind(const std::string& param) { return param.size() == 1 && IsKindLetter(param[0]); }
 
 // The directory ("" for the current one) and the 8.3 name of the archive parameter 1 names.
 void SplitArchiveParam(const std::string& param, std::string* dir, std::string* name) {
@@ -32,52 +29,29 @@ void SplitArchiveParam(const std::string& param, std::string* dir, std::string* 
 void IdentifySingle() {
   std::string path = S.ArchiveDir + S.CurrentArchive;
   if (!CanBeTested(path)) ProblemLog("Erreur d'acc\x8As au fichier " + path);
-  if (IsSqzArchive(path)) S.CurrentKind = 'Q';
-  if (IsZipArchive(path)) S.CurrentKind = 'Z';
-  if (IsArjArchive(S.ArchiveDir, S.CurrentArchive)) S.CurrentKind = 'J';
-  if (IsArcArchive(path)) S.CurrentKind = 'A';
-  if (IsPakArchive(path)) S.CurrentKind = 'K';
-  if (IsZooArchive(path)) S.CurrentKind = 'O';
-  if (IsLzhArchive(path)) S.CurrentKind = 'L';
+  S.CurrentKind = IdentifyKind(kSingleOrder, {path, S.ArchiveDir, S.CurrentArchive}, S.CurrentKind);
 }
 
 }  // namespace
 
 bool SingleArchiveMissing() {
-  std::string p1 = UpperCase(dos::ParamStr(1));
-  if (dos::ParamCount() < 1 || dos::ParamCount() > 5 || NamesKind(p1)) return false;
+  if (!NamesSingleArchive()) return false;
   std::string dir, name;
-  SplitArchiveParam(p1, &dir, &name);
+  SplitArchiveParam(FirstParam(), &dir, &name);
   dos::SearchRec search;
   return dos::FindFirst(dir + name, dos::kAttrAny, search) != 0 ||
          (search.entry.attributes & (dos::kAttrDirectory | dos::kAttrVolume));
 }
 
-void ApplySingleArchiveChoices() {
-  Text<80> p1 = UpperCase(dos::ParamStr(1));
-  if (dos::ParamCount() < 1 || dos::ParamCount() > 5 || NamesKind(p1)) return;
-  S.TargetKind = 'L';
-  if (dos::ParamCount() >= 2) {
-    Text<80> p2 = dos::ParamStr(2);
-    if (dos::ParamCount() >= 3 && FirstLetter(Text<80>(dos::ParamStr(3))) == 'S') S.SoundOn = true;
-    char kind = FirstLetter(p2);
-    S.TargetKind = IsKindLetter(kind) ? kind : 'L';
-    if (kind == 'S') S.SoundOn = true;
-  }
-}
-
 void ChooseMode() {
-  Text<80> p1 = UpperCase(dos::ParamStr(1));
-  if (NamesKind(p1)) {
-    S.TargetKind = p1[0];
+  if (NamesKind(FirstParam())) {
     CountFiles();
     WalkDirectory();
     return;
   }
-  ApplySingleArchiveChoices();
   // The archive's directory, named in full, is a drive of its own, like the area.
   std::string dir, name;
-  SplitArchiveParam(UpperCase(dos::ParamStr(1)), &dir, &name);
+  SplitArchiveParam(FirstParam(), &dir, &name);
   bool absolute = dir.size() >= 2 && dir[1] == ':';
   S.ArchiveDir = dir.empty() ? AddBackslash(S.MainDir) : absolute ? AddBackslash(dos::OwnDrive(dir)) : dir;
   S.CurrentArchive = name;

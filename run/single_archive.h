@@ -5,9 +5,6 @@
 namespace morvel {
 
 void ChooseMode();
-// The target and the sound that the parameters of the single-archive mode give, known
-// before the panel shows them.
-void ApplySingleArchiveChoices();
 // The parameters name one archive, and no file of that name is there.
 bool SingleArchiveMissing();
 void PrepareSingleArchive();

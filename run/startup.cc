@@ -22,6 +22,7 @@
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
+#include "run/command_line.h"
 #include "run/configuration.h"
 #include "run/single_archive.h"
 #include "run/walk.h"
@@ -207,7 +208,7 @@ void StartUp() {
   S.ComSpec = dos::ComSpecValue();
   if (S.ScanCommand.size() < 2) S.ScanCommand = "SCAN.EXE ";
   S.ScanParams = dos::GetEnv("scanpar");
-  S.TargetKind = 'L';
+  S.ConfiguredKind = 0;
   if (S.ScanParams.size() < 2) S.ScanParams = "/A /NOMEM /NOPAUSE /FR /BELL";
   if (ConfigurationFound()) {
     S.ConfigPresent = true;
@@ -215,9 +216,8 @@ void StartUp() {
   } else {
     S.ConfigPresent = false;
   }
-  std::string p1 = UpperCase(dos::ParamStr(1));
-  if (p1.size() == 1 && IsKindLetter(p1[0])) S.TargetKind = p1[0];
-  ApplySingleArchiveChoices();
+  // Known before the panel shows them.
+  ChooseTargetKind();
   Table.Entries.assign(1, TableEntry{});
   Table.EntryCount = 0;
   EarlierConversions.clear();

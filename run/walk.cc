@@ -3,6 +3,7 @@
 #include "drivers/unpack_commands.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
+#include "identify/kind_orders.h"
 #include "identify/signatures.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -181,16 +182,8 @@ char IdentifyForWalk(const std::string& name, int32_t size) {
   char kind = 'X';
   S.LzhMethod = 0;
   if (size > 35) {
-    if (IsZipArchive(name)) kind = 'Z';
-    if (IsSqzArchive(name)) kind = 'Q';
-    if (IsArjArchive(S.ArchiveDir, name)) kind = 'J';
-    if (IsArcArchive(name)) kind = 'A';
-    if (IsPakArchive(name)) kind = 'K';
-    if (IsZooArchive(name)) kind = 'O';
-    if (IsLzhArchive(name)) {
-      kind = 'L';
-      S.LzhMethod = LzhMethodLevel(name);
-    }
+    kind = IdentifyKind(kWalkOrder, {name, S.ArchiveDir, name}, kind);
+    if (kind == 'L') S.LzhMethod = LzhMethodLevel(name);
   }
   std::string base, ext;
   SplitName(name, &base, &ext);

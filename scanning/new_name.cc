@@ -7,6 +7,8 @@
 #include "ground/state.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/host_file.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 #include "report/screen_layout.h"
@@ -68,6 +70,7 @@ bool ConvertedEarlier() {
 }  // namespace
 
 bool NewNameFree() {
+  Table.Entries[Table.EntryCount].FoundAs = dos::FileIdentity(dos::ResolveHost(S.ArchiveDir + S.CurrentArchive));
   std::string oldName = InHand().OldName, newName = InHand().NewName, error;
   if (OwnName()) {
     std::vector<ListedMember> members;

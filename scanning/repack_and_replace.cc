@@ -98,20 +98,37 @@ std::string CopyBackDestination() {
   return dest.size() < 3 ? dest + "\\" : dest;
 }
 
+// The name the new archive is kept under when its own changed while it was made: the
+// first five letters of its name, NEW, and its extension.
+std::string AsideName(const std::string& name) {
+  size_t dot = name.find('.');
+  return name.substr(0, std::min<size_t>(dot, 5)) + "NEW" + (dot == std::string::npos ? "" : name.substr(dot));
+}
+
 void PlaceNewArchive() {
   std::string newArchive = S.TempDir + "\\" + S.CurrentArchive;
   // The new archive takes the owner, group and mode of the archive it comes from (the one
   // it replaces, when repacked under its own name), taken before the copy.
   dos::Ownership kept;
   bool known = dos::GetOwnership(S.ArchiveDir + Table.Entries[Table.EntryCount].OldName, &kept);
+  TableEntry& entry = Table.Entries[Table.EntryCount];
+  std::string placed = S.ArchiveDir + S.CurrentArchive, aside = S.ArchiveDir + AsideName(S.CurrentArchive);
+  bool asideTaken = FileExists(aside);
+  // A new name only while nothing is there; its own only in the place of the archive
+  // as it was unpacked.
+  bool ownName = UpperCase(entry.OldName) == UpperCase(S.CurrentArchive);
+  dos::SetPlacement({dos::ResolveHost(placed), ownName ? entry.FoundAs : "", dos::ResolveHost(aside)});
   uint16_t e = RunCommand("/c copy " + newArchive + " " + CopyBackDestination() + " > nul").ExitCode;
+  dos::SetPlacement({});
   if (KeptForLength()) return;
   if (e != 0) StatusLine(ErrorText(e));
-  TableEntry& entry = Table.Entries[Table.EntryCount];
-  std::string placed = S.ArchiveDir + S.CurrentArchive;
   dos::SearchRec search;
   bool found = dos::FindFirst(placed, dos::kAttrAny, search) == 0;
-  if (e != 0 || !found) {
+  if (e != 0 && !asideTaken && FileExists(aside)) {
+    ProblemLog(entry.OldName + " converted, but " + S.CurrentArchive + " changed or arrived while it was made: " +
+               "both kept, the new archive is " + AsideName(S.CurrentArchive));
+    --Table.EntryCount;
+  } else if (e != 0 || !found) {
     // The copy failed (a full disk): the archive as found is all there is. Counted as
     // converted, it would be logged as a gain of its whole size and the file list would
     // name an archive that does not exist.
@@ -146,13 +163,13 @@ void RepackAndReplace() {
   // A member of the upload under the new archive's name is no new archive: only a file
   // the packer made there is.
   const std::string member = dos::FileIdentity(dos::ResolveHost(S.TempDir + "\\" + PackerName(S.CurrentArchive, S.TargetKind)));
-  PackArchive(S.TargetKind);
+  const std::string made = PackArchive(S.TargetKind);
   if (KeptForLength()) return;
-  const std::string made = S.TempDir + "\\" + S.CurrentArchive;
-  if (FileExists(made) && (member.empty() || dos::FileIdentity(dos::ResolveHost(made)) != member)) {
+  const std::string madePath = S.TempDir + "\\" + made;
+  if (FileExists(madePath) && (member.empty() || dos::FileIdentity(dos::ResolveHost(madePath)) != member)) {
     if (NewArchiveHoldsAll(check)) PlaceNewArchive();
   } else {
-    std::string message = S.CurrentArchive + " Could not be created for some reason ";
+    std::string message = made + " Could not be created for some reason ";
     ProblemLog(message);
     StatusLine(message);
     --Table.EntryCount;

@@ -102,8 +102,9 @@ std::vector<std::string> TakeScanNotes() {
   if (dos::GetEnv("MORVEL_SCAN_REPORT").empty()) return lines;
   std::string text = host::ReadNotes(NotesFd), line;
   for (char c : text) {
+    // A member's name is the upload's: no control character of it reaches the log or screen.
     if (c != '\n') {
-      line += c;
+      line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
       continue;
     }
     if (lines.size() < kNotesLogged) lines.push_back(line);

@@ -6,6 +6,7 @@
 //   symlink|TARGET|LINK makes a symbolic link
 //   write|FILE|TEXT     writes the file anew
 //   append|FILE|TEXT    adds to the end of the file
+//   run|PROGRAM|ARG...  runs a host program (chattr, as root) and waits for it
 // The file MORVEL_MEDDLE_DONE records that it happened, so that it happens once.
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,10 @@ std::vector<std::string> Split(const std::string& text, char at) {
 void Meddle() {
   for (const std::string& step : Split(Env("MORVEL_MEDDLE_DO"), ';')) {
     std::vector<std::string> w = Split(step, '|');
+    if (w[0] == "run" && w.size() > 1) {
+      static_cast<void>(dos::RunAndWait(dos::HostRun(w[1], std::vector<std::string>(w.begin() + 1, w.end()))));
+      continue;
+    }
     if (w.size() != 3) continue;
     if (w[0] == "rename") fs::rename(w[1], w[2]);
     if (w[0] == "symlink") fs::create_symlink(w[1], w[2]);

@@ -220,3 +220,83 @@ TEST_F(SharedBoardTest, AMemberNamedLikeTheNewArchiveIsPackedAsAMember) {
 }
 
 }  // namespace
+
+namespace {
+
+// What stands under the new archive's name changes while the archive is converted: an
+// upload under the new name arrives, or the archive repacked under its own name is
+// replaced by a new version or grows in place. The file there is kept as it is then, the
+// new archive goes beside it under a name that says so, and the log says why.
+TEST_F(SharedBoardTest, AnArchiveThatChangesWhileItIsConvertedIsKept) {
+  const std::string old = e2e::StoredLzh({{"A.TXT", "first"}, {"B.TXT", "second"}});
+  area.Write("NEWVER.LZH", e2e::StoredLzh({{"A.TXT", "first"}, {"B.TXT", "second"}, {"C.TXT", "third"}}));
+  struct Case {
+    const char* upload;
+    const char* meddle;  // on the copy that places the new archive
+    const char* kept;    // what then stands under the new archive's name
+    const char* aside;
+  } cases[] = {
+      {"UTIL1.ZIP", "write|files/UTIL1.LZH|another upload", "another upload", "UTIL1NEW.LZH"},
+      {"OLD.LZH", "rename|NEWVER.LZH|files/OLD.LZH", "", "OLDNEW.LZH"},
+      {"OLD.LZH", "append|files/OLD.LZH|a member more", "", "OLDNEW.LZH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.upload) + " " + c.meddle);
+    fs::remove_all(area.Path("files"));
+    fs::remove(area.Path("meddled"));
+    fs::create_directories(area.Path("files"));
+    std::string upload = c.upload;
+    if (upload == "OLD.LZH") area.Write("files/OLD.LZH", old);
+    else e2e::MakeArchive('Z', area.Path("files/" + upload), {{"A.TXT", "first"}, {"B.TXT", "second"}});
+    std::string newName = upload.substr(0, upload.find('.')) + ".LZH";
+    std::string expected = *c.kept ? c.kept
+                           : std::string(c.meddle).find("append") == 0 ? old + "a member more"
+                                                                       : area.Read("NEWVER.LZH");
+    std::string what = c.meddle;
+    for (const char* part : {"files/", "NEWVER"}) {
+      for (size_t at = 0; (at = what.find(std::string("|") + part, at)) != std::string::npos; at += 2)
+        what.insert(at + 1, area.path + "/");
+    }
+    Meddle("/c copy ", what);
+    e2e::Result r = Morvel();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(area.Exists("meddled"));
+    EXPECT_EQ(area.Read("files/" + newName), expected);
+    EXPECT_EQ(e2e::ReadArchive('L', area.Path(std::string("files/") + c.aside)),
+              (e2e::Tree{{"A.TXT", "first"}, {"B.TXT", "second"}}))
+        << Log();
+    EXPECT_NE(Log().find(upload + " converted, but " + newName + " changed or arrived while it was made: both "
+                         "kept, the new archive is " + c.aside),
+              std::string::npos)
+        << Log();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A work directory that cannot be emptied (a file in it made immutable, which stops even
+// root; so the test needs root): the log says why, the archive in hand is kept as found,
+// no further archive is treated (its files would mix with what is left), and the run
+// ends normally.
+TEST_F(SharedBoardTest, AWorkDirectoryThatCannotBeEmptiedIsReported) {
+  if (!dos::IsSuperUser()) GTEST_SKIP() << "an immutable file needs root";
+  std::string good = (e2e::MakeArchive('Z', area.Path("GOOD.ZIP"), e2e::SampleTree(false)), area.Read("GOOD.ZIP"));
+  area.Write("files/BROKEN.ZIP", good.substr(0, good.size() / 2));
+  area.Write("files/NEXT.ZIP", good);
+  std::string stuck = area.Path("files/TEMPMVX/STUCK.TXT");
+  Meddle("pkunzip", "write|" + stuck + "|stuck;run|/usr/bin/chattr|+i|" + stuck, true);
+  e2e::Result r = Morvel();
+  e2e::MustRun({"/usr/bin/chattr", "-i", stuck}, "");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(Log().find("TEMPMVX could not be emptied after BROKEN.ZIP (cannot remove " + stuck +
+                       ": Operation not permitted), kept as found; no further archive is treated"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(area.Read("files/BROKEN.ZIP"), good.substr(0, good.size() / 2));
+  EXPECT_EQ(area.Read("files/NEXT.ZIP"), good);
+  EXPECT_FALSE(area.Exists("files/NEXT.LZH"));
+}
+
+}  // namespace

@@ -32,7 +32,7 @@ void CheckState() {
   if (S.FileListPath.size() > 255 || S.HeaderFile.size() > 70 || S.ScanCommand.size() > 75 ||
       S.NoVirusText.size() > 80 || S.PackingText.size() > 50 || S.HeaderLabel.size() > 70)
     abort();
-  if (std::string("AJKLOQZ").find(S.TargetKind) == std::string::npos) abort();
+  if (S.ConfiguredKind && std::string("AJKLOQZ").find(S.ConfiguredKind) == std::string::npos) abort();
   if (S.HeaderFound && S.HeaderFile.find("[Not Found]") != std::string::npos) abort();
   for (auto* list : {&morvel::Lists.AddList, &morvel::Lists.KillList, &morvel::Lists.TempCommandList,
                      &morvel::Lists.SkipPatternList, &morvel::Lists.SkipNameList})

@@ -1,0 +1,29 @@
+// The archive kinds, one row each: the letter that names a kind on the command line and in
+// the configuration, the extension its archives get (also the name the screen, the log
+// and the summary show), the check its headers keep of each member and how its archiver
+// attaches the header file. Adding a kind, or changing one, is one row here and its rows
+// in drivers/ (unpack, pack) and identify/ (the two test orders).
+#pragma once
+#include <string>
+
+namespace morvel {
+
+enum class MemberCheck { kCrc16, kCrc32 };
+// How the archiver attaches the configuration's header file: as the archive's comment, as
+// its banner, or not at all.
+enum class HeaderWay { kNone, kComment, kBanner };
+
+struct ArchiveKind {
+  char letter;
+  const char* extension;
+  MemberCheck check;
+  HeaderWay header;
+};
+
+// The row of a kind letter; nullptr for any other letter.
+const ArchiveKind* FindKind(char letter);
+// The extension of a kind letter ("" for others).
+std::string KindExtension(char kind);
+bool IsKindLetter(char kind);
+
+}  // namespace morvel
