@@ -13,8 +13,8 @@ void CountFiles();
 // The archive in hand, admitted and with its new name free: unpacked, scanned and
 // repacked; in a dry run only said.
 void ConvertInHand();
-// NewNameFree refused the archive in hand: an earlier conversion, a file in the way, or an
-// archive of its own name that cannot be read whole; its record says which.
+// NewNameFree refused the archive in hand: a volume of a set, an earlier conversion, a file
+// in the way, or an archive of its own name that cannot be read whole; its record says which.
 void KeptForItsNewName();
 // The last line of a dry run: what a run would have made in all.
 void SayDryRunEnd();
