@@ -13,13 +13,18 @@
 
 namespace dosbin {
 
-bool RunHostEngine(const HostProgramEngine& engine, const UnpackJob& job, const std::string& staging,
-                   std::string* error) {
+int RunHostEngineForCode(const HostProgramEngine& engine, const UnpackJob& job, const std::string& staging) {
   int rc = RunProgram(engine.program, engine.args(job, staging), staging);
   // A member directory of mode 000 would stop every step that walks what came out.
   std::string unopened;
   dos::GiveOwnerAccessBelow(staging, &unopened);
   if (engine.after) engine.after(job, staging);
+  return rc;
+}
+
+bool RunHostEngine(const HostProgramEngine& engine, const UnpackJob& job, const std::string& staging,
+                   std::string* error) {
+  int rc = RunHostEngineForCode(engine, job, staging);
   if (std::find(engine.accepted.begin(), engine.accepted.end(), rc) != engine.accepted.end()) return true;
   *error = engine.program + " failed (exit " + std::to_string(rc) + ")";
   return false;

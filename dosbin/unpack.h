@@ -47,6 +47,9 @@ const UnpackEngine& UnpackEngineFor(const std::string& tool);
 const HostProgramEngine& UnarEngine();
 const HostProgramEngine& NomarchEngine();
 
+// Runs a host-program engine (its program, then what runs after it) and answers the
+// program's exit code.
+int RunHostEngineForCode(const HostProgramEngine& engine, const UnpackJob& job, const std::string& staging);
 // Runs a host-program engine: false, with "<program> failed (exit N)", on another code.
 bool RunHostEngine(const HostProgramEngine& engine, const UnpackJob& job, const std::string& staging,
                    std::string* error);

@@ -236,23 +236,45 @@ bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* erro
   return false;
 }
 
-bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error) {
-  const HostProgramEngine& unzip = UnzipEngine();
-  std::string bytes, unread;
-  std::vector<codecs::ZipEntry> entries, reduced;
-  if (codecs::ReadWholeFile(job.archive, &bytes, &unread) && codecs::ReadZipDirectory(bytes, &entries, &unread)) {
-    for (auto& e : entries)
-      if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
-        reduced.push_back(e);
+namespace {
+
+// Every member by our own reader (stored, reduced, deflated), each checked against its
+// CRC-32, under its host name.
+bool ZipDecodedInto(const std::string& bytes, const std::vector<codecs::ZipEntry>& entries, const std::string& staging,
+                    std::string* error) {
+  dos::ConfinedDir out;
+  if (!out.Open(staging, error)) return false;
+  for (auto& e : entries) {
+    std::string data;
+    if (e.member.isDirectory) {
+      std::string path = dos::ConfinedPath(ZipHostName(e));
+      if (!path.empty() && !out.MakeDirectory(path, codecs::HostTimeFromDos(e.member.dosDateTime), error)) return false;
+    } else if (!codecs::ReadZipMember(bytes, e, &data, error) ||
+               !Put(out, ZipHostName(e), data, e.member.dosDateTime, error)) {
+      return false;
+    }
   }
-  if (reduced.empty())
-    return RunHostEngine(unzip, job, staging, error) && RestoreZipNames(job.archive, entries, staging, error);
+  return true;
+}
+
+// unzip, with our expander for the reduced members it skips. *refused tells that unzip
+// found the archive's form or a member's version or method beyond it (exit 2, 3, 9 or 81,
+// or members missing after 81), not a full disk, a password or names it cannot give back.
+bool UnzipInto(const UnpackJob& job, const std::string& staging, const std::vector<codecs::ZipEntry>& entries,
+               const std::string& bytes, bool* refused, std::string* error) {
+  const HostProgramEngine& unzip = UnzipEngine();
+  std::vector<codecs::ZipEntry> reduced;
+  for (auto& e : entries)
+    if (e.method >= 2 && e.method <= 5 && !e.member.isDirectory && !codecs::IsEncrypted(e) && job.members.empty())
+      reduced.push_back(e);
   // unzip answers 81 when it skipped members of a method it does not have.
-  int rc = RunProgram(unzip.program, unzip.args(job, staging), staging);
-  if (rc != 0 && rc != 1 && rc != 81) {
+  int rc = RunHostEngineForCode(unzip, job, staging);
+  *refused = rc == 2 || rc == 3 || rc == 9 || rc == 81;
+  if (rc != 0 && rc != 1 && (rc != 81 || reduced.empty())) {
     *error = unzip.program + " failed (exit " + std::to_string(rc) + ")";
     return false;
   }
+  *refused = false;
   dos::ConfinedDir out;
   if (!RestoreZipNames(job.archive, entries, staging, error) || !out.Open(staging, error)) return false;
   for (auto& e : reduced) {
@@ -260,8 +282,29 @@ bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* erro
     if (!codecs::ReadZipMember(bytes, e, &data, error) || !Put(out, ZipHostName(e), data, e.member.dosDateTime, error))
       return false;
   }
-  if (rc == 81) return AllZipFilesCameOut(entries, staging, error);
-  return true;
+  *refused = rc == 81 && !AllZipFilesCameOut(entries, staging, error);
+  return !*refused;
+}
+
+}  // namespace
+
+bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error) {
+  std::string bytes, unread;
+  std::vector<codecs::ZipEntry> entries;
+  bool read = codecs::ReadWholeFile(job.archive, &bytes, &unread);
+  bool listed = read && codecs::ReadZipDirectory(bytes, &entries, &unread);
+  int64_t shift = 0;
+  if (read && !listed) listed = codecs::ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread);
+  bool refused = false;
+  if (UnzipInto(job, staging, entries, bytes, &refused, error)) return true;
+  if (!refused || !job.members.empty() || !listed) return false;
+  // What unzip refuses (a version it will not try, a directory out of place) our reader
+  // may take whole; every member is then ours.
+  std::string why = *error;
+  EmptyDirectory(staging);
+  if (ZipDecodedInto(bytes, entries, staging, error)) return true;
+  *error = why + "; our reader: " + *error;
+  return false;
 }
 
 }  // namespace dosbin

@@ -24,7 +24,11 @@ bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* erro
 
 // ZIP: unzip for everything, the names it shows in Latin-1 given their code page 437
 // meaning (zip_names.h), then the reduced members (methods 2 to 5, which unzip skips as
-// unsupported) by our expander into the same staging directory.
+// unsupported) by our expander into the same staging directory. When unzip refuses the
+// archive or misses a member (a version it will not try, a central directory not where the
+// end record says), staging is emptied and our reader takes every member, each checked against its
+// CRC-32: a directory out of place is then read through the local headers
+// (codecs/zip/zip_directory.h). Member names passed on are left to unzip alone.
 bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
 }  // namespace dosbin

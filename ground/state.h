@@ -83,6 +83,8 @@ struct TableEntry {
   int32_t NewSize = 0;
   // Set once the new archive stands in the area: only such an entry is a gain or a loss.
   bool Placed = false;
+  // A line the log gives after the entry's gain or loss ("... was damaged, ..."), or "".
+  std::string Note;
   // The archive as found, before it was unpacked (a dos::FileIdentity): only that file is
   // replaced by its repack.
   std::string FoundAs;

@@ -1,6 +1,7 @@
 #include "identify/archive_listing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,7 +36,10 @@ void AddFiles(const std::vector<Entry>& entries, Members* out) {
 
 bool ListZip(const std::string& d, Members* out, std::string* error) {
   std::vector<codecs::ZipEntry> entries;
-  if (!codecs::ReadZipDirectory(d, &entries, error)) return false;
+  int64_t shift = 0;
+  std::string unread;
+  if (!codecs::ReadZipDirectory(d, &entries, error) && !codecs::ReadZipFromLocalHeaders(d, &entries, &shift, &unread))
+    return false;
   AddFiles(entries, out);
   return true;
 }
@@ -199,6 +203,30 @@ uint32_t MemberCrc(char kind, const std::string& data) {
 bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
   members->clear();
   return AddDirectory(kind, dos::ResolveHost(dosDir), "", members, error);
+}
+
+int VolumeOfASet(char kind, const std::string& dosPath) {
+  std::string data, error;
+  if ((kind != 'J' && kind != 'Z') || !ReadDosFile(dosPath, &data, &error)) return 0;
+  if (kind == 'Z') return codecs::ZipVolumeNumber(data);
+  if (!codecs::IsArjVolume(data)) return 0;
+  std::string ext = dosPath.size() > 4 ? dosPath.substr(dosPath.size() - 4) : "";
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (ext == ".ARJ") return 1;
+  bool digits = ext.size() == 4 && ext[0] == '.' && ext[1] == 'A' && std::isdigit(static_cast<unsigned char>(ext[2])) &&
+                std::isdigit(static_cast<unsigned char>(ext[3]));
+  return digits ? (ext[2] - '0') * 10 + (ext[3] - '0') + 1 : -1;
+}
+
+std::string ZipReadAround(const std::string& dosPath) {
+  std::string data, error;
+  std::vector<codecs::ZipEntry> entries;
+  int64_t shift = 0;
+  if (!ReadDosFile(dosPath, &data, &error) || codecs::ReadZipDirectory(data, &entries, &error) ||
+      !codecs::ReadZipFromLocalHeaders(data, &entries, &shift, &error))
+    return "";
+  return "central directory " + std::to_string(shift < 0 ? -shift : shift) +
+         " bytes from where it says: read from the local headers";
 }
 
 bool CrcsComparable(char a, char b) {

@@ -29,6 +29,16 @@ bool ListArchiveFile(char kind, const std::string& dosPath, std::vector<ListedMe
 bool ListDirectoryFiles(char kind, const std::string& dosDir, std::vector<ListedMember>* members,
                         std::string* error);
 
+// When the archive at a DOS path of kind `kind` is one volume of a multi-volume set (an
+// ARJ volume, a part of a split ZIP): its number in the set from 1 (ARJ: from its
+// extension, .ARJ 1, .A01 2, ...), or -1 when it cannot be told; 0 for a whole archive.
+int VolumeOfASet(char kind, const std::string& dosPath);
+
+// For a ZIP whose central directory is not where its end record says, but whose local
+// headers give every member (codecs/zip/zip_directory.h): how it was read, "central
+// directory 12 bytes from where it says: read from the local headers". "" for any other.
+std::string ZipReadAround(const std::string& dosPath);
+
 // The CRC that the headers of kind `kind` keep for a member of these bytes.
 uint32_t MemberCrc(char kind, const std::string& data);
 

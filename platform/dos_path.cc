@@ -38,27 +38,6 @@ std::map<std::string, std::string>& ResolvedDirs() {
   return dirs;
 }
 
-std::string Lexical(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  auto flush = [&] {
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    part.clear();
-  };
-  for (char c : path) {
-    if (c == '/') flush();
-    else part += c;
-  }
-  flush();
-  std::string result;
-  for (auto& p : parts) result += "/" + p;
-  return result;
-}
-
 std::string HostCwd() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return "/";
@@ -87,6 +66,27 @@ bool Exists(const std::string& path) {
 }
 
 }  // namespace
+
+std::string Lexical(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : path) {
+    if (c == '/') flush();
+    else part += c;
+  }
+  flush();
+  std::string result;
+  for (auto& p : parts) result += "/" + p;
+  return result;
+}
 
 namespace {
 

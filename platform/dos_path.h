@@ -28,6 +28,10 @@ std::string ShortestForm(const std::string& dosPath);
 // The first letter from D that no drive takes, or 0 when none is left.
 char FreeDriveLetter();
 
+// `path` ('/' between parts) with "." and empty parts dropped and each ".." taking back the
+// part before it, never climbing above the root: "/a/../../b/./c" gives "/b/c" ("" for none).
+std::string Lexical(const std::string& path);
+
 // The DOS form of an absolute host path, upper case: "/srv/bbs" gives "C:\SRV\BBS".
 std::string HostToDos(const std::string& hostPath);
 

@@ -106,6 +106,7 @@ void RunReport() {
     const TableEntry& e = Table.Entries[i];
     if (e.Status != 'X' || !e.Placed) continue;
     Put(log, PadName(e.OldName) + " " + EntryOutcome(e, &probableError) + "\r\n");
+    if (!e.Note.empty()) Put(log, e.Note + "\r\n");
   }
   if (!probableError && Table.GainedTotal > Table.LostTotal)
     Put(log, "===============> And the winner is  *** " +

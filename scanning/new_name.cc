@@ -72,6 +72,14 @@ bool ConvertedEarlier() {
 bool NewNameFree() {
   Table.Entries[Table.EntryCount].FoundAs = dos::FileIdentity(dos::ResolveHost(S.ArchiveDir + S.CurrentArchive));
   std::string oldName = InHand().OldName, newName = InHand().NewName, error;
+  if (int volume = VolumeOfASet(S.CurrentKind, S.ArchiveDir + S.CurrentArchive); volume != 0) {
+    // A member that goes on in another volume would be packed cut short.
+    std::string text = oldName + " is " + (volume > 0 ? "volume " + std::to_string(volume) + " of a set" : "a volume of a set") +
+                       ": kept as found";
+    NoteLog(text);
+    StatusLine(text);
+    return Withdrawn(true);
+  }
   if (OwnName()) {
     std::vector<ListedMember> members;
     bool whole = ListArchiveFile(S.CurrentKind, S.ArchiveDir + S.CurrentArchive, &members, &error);

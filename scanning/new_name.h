@@ -13,7 +13,8 @@ namespace morvel {
 // an earlier conversion of the same upload (the same member names and sizes, and CRCs
 // where both kinds keep the same CRC) is noted in one line and named in the file list's
 // rewrite, anything else is a problem; and when an archive to be repacked under its own
-// name cannot be listed whole (damaged, cut short), a problem too.
+// name cannot be listed whole (damaged, cut short), a problem too. A volume of a
+// multi-volume set (ARJ, a split ZIP) is kept as found, with one line saying which it is.
 bool NewNameFree();
 
 // After the unpack of an archive repacked under its own name: true when the work

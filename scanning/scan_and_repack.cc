@@ -113,7 +113,11 @@ bool KeptForLength() {
 bool UnpackSucceeded() {
   if (KeptForLength()) return false;
   uint16_t code = UnpackExitCode();
-  if (code == 0 && UnpackGaveEveryMember()) return true;
+  if (code == 0 && UnpackGaveEveryMember()) {
+    std::string how = S.CurrentKind == 'Z' ? ZipReadAround(S.ArchiveDir + S.CurrentArchive) : "";
+    if (!how.empty()) Table.Entries[Table.EntryCount].Note = S.CurrentArchive + " was damaged, its " + how;
+    return true;
+  }
   if (code != 0) {
     std::string lead = S.CurrentArchive + " could not be unpacked (archiver exit code " + std::to_string(code);
     std::string why = UnpackStopReason(code);

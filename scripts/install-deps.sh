@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the main job need, when missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev man-db groff-base zip unzip arj lhasa arc unar nomarch clamav clamav-daemon atool tmux time)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev zlib1g-dev nlohmann-json3-dev man-db groff-base zip unzip arj lhasa arc unar nomarch clamav clamav-daemon atool tmux time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

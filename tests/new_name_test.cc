@@ -129,6 +129,45 @@ TEST_F(NewNameTest, WhatIsThereUnderTheNewNameIsNeverLost) {
   }
 }
 
+// A volume of a multi-volume set holds a member cut short: each volume the walk meets is
+// kept as found with one line, alone or with the rest of its set, and nothing is made.
+TEST_F(NewNameTest, VolumesOfASetAreKeptAsFound) {
+  Area made;
+  made.Write("BIG.DAT", e2e::Noise(250000, 3));
+  made.Write("SMALL.TXT", "the first member, whole");
+  e2e::Result arj = e2e::RunProgram({"arj", "a", "-v100K", "-y", "MULTI.ARJ", "SMALL.TXT", "BIG.DAT"}, made.path);
+  ASSERT_EQ(arj.exitCode, 0) << arj.output;
+  ASSERT_TRUE(made.Exists("MULTI.A02") && !made.Exists("MULTI.A03")) << "three volumes";
+  std::string split = e2e::StoredZip({{"PART.TXT", "the last part of a split archive"}});
+  split[e2e::EndRecordOffset(split) + 4] = 2;  // this disk: the third
+  split[e2e::EndRecordOffset(split) + 6] = 2;  // the directory's disk
+  const std::vector<std::vector<std::string>> areas = {{"MULTI.ARJ"}, {"MULTI.ARJ", "MULTI.A01", "MULTI.A02"}, {"SPLIT.ZIP"}};
+  for (const auto& uploads : areas) {
+    SCOPED_TRACE(uploads.size());
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+    std::string list;
+    for (auto& name : uploads) {
+      area.Write("files/" + name, name == "SPLIT.ZIP" ? split : made.Read(name));
+      list += name + "    Part\r\n";
+    }
+    area.Write("files/FILES.BBS", list);
+    e2e::Result r = e2e::RunProgram({area.Path("bin/morvel")}, area.Path("files"), env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string log = area.Read("files/MORVEL.log");
+    for (size_t i = 0; i < uploads.size(); ++i) {
+      std::string number = uploads[i] == "SPLIT.ZIP" ? "3" : std::to_string(i + 1);
+      EXPECT_NE(log.find("\r\n" + uploads[i] + " is volume " + number + " of a set: kept as found\r\n"), std::string::npos)
+          << log;
+      EXPECT_EQ(area.Read("files/" + uploads[i]), uploads[i] == "SPLIT.ZIP" ? split : made.Read(uploads[i]));
+    }
+    EXPECT_EQ(log.find("**** PROBLEM ****"), std::string::npos) << log;
+    EXPECT_FALSE(area.Exists("files/MULTI.LZH") || area.Exists("files/SPLIT.LZH"));
+    EXPECT_EQ(area.Read("files/FILES.BBS"), list);
+    EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+  }
+}
+
 // Headers of other LHA programs and names the unpack changes (a root or volume, "..", a
 // comment after a NUL, control characters): the old LZH is repacked under its own name
 // with every member, each under the name the unpack gave it.

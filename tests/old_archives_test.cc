@@ -165,6 +165,73 @@ TEST(OldArchives, XmodemPaddedArcAndPakConvertWhole) {
   }
 }
 
+// A ZIP of the files of `tree` made by Info-ZIP's zip with `options` (-fd: data descriptors).
+std::string InfoZip(const Tree& tree, const std::vector<std::string>& options) {
+  Area made;
+  std::vector<std::string> argv = {"zip", "-q", "-X"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back("MADE.ZIP");
+  for (auto& [name, data] : tree) {
+    made.Write("in/" + name, data);
+    argv.push_back(name);
+  }
+  e2e::Result r = e2e::RunProgram(argv, made.Path("in"));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return Bytes(made.Path("in/MADE.ZIP"));
+}
+
+// Every version-needed field set to 6.3, as some writers of data descriptors set it:
+// unzip skips every member ("need PK compat. v6.3", exit 81).
+std::string NeedingVersion63(std::string zip) {
+  for (const char* signature : {"PK\3\4", "PK\1\2"})
+    for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4))
+      zip[at + (signature[2] == 3 ? 4 : 6)] = 63;
+  return zip;
+}
+
+// One run of morvel on files/<name> into LZH; the log.
+std::string ConvertIntoLzh(const Area& area, const std::string& name, const std::string& bytes) {
+  area.Write("files/" + name, bytes);
+  e2e::Result r = Convert(area, name, 'L');
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return area.Read("files/MORVEL.log");
+}
+
+// ZIPs that unzip refuses but whose every member our reader takes whole, CRC-checked:
+// data descriptors with a version unzip will not try, and a central directory out of
+// place (bytes added in transfer). A damaged member keeps either as found.
+TEST(OldArchives, ZipsUnzipRefusesConvertWholeWhenEveryMemberChecks) {
+  Tree tree = {{"README.TXT", e2e::Text(6000, 8)}, {"DOCS/TOOL.COM", e2e::Noise(900, 8)}, {"EMPTY.DAT", ""}};
+  Listing want = ListingOf(tree, true);
+  std::string described = NeedingVersion63(InfoZip(tree, {"-fd"}));
+  Area probe;
+  probe.Write("DD.ZIP", described);
+  ASSERT_EQ(e2e::RunProgram({"unzip", "-t", probe.Path("DD.ZIP")}).exitCode, 81) << "unzip refuses it";
+  ConvertsWhole("DD.ZIP", described, want, "L");
+
+  std::string plain = InfoZip(tree, {});
+  std::string shifted = std::string(plain).insert(plain.find("PK\3\4", 4), std::string(12, '\r'));
+  Area area;
+  std::string log = ConvertIntoLzh(area, "SHIFT.ZIP", shifted);
+  EXPECT_NE(log.find("\r\nSHIFT.ZIP was damaged, its central directory 12 bytes from where it says: read from "
+                     "the local headers\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_LT(log.find("SHIFT.ZIP      "), log.find("SHIFT.ZIP was damaged")) << "after its conversion line";
+  EXPECT_TRUE(ListingOf(e2e::ReadArchive('L', area.Path("files/SHIFT.LZH")), true) == want);
+
+  for (auto [name, bytes] : {std::pair{std::string("DDBAD.ZIP"), described}, std::pair{std::string("SHIFTBAD.ZIP"), shifted}}) {
+    SCOPED_TRACE(name);
+    bytes[bytes.find("README.TXT") + 200] ^= 0x55;  // inside README.TXT's data
+    Area bad;
+    log = ConvertIntoLzh(bad, name, bytes);
+    EXPECT_FALSE(bad.Exists("files/" + name.substr(0, name.find('.')) + ".LZH")) << log;
+    EXPECT_EQ(bad.Read("files/" + name), bytes);
+    EXPECT_NE(log.find(name + " could not be unpacked (archiver exit code 1), kept as found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("was damaged"), std::string::npos) << log;
+  }
+}
+
 // Beside reduced members, an encrypted one still fails the unpacking: the archive stays as
 // found and nothing is made.
 TEST(OldArchives, AnEncryptedMemberKeepsTheArchiveAsFound) {

@@ -138,6 +138,19 @@ bool ReadAll(const std::string& d, ArjArchive* result, std::string* error) {
 
 }  // namespace
 
+bool IsArjVolume(const std::string& d) {
+  std::string basic, error;
+  size_t pos = 0;
+  if (!ReadBlock(d, 0, &basic, &pos, &error) || basic.empty() || Bytes(basic, 0)[6] != kArjMainHeader) return false;
+  if (Bytes(basic, 0)[4] & kArjMainFlagVolume) return true;
+  for (;;) {
+    size_t next = 0;
+    if (!ReadBlock(d, pos, &basic, &next, &error) || basic.empty()) return false;
+    if (Bytes(basic, 0)[4] & (kArjFlagVolume | kArjFlagExtFile)) return true;
+    pos = next + GetLe(basic, 12, 4);
+  }
+}
+
 bool ReadArjHeaders(const std::string& d, ArjArchive* result, std::string* error) {
   *result = ArjArchive();
   if (ReadAll(d, result, error)) return true;

@@ -10,6 +10,7 @@
 namespace codecs {
 
 constexpr uint8_t kArjFlagGarbled = 0x01;  // the member's data is encrypted
+constexpr uint8_t kArjMainFlagVolume = 0x04;  // in the main header: more volumes follow
 constexpr uint8_t kArjFlagVolume = 0x04;   // the member goes on in the next volume
 constexpr uint8_t kArjFlagExtFile = 0x08;  // the member goes on from the last volume
 constexpr uint8_t kArjHostUnix = 2;
@@ -51,5 +52,10 @@ struct ArjArchive {
 // data that runs past the end, a member split across volumes, bytes after the end header
 // other than nothing; *result is then empty.
 bool ReadArjHeaders(const std::string& archive, ArjArchive* result, std::string* error);
+
+// Whether `archive` is one volume of a multi-volume set (arj -v): its main header says more
+// volumes follow, or a member goes on in the next volume or from the one before (as in the
+// last volume). Read as far as its headers read.
+bool IsArjVolume(const std::string& archive);
 
 }  // namespace codecs

@@ -4,6 +4,7 @@
 
 #include "codecs/little_endian.h"
 #include "platform/confined_dir.h"
+#include "platform/dos_path.h"
 
 namespace codecs {
 
@@ -99,24 +100,12 @@ bool ReadLzhHeaders(const std::string& d, std::vector<LzhHeader>* headers, std::
 
 std::string LzhUnpackedPath(const std::string& stored) {
   std::string name = stored.substr(0, stored.find('\0'));
-  std::vector<std::string> parts;
-  std::string part;
-  auto flush = [&] {
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    part.clear();
-  };
-  for (char c : name) {
-    if (c == '/' || c == '\\') flush();
-    else part += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '_' : c;
+  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);  // a drive, before ".." is resolved
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   }
-  flush();
-  std::string joined;
-  for (auto& p : parts) joined += (joined.empty() ? "" : "/") + p;
-  return dos::ConfinedPath(joined);
+  return dos::ConfinedPath(dos::Lexical(name));
 }
 
 }  // namespace codecs

@@ -10,6 +10,8 @@ constexpr uint32_t kLocalSignature = 0x04034B50;    // "PK\3\4"
 constexpr uint32_t kCentralSignature = 0x02014B50;  // "PK\1\2"
 constexpr uint32_t kEndSignature = 0x06054B50;      // "PK\5\6"
 constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kDescriptorSignature = 0x08074B50;  // "PK\7\8", which may be left out
+constexpr size_t kDescriptor = 12;                     // CRC-32, compressed and original size
 constexpr size_t kLocalRecord = 30;
 constexpr size_t kCentralRecord = 46;
 constexpr size_t kEndRecord = 22;
@@ -85,15 +87,11 @@ bool ReadCentralRecord(std::string_view archive, size_t* at, size_t end, ZipEntr
   return true;
 }
 
-}  // namespace
-
-bool IsEncrypted(const ZipEntry& entry) {
-  return (entry.flags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) != 0;
-}
-
-bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error) {
-  entries->clear();
-  std::vector<ZipEntry> found;
+// The end record and every central record: the entries, the offset of each one's local
+// header as recorded, where the directory starts (just before the end record), and how
+// far that is after where the end record says; that may be before it only when `shifted`.
+bool ReadCentralDirectory(std::string_view archive, bool shifted, std::vector<ZipEntry>* found,
+                          std::vector<uint32_t>* locals, size_t* start, int64_t* front, std::string* error) {
   size_t end;
   if (!FindEndRecord(archive, &end))
     return Fail(error, "no ZIP end record: not a ZIP archive, or one part of several");
@@ -105,26 +103,91 @@ bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, 
   if ((end >= kZip64Locator && Le(archive, end - kZip64Locator, 4) == kZip64LocatorSignature) ||
       directorySize == kZip64Marker || directoryOffset == kZip64Marker)
     return Fail(error, "a Zip64 archive");
-  if (directorySize > end || end - directorySize < directoryOffset)
+  if (directorySize > end || (!shifted && end - directorySize < directoryOffset))
     return Fail(error, "the central directory of " + std::to_string(directorySize) + " bytes at offset " +
                            std::to_string(directoryOffset) + " does not fit before the end record at offset " +
                            std::to_string(end));
-  const size_t start = end - directorySize;
-  const size_t front = start - directoryOffset;  // bytes before the archive proper
-  size_t at = start;
+  *start = end - directorySize;
+  *front = static_cast<int64_t>(*start) - directoryOffset;
+  size_t at = *start;
   for (uint32_t i = 0; i < count; ++i) {
     ZipEntry entry;
     uint32_t local;
-    if (!ReadCentralRecord(archive, &at, end, &entry, &local, error) ||
-        !LocateData(archive, front + local, start, &entry, error))
-      return false;
-    found.push_back(std::move(entry));
+    if (!ReadCentralRecord(archive, &at, end, &entry, &local, error)) return false;
+    found->push_back(std::move(entry));
+    locals->push_back(local);
   }
+  return true;
+}
+
+}  // namespace
+
+bool IsEncrypted(const ZipEntry& entry) {
+  return (entry.flags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) != 0;
+}
+
+int ZipVolumeNumber(std::string_view archive) {
+  size_t end;
+  if (!FindEndRecord(archive, &end)) return 0;
+  const uint32_t disk = Le(archive, end + 4, 2);
+  if (disk == 0 && Le(archive, end + 6, 2) == 0 && Le(archive, end + 8, 2) == Le(archive, end + 10, 2)) return 0;
+  return static_cast<int>(disk) + 1;
+}
+
+bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error) {
+  entries->clear();
+  std::vector<ZipEntry> found;
+  std::vector<uint32_t> locals;
+  size_t start;
+  int64_t front;  // bytes before the archive proper
+  if (!ReadCentralDirectory(archive, false, &found, &locals, &start, &front, error)) return false;
+  for (size_t i = 0; i < found.size(); ++i)
+    if (!LocateData(archive, static_cast<size_t>(front) + locals[i], start, &found[i], error)) return false;
+  *entries = std::move(found);
+  return true;
+}
+
+bool ReadZipFromLocalHeaders(std::string_view archive, std::vector<ZipEntry>* entries, int64_t* shift,
+                             std::string* error) {
+  entries->clear();
+  std::vector<ZipEntry> found;
+  std::vector<uint32_t> locals;
+  size_t start;
+  if (!ReadCentralDirectory(archive, true, &found, &locals, &start, shift, error)) return false;
+  if (*shift == 0) return Fail(error, "the central directory is where the end record says");
+  const std::string_view members = archive.substr(0, start);
+  const std::string_view signature("PK\3\4", 4);
+  size_t at = 0;
+  for (ZipEntry& entry : found) {
+    const std::string where = "\"" + entry.member.name + "\": ";
+    // The next local header, past whatever came in between on the way, must be the
+    // member's own: one the directory does not name would be lost.
+    size_t local = members.find(signature, at);
+    if (local == std::string_view::npos) return Fail(error, where + "no local header after offset " + std::to_string(at));
+    if (start - local < kLocalRecord || Le(archive, local + 26, 2) != entry.member.name.size() ||
+        members.substr(local + kLocalRecord, entry.member.name.size()) != entry.member.name)
+      return Fail(error, where + "the local header at offset " + std::to_string(local) + " is another member's");
+    const bool described = (Le(archive, local + 6, 2) & kZipFlagDataDescriptor) != 0;
+    if (Le(archive, local + 8, 2) != entry.method ||
+        (!described && (Le(archive, local + 14, 4) != entry.crc32 || Le(archive, local + 18, 4) != entry.compressedSize ||
+                        Le(archive, local + 22, 4) != entry.originalSize)))
+      return Fail(error, where + "the local header at offset " + std::to_string(local) +
+                             " does not describe it as the central directory does");
+    if (!LocateData(archive, local, start, &entry, error)) return false;
+    at = entry.dataOffset + entry.compressedSize;
+    if (described) {
+      if (start - at >= 4 && Le(archive, at, 4) == kDescriptorSignature) at += 4;
+      if (start - at < kDescriptor || Le(archive, at, 4) != entry.crc32 || Le(archive, at + 4, 4) != entry.compressedSize ||
+          Le(archive, at + 8, 4) != entry.originalSize)
+        return Fail(error, where + "no data descriptor of its CRC and sizes at offset " + std::to_string(at));
+      at += kDescriptor;
+    }
+  }
+  if (members.find(signature, at) != std::string_view::npos)
+    return Fail(error, "a local header at offset " + std::to_string(members.find(signature, at)) +
+                           " that the central directory does not name");
   *entries = std::move(found);
   return true;
 }
 
 }  // namespace codecs
-
-#include "codecs/crc.h"
-#include "codecs/little_endian.h"

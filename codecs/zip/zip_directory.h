@@ -12,6 +12,7 @@
 namespace codecs {
 
 constexpr uint16_t kZipStored = 0;
+constexpr uint16_t kZipDeflated = 8;
 constexpr uint16_t kZipFlagEncrypted = 0x0001;        // traditional PKWARE encryption
 constexpr uint16_t kZipFlagDataDescriptor = 0x0008;   // local sizes and CRC come after the data
 constexpr uint16_t kZipFlagStrongEncryption = 0x0040;
@@ -39,5 +40,21 @@ bool IsEncrypted(const ZipEntry& entry);
 // record, a multi-part or Zip64 archive, records that do not fit or do not follow one
 // another.
 bool ReadZipDirectory(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error);
+
+// The number (from 1) of the part a ZIP of a split or spanned set (PKZIP -&, zip -s) is,
+// as its end record tells it; 0 for a whole archive or one without an end record.
+int ZipVolumeNumber(std::string_view archive);
+
+// An archive whose central directory is not where its end record says (bytes lost or
+// added on the way, which the recorded offsets do not tell): the directory read where it
+// lies, just before the end record, and each member's data found at its own local header,
+// the next one after the member before (with flag bit 3, a data descriptor follows the
+// data), whatever other bytes lie in between. True only when the directory is out of place,
+// the local headers name exactly its members, in its order, and each gives its member's
+// method and, unless flag bit 3 leaves them out, its CRC and sizes as the directory does; *shift is how far the directory lies
+// after where the end record says (negative: before). The CRC of the data is checked by
+// whoever expands it (ReadZipMember).
+bool ReadZipFromLocalHeaders(std::string_view archive, std::vector<ZipEntry>* entries, int64_t* shift,
+                             std::string* error);
 
 }  // namespace codecs

@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes given to the ZIP directory reader must give an answer,
+// libFuzzer target: any bytes given to the ZIP directory reader (and, where it fails, to the
+// reading through the local headers) must give an answer,
 // never a crash or a hang; every member it lists must lie inside the archive, and reading
 // one must give its bytes or a text. Built with -DMORVEL_FUZZ=ON and clang.
 #include <cstdint>
@@ -14,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view archive(reinterpret_cast<const char*>(data), size);
   std::vector<codecs::ZipEntry> entries;
   std::string error;
-  if (!codecs::ReadZipDirectory(archive, &entries, &error)) {
+  int64_t shift = 0;
+  if (!codecs::ReadZipDirectory(archive, &entries, &error) &&
+      !codecs::ReadZipFromLocalHeaders(archive, &entries, &shift, &error)) {
     if (error.empty() || !entries.empty()) abort();
     return 0;
   }

@@ -4,6 +4,7 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
+#include "codecs/zip/zip_member.h"
 #include "testkit/files.h"
 #include "testkit/hand_made_archives.h"
 #include "testkit/run_program.h"
@@ -129,6 +130,73 @@ TEST(ZipDirectory, DamagedArchives) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ReadError(c.archive), c.error);
+  }
+}
+
+// Bytes added on the way outside the members' data, or a directory offset that is wrong,
+// leave the central directory out of place: each member is found at its own local header
+// (with and without data descriptors), as long as the local headers name exactly the
+// directory's members, in its order, as it describes them.
+TEST(ZipDirectory, ReadAroundADirectoryOutOfPlace) {
+  auto readAround = [](const std::string& bytes, int64_t* shift, std::string* error) {
+    std::vector<ZipEntry> entries;
+    bool ok = ReadZipFromLocalHeaders(bytes, &entries, shift, error);
+    EXPECT_EQ(entries.empty(), !ok);
+    return entries;
+  };
+  for (bool descriptors : {false, true}) {
+    SCOPED_TRACE(descriptors ? "data descriptors" : "sizes in the local headers");
+    ScratchDir dir;
+    const std::string archive = InfoZipArchive(dir, descriptors ? std::vector<std::string>{"-fd"} : std::vector<std::string>{});
+    const size_t second = archive.find("PK\3\4", 4), central = archive.find("PK\1\2");
+    const size_t end = archive.size() - 22;
+    int64_t shift = 0;
+    std::string error;
+    EXPECT_TRUE(readAround(archive, &shift, &error).empty());
+    EXPECT_EQ(error, "the central directory is where the end record says");
+
+    std::string offsetTooFar = archive;
+    offsetTooFar[end + 16] = static_cast<char>(offsetTooFar[end + 16] + 5);
+    const std::pair<std::string, int64_t> damaged[] = {
+        {std::string(archive).insert(second, std::string(12, '\r')), 12},
+        {std::string(archive).insert(central, "\x1a\x1a\x1a"), 3},
+        {offsetTooFar, -5},
+    };
+    for (auto& [bytes, want] : damaged) {
+      SCOPED_TRACE(want);
+      std::vector<ZipEntry> entries;
+      EXPECT_FALSE(ReadZipDirectory(bytes, &entries, &error));
+      entries = readAround(bytes, &shift, &error);
+      ASSERT_EQ(entries.size(), 3u) << error;
+      EXPECT_EQ(shift, want);
+      EXPECT_EQ(entries[0].member.name, "README.TXT");
+      std::string data;
+      EXPECT_TRUE(ReadZipMember(bytes, entries[1], &data, &error)) << error;
+      EXPECT_TRUE(data == Noise(2000, 2));
+    }
+
+    const std::string gap(12, '\r');
+    std::string otherCrc = std::string(archive).insert(central, gap);
+    otherCrc[14] ^= 1;
+    struct Case {
+      const char* what;
+      std::string archive, error;
+    };
+    const Case refused[] = {
+        {"a local header the directory does not name", std::string(archive).insert(central, "PK\3\4" + gap),
+         "a local header at offset " + std::to_string(central) + " that the central directory does not name"},
+        {"members out of order",
+         archive.substr(second, central - second) + archive.substr(0, second) + gap + archive.substr(central),
+         "\"README.TXT\": the local header at offset 0 is another member's"},
+        {"a CRC that is not the directory's", descriptors ? "" : otherCrc,
+         "\"README.TXT\": the local header at offset 0 does not describe it as the central directory does"},
+    };
+    for (const Case& c : refused) {
+      if (c.archive.empty()) continue;  // with data descriptors the local header keeps no CRC
+      SCOPED_TRACE(c.what);
+      EXPECT_TRUE(readAround(c.archive, &shift, &error).empty());
+      EXPECT_EQ(error, c.error);
+    }
   }
 }
 

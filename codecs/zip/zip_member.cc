@@ -1,5 +1,7 @@
 #include "codecs/zip/zip_member.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 
 #include "codecs/crc.h"
@@ -18,6 +20,38 @@ std::string Hex32(uint32_t value) {
 }
 
 }  // namespace
+
+bool Inflate(std::string_view packed, uint32_t originalSize, std::string* data, size_t* used, std::string* error) {
+  z_stream z = {};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {  // raw deflate, no zlib wrapper
+    *error = "the inflater cannot start";
+    return false;
+  }
+  data->assign(originalSize, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(data->data());
+  z.avail_out = originalSize;
+  int rc = inflate(&z, Z_FINISH);
+  // One byte more room would tell a stream that holds more than the size said.
+  unsigned char extra;
+  if (rc == Z_BUF_ERROR && z.avail_out == 0) {
+    z.next_out = &extra;
+    z.avail_out = 1;
+    rc = inflate(&z, Z_FINISH);
+    if (z.avail_out == 0) rc = Z_DATA_ERROR;
+  }
+  const uLong out = z.total_out;
+  *used = z.total_in;
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END || out != originalSize) {
+    *error = rc == Z_STREAM_END ? "deflated to " + std::to_string(out) + " bytes for " + std::to_string(originalSize)
+                                : "the deflated data is damaged";
+    data->clear();
+    return false;
+  }
+  return true;
+}
 
 std::string ZipMethodName(uint16_t method) {
   switch (method) {
@@ -54,6 +88,12 @@ bool ReadZipMember(std::string_view archive, const ZipEntry& entry, std::string*
     data->assign(packed);
   } else if (entry.method >= kZipFirstReduced && entry.method <= kZipLastReduced) {
     if (!Unreduce(packed, entry.method, entry.originalSize, data, error)) {
+      *error = where + *error;
+      return false;
+    }
+  } else if (entry.method == kZipDeflated) {
+    size_t used = 0;
+    if (!Inflate(packed, entry.originalSize, data, &used, error)) {
       *error = where + *error;
       return false;
     }

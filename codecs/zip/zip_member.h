@@ -1,5 +1,6 @@
-// The bytes of one ZIP member, for the methods this project expands itself: stored (0)
-// and reduced (2 to 5), the ones the unzip on the host cannot do.
+// The bytes of one ZIP member, for the methods this project expands itself: stored (0),
+// reduced (2 to 5), which the unzip on the host cannot do, and deflated (8, with zlib's
+// inflate), for archives that unzip refuses as a whole.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,5 +17,10 @@ std::string ZipMethodName(uint16_t method);
 // checked against its size and CRC-32. False, with a text naming the member, for an
 // encrypted member, another method, damaged data or a CRC that does not match.
 bool ReadZipMember(std::string_view archive, const ZipEntry& entry, std::string* data, std::string* error);
+
+// Raw deflate data (no zlib wrapper) expanded into exactly `originalSize` bytes; *used
+// tells how many packed bytes the stream took. False, with a text, for damaged data or
+// another size.
+bool Inflate(std::string_view packed, uint32_t originalSize, std::string* data, size_t* used, std::string* error);
 
 }  // namespace codecs

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 
 #include "codecs/crc.h"
@@ -25,6 +27,21 @@ std::string Hex32(uint32_t value) {
   char text[9];
   std::snprintf(text, sizeof text, "%08x", value);
   return text;
+}
+
+// Raw deflate data of zlib's own deflater, as ZIP keeps it.
+std::string Deflated(const std::string& data) {
+  z_stream z = {};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 std::string Sample(const std::string& name) { return testkit::FileContents(testkit::SamplesDir("zip") + "/" + name); }
@@ -87,21 +104,30 @@ TEST(ZipMember, WhatIsRefused) {
       {"WRONG.TXT", 3, reduced, wrong},
       {"CUT.TXT", 3, reduced.substr(0, reduced.size() - 20), text},
       {"SHORT.TXT", kZipStored, "abc", "abcd"},
-      {"DEFLATE.TXT", 8, "", ""},
+      {"LONGER.TXT", kZipDeflated, Deflated(text), text + "x"},
+      {"CUTDEF.TXT", kZipDeflated, Deflated(text).substr(0, 300), text},
+      {"MORE.TXT", kZipDeflated, Deflated(text + text), text},
+      {"DEFLATE64.TXT", 9, "", ""},
+      {"DEFLATED.TXT", kZipDeflated, Deflated(text), text},
   });
   const std::vector<ZipEntry> entries = Entries(archive);
-  ASSERT_EQ(entries.size(), 6u);
+  ASSERT_EQ(entries.size(), 10u);
   std::string data, error;
-  EXPECT_TRUE(ReadZipMember(archive, entries[0], &data, &error)) << error;
-  EXPECT_EQ(data, text);
+  for (size_t good : {0, 9}) {
+    EXPECT_TRUE(ReadZipMember(archive, entries[good], &data, &error)) << error;
+    EXPECT_EQ(data, text);
+  }
   const std::string errors[] = {
       "\"SECRET.TXT\": encrypted",
       "\"WRONG.TXT\": CRC-32 " + Hex32(CrcOf(text)) + " where the directory gives " + Hex32(CrcOf(wrong)),
       "\"CUT.TXT\": reduced data ends after ",
       "\"SHORT.TXT\": stored with 3 bytes for 4",
-      "\"DEFLATE.TXT\": deflate is not expanded here",
+      "\"LONGER.TXT\": deflated to 2000 bytes for 2001",
+      "\"CUTDEF.TXT\": the deflated data is damaged",
+      "\"MORE.TXT\": the deflated data is damaged",
+      "\"DEFLATE64.TXT\": deflate64 is not expanded here",
   };
-  for (size_t i = 1; i < entries.size(); ++i) {
+  for (size_t i = 1; i + 1 < entries.size(); ++i) {
     EXPECT_FALSE(ReadZipMember(archive, entries[i], &data, &error));
     EXPECT_EQ(error.substr(0, errors[i - 1].size()), errors[i - 1]);
     EXPECT_TRUE(data.empty());
