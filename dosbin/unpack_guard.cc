@@ -72,6 +72,8 @@ UnpackLimits LimitsFromEnvironment(uint64_t capacity) {
   if (ratio && ParseSize(ratio, capacity, &n) && std::string(ratio).find_first_not_of("0123456789") == std::string::npos)
     limits.maxRatio = n;
   limits.ratioFloor = Setting("MORVEL_RATIO_FLOOR", capacity, limits.ratioFloor);
+  uint64_t share = Setting("MORVEL_UNPACK_SHARE", capacity, 1);
+  if (share > 1) limits.ratioFloor /= share;
   return limits;
 }
 

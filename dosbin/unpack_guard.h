@@ -6,6 +6,8 @@
 //   MORVEL_MAX_RATIO     the times its own size an archive may expand to; default 200
 //                        (0: no limit)
 //   MORVEL_RATIO_FLOOR   the bytes in all below which the ratio is not applied; default 64 MB
+//   MORVEL_UNPACK_SHARE  set by morvel for an unpack beside others (N archives unpacked
+//                        at a time): the floor is shared, each unpack gets 1/N of it
 // A value that cannot be read leaves the default.
 #pragma once
 #include <cstdint>

@@ -23,6 +23,8 @@ namespace {
 
 bool consoleMuted = false;
 
+}  // namespace
+
 // The area: the directory treated, where the work directory lies, and the archive's own
 // (named from the directory treated when it is relative).
 std::vector<std::string> AreaDirs() {
@@ -32,6 +34,8 @@ std::vector<std::string> AreaDirs() {
   if (!archiveDir.empty() && !absolute) archiveDir = AddBackslash(S.MainDir) + archiveDir;
   return {S.MainDir, archiveDir};
 }
+
+namespace {
 
 // The program a tail or batch line starts: its first word after "/c".
 std::string ProgramWord(const std::string& command) {

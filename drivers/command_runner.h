@@ -22,6 +22,8 @@ constexpr size_t kBatchLineLimit = 127;
 // wrote for this tail, the only one there that may ("" for none). A tail that DOS would
 // cut is never run, nor any after S.StepRefused is set: nothing runs and both numbers are 0.
 [[nodiscard]] CommandResult RunCommand(const std::string& tail, const std::string& stepBatch = "");
+// The area's directories as RunCommand tells them to the interpreter.
+std::vector<std::string> AreaDirs();
 // Refuses the step for the archive in hand: S.StepRefused set, a problem entry saying
 // `what` is too long and how to shorten `text` to `limit`, and the status line.
 void RefuseForLength(const std::string& what, const std::string& text, size_t limit);

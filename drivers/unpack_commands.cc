@@ -1,7 +1,6 @@
 #include "drivers/unpack_commands.h"
 
 #include "drivers/command_runner.h"
-#include "drivers/kind_rows.h"
 #include "drivers/own_files.h"
 #include "drivers/work_dir.h"
 #include "ground/helpers.h"
@@ -13,71 +12,81 @@ namespace {
 
 uint16_t lastExitCode = 0;
 
-void RunOrAbort(const std::string& tail, const std::string& leadText = "traitement de ") {
-  CommandResult r = RunCommand(tail);
-  if (r.StartError) DriverAbort(leadText, r.StartError);
+void RunOrAbort(const UnpackStep& step) {
+  CommandResult r = RunCommand(step.tail);
+  if (r.StartError) DriverAbort(step.leadText, r.StartError);
   lastExitCode = r.ExitCode;
 }
 
 // The LZH and SQZ drivers: a batch file run inside the work directory.
-void UnpackByBatch(const std::string& command, const std::string& tail, bool mute) {
+void UnpackByBatch(const UnpackStep& step) {
   EnterWorkDir();
-  WriteBatchFile("arcmvx.bat", BatchLiteral(command), "CTTY CON");
-  WrittenFile batch = MarkWritten("arcmvx.bat");
-  if (mute) MuteConsoleOutput();
-  CommandResult r = RunCommand(tail, "arcmvx.bat");
-  if (r.StartError) DriverAbort("traitement de ", r.StartError);
+  WriteBatchFile(kUnpackBatch, step.batchCommand, "CTTY CON");
+  WrittenFile batch = MarkWritten(kUnpackBatch);
+  if (step.mute) MuteConsoleOutput();
+  CommandResult r = RunCommand(step.tail, kUnpackBatch);
+  if (r.StartError) DriverAbort(step.leadText, r.StartError);
   lastExitCode = r.ExitCode;
   // A member of that name, unpacked on top of the batch file, stays: the repack step then
   // keeps the archive as found.
-  if (StillAsWritten(batch)) EraseOwnFile("arcmvx.bat");
+  if (StillAsWritten(batch)) EraseOwnFile(kUnpackBatch);
   ReturnToArchiveDir(false);
-  if (mute) RestoreConsoleOutput();
+  if (step.mute) RestoreConsoleOutput();
 }
-
-void UnpackZip() {
-  S.ArchiveDir = AddBackslash(S.ArchiveDir);
-  RunOrAbort("/c pkunzip -o " + S.ArchiveDir + S.CurrentArchive + " " + S.TempDir + " > nul ");
-}
-
-void UnpackArc() {
-  RunOrAbort("/c pkunpak " + S.ArchiveDir + S.CurrentArchive + " " + S.TempDir + "\\  > nul");
-}
-
-void UnpackPak() {
-  RunOrAbort("/c pak e /WA " + S.ArchiveDir + S.CurrentArchive + " " + S.TempDir + "\\   > nul",
-             "traitement PAK de ");
-}
-
-void UnpackArj() {
-  RunOrAbort("/c arj E -i -y " + S.ArchiveDir + S.CurrentArchive + "  " + S.TempDir + "\\  > nul");
-}
-
-void UnpackZoo() {
-  EnterWorkDir();
-  RunOrAbort("/c zoo x:qqq " + S.ArchiveDir + S.CurrentArchive);
-  ReturnToArchiveDir(true);
-}
-
-void UnpackLzh() {
-  UnpackByBatch("lha x " + S.ArchiveDir + S.CurrentArchive + " ", "/C arcmvx.bat", false);
-}
-
-void UnpackSqz() {
-  UnpackByBatch("sqz e " + S.ArchiveDir + S.CurrentArchive + " > nul", "/C arcmvx", true);
-}
-
-// The unpack driver of each kind: the archive in hand into the work directory.
-constexpr KindDriver kUnpackRows[] = {{'Z', UnpackZip}, {'Q', UnpackSqz}, {'A', UnpackArc}, {'L', UnpackLzh},
-                                      {'J', UnpackArj}, {'O', UnpackZoo}, {'K', UnpackPak}};
 
 }  // namespace
 
+bool PlanUnpack(char kind, const std::string& archive, const std::string& dest, UnpackStep* step) {
+  *step = UnpackStep{};
+  switch (kind) {
+    case 'Z': step->tail = "/c pkunzip -o " + archive + " " + dest + " > nul "; break;
+    case 'A': step->tail = "/c pkunpak " + archive + " " + dest + "\\  > nul"; break;
+    case 'K':
+      step->tail = "/c pak e /WA " + archive + " " + dest + "\\   > nul";
+      step->leadText = "traitement PAK de ";
+      break;
+    case 'J': step->tail = "/c arj E -i -y " + archive + "  " + dest + "\\  > nul"; break;
+    case 'O':
+      step->tail = "/c zoo x:qqq " + archive;
+      step->inDestination = true;
+      break;
+    case 'L':
+      step->tail = "/C arcmvx.bat";
+      step->batchCommand = BatchLiteral("lha x " + archive + " ");
+      step->inDestination = true;
+      break;
+    case 'Q':
+      step->tail = "/C arcmvx";
+      step->batchCommand = BatchLiteral("sqz e " + archive + " > nul");
+      step->inDestination = true;
+      step->mute = true;
+      break;
+    default: return false;
+  }
+  return true;
+}
+
 uint16_t UnpackExitCode() { return lastExitCode; }
+void SetUnpackExitCode(uint16_t code) { lastExitCode = code; }
 
 void UnpackArchive(char kind) {
   lastExitCode = 0;
-  if (const KindDriver* row = DriverOf(kUnpackRows, kind)) row->run();
+  S.StepRefused = false;
+  if (kind == 'Z') S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  UnpackStep step;
+  if (!PlanUnpack(kind, S.ArchiveDir + S.CurrentArchive, S.TempDir, &step)) return;
+  if (!step.batchCommand.empty()) {
+    UnpackByBatch(step);
+  } else if (step.inDestination) {
+    EnterWorkDir();
+    RunOrAbort(step);
+    ReturnToArchiveDir(true);
+  } else {
+    RunOrAbort(step);
+  }
+  // Members of mode 000 (a directory among them) would stop the scan, the repack and
+  // the clear that follow.
+  OpenUpWorkDir();
 }
 
 }  // namespace morvel

@@ -59,6 +59,11 @@ bool EmptyWorkDir() {
   return false;
 }
 
+bool MoveIntoWorkDir(const std::string& hostDir, std::string* error) {
+  CheckWorkDir();
+  return held.TakeEntriesOf(hostDir, error);
+}
+
 int EraseInWorkDir(const std::string& hostName) {
   CheckWorkDir();
   int error = held.EraseEntry(hostName);

@@ -23,6 +23,9 @@ void OpenUpWorkDir();
 // Empties the work directory; when it cannot, the log says why for the archive in hand
 // and false comes back.
 bool EmptyWorkDir();
+// Moves everything of the host directory `hostDir` into the work directory; false with the
+// reason in *error when something could not move.
+bool MoveIntoWorkDir(const std::string& hostDir, std::string* error);
 // Removes the file `hostName` directly inside the work directory; a DOS error number.
 int EraseInWorkDir(const std::string& hostName);
 // Removes the work directory itself at the end of the run.

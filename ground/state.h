@@ -17,6 +17,7 @@ constexpr int kListCapacity = 500;
 constexpr size_t kListEntryLength = 76;
 constexpr size_t kHeaderFileLength = 70;
 constexpr double kFreeSpaceFactor = 2.5;
+constexpr int kMaxJobs = 32;
 
 struct Settings {
   Text<255> MainDir, HomeDir;
@@ -64,6 +65,8 @@ struct Settings {
       VirusActionLabel, PatchingLabel, AddingLabel, InTempLabel, NotConvertingLabel, KillingLabel;
 
   int32_t TotalFiles = 0;  // files of the area, shown with the progress; any number
+  // Archives unpacked and scanned at a time (MORVEL_JOBS, key J): 1 treats each in turn.
+  int Jobs = 1;
   int16_t LzhMethod = 0;
   dos::DateTime StartDate, StartTime;
   int PanelEndRow = 0;

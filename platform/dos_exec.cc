@@ -19,10 +19,6 @@ namespace dos {
 
 namespace {
 
-std::string ProgramHostPath(const std::string& program) {
-  return program.find('/') != std::string::npos ? program : ResolveHost(program);
-}
-
 int CheckProgram(const std::string& host) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return ErrorFromErrno(errno);
@@ -49,6 +45,10 @@ uint16_t Wait(pid_t pid) {
 }
 
 }  // namespace
+
+std::string ProgramHostPath(const std::string& program) {
+  return program.find('/') != std::string::npos ? program : ResolveHost(program);
+}
 
 uint16_t StatusFromWait(int waitStatus) {
   if (WIFEXITED(waitStatus)) return static_cast<uint16_t>(WEXITSTATUS(waitStatus) & 0xFF);

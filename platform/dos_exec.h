@@ -22,6 +22,8 @@ struct ExecResult {
 // arguments: its own path and the tail cut at 126 characters.
 [[nodiscard]] ExecResult Exec(const std::string& program, const std::string& tail, Console console);
 
+// The host file of `program` as Exec takes it: a DOS path, or a host path when it holds '/'.
+std::string ProgramHostPath(const std::string& program);
 // Whether `program`, as Exec takes it, names an existing file (that it can start or not).
 bool ProgramExists(const std::string& program);
 

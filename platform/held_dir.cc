@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -165,6 +166,20 @@ bool HeldDir::GiveOwnerAccess(std::string* error) const {
 
 bool HeldDir::Clear(std::string* error) const {
   bool ok = ClearBelow(fd_, path_, error);
+  ForgetDirectoryOf(path_ + "/.");
+  return ok;
+}
+
+bool HeldDir::TakeEntriesOf(const std::string& hostDir, std::string* error) const {
+  int from = open(hostDir.c_str(), kDirFlags);
+  std::vector<std::string> names;
+  bool ok = from >= 0 && EntryNames(from, &names);
+  if (!ok) *error = Why("read", hostDir);
+  for (size_t i = 0; ok && i < names.size(); ++i) {
+    ok = renameat2(from, names[i].c_str(), fd_, names[i].c_str(), RENAME_NOREPLACE) == 0;
+    if (!ok) *error = Why("move into " + path_ + ":", hostDir + "/" + names[i]);
+  }
+  if (from >= 0) close(from);
   ForgetDirectoryOf(path_ + "/.");
   return ok;
 }

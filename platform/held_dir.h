@@ -37,6 +37,9 @@ class HeldDir {
   // Removes everything inside it (the directory itself stays); a link is removed, never
   // followed. A directory that denies its owner is given the owner's rights first.
   bool Clear(std::string* error) const;
+  // Moves every entry of the directory hostDir (on the same file system) into it, none over
+  // an entry there; what had moved when one cannot stays moved.
+  bool TakeEntriesOf(const std::string& hostDir, std::string* error) const;
   // Removes the file (or link) `name` directly inside it; the errno of a failure, 0.
   int EraseEntry(const std::string& name) const;
   // Removes the directory itself, if its path still names it; the errno of a failure, 0.

@@ -97,8 +97,8 @@ ExecResult RunHostProgram(const std::string& hostPath, const std::vector<std::st
 namespace {
 
 // An unnamed file under $TMPDIR (or /tmp) holding `data`, read from its start; -1 if none.
-int UnnamedFile(const std::string& data) {
-  const char* base = std::getenv("TMPDIR");
+int UnnamedFile(const std::string& data, const std::string& dir) {
+  const char* base = dir.empty() ? std::getenv("TMPDIR") : dir.c_str();
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/capture-XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return -1;
@@ -151,9 +151,9 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
 CapturedRun RunCaptured(const CapturedCommand& command) {
   CapturedRun result;
   if (command.argv.empty()) return result;
-  const int in = UnnamedFile(command.input);
-  const int out = UnnamedFile("");
-  const int err = command.joinErrors ? out : UnnamedFile("");
+  const int in = UnnamedFile(command.input, command.captureDir);
+  const int out = UnnamedFile("", command.captureDir);
+  const int err = command.joinErrors ? out : UnnamedFile("", command.captureDir);
   if (in >= 0 && out >= 0 && err >= 0) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -174,6 +174,7 @@ CapturedRun RunCaptured(const CapturedCommand& command) {
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      result.waitStatus = status;
     }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);

@@ -18,6 +18,7 @@ namespace dos {
 
 struct CapturedRun {
   int exitCode = -1;   // -1 when the program could not be started; 128 + N when signal N ended it
+  int waitStatus = 0;  // the status waitpid gave
   std::string output;  // standard output (and standard error when joined)
   std::string errors;  // standard error, when kept apart
   bool timedOut = false;  // ended at its limit
@@ -32,11 +33,14 @@ struct CapturedCommand {
   std::string input;                     // what it reads on standard input
   bool joinErrors = false;               // standard error into output, in the order written
   int limitSeconds = 0;                  // >0: ended (with all it started) once it ran that long
+  std::string captureDir;                // where the unnamed files lie; "": $TMPDIR, else /tmp
 };
 
 // Runs the command and waits for it alone (not for what it leaves running); what it
 // prints is collected in unnamed files, so a program left behind holds no pipe open.
 // With a limit it runs in a session of its own, which is killed whole at the limit.
+// With `environment` and `captureDir` given it reads nothing of this process's
+// environment, so other threads may change that meanwhile.
 CapturedRun RunCaptured(const CapturedCommand& command);
 
 }  // namespace dos

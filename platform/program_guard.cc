@@ -34,9 +34,7 @@ bool Below(const std::string& path, const std::string& dir) {
   return path.compare(0, dir.size(), dir) == 0 && (path.size() == dir.size() || path[dir.size()] == '/');
 }
 
-}  // namespace
-
-void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& stepBatch) {
+std::string AreaValue(const std::vector<std::string>& areaDirs) {
   std::string area;
   for (const std::string& dir : areaDirs) {
     if (dir.empty()) continue;
@@ -44,8 +42,33 @@ void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& 
     if (host.empty()) continue;
     area += (area.empty() ? "" : ":") + host;
   }
-  SetEnv(kAreaVariable, area);
+  return area;
+}
+
+}  // namespace
+
+void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& stepBatch) {
+  SetEnv(kAreaVariable, AreaValue(areaDirs));
   SetEnv(kBatchVariable, stepBatch.empty() ? "" : Placed(ResolveHost(stepBatch)));
+}
+
+std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& areaDirs,
+                                            const std::string& stepBatchHost,
+                                            const std::vector<std::string>& extra) {
+  std::vector<std::string> set = extra;
+  set.push_back(std::string(kAreaVariable) + "=" + AreaValue(areaDirs));
+  set.push_back(std::string(kBatchVariable) + "=" + (stepBatchHost.empty() ? "" : Placed(stepBatchHost)));
+  auto name = [](const std::string& entry) { return UpperCase(entry.substr(0, entry.find('='))); };
+  std::vector<std::string> environment;
+  for (const std::string& entry : Environment()) {
+    bool replaced = false;
+    for (const std::string& s : set) replaced = replaced || name(s) == name(entry);
+    if (!replaced) environment.push_back(entry);
+  }
+  // As SetEnv does, an empty value leaves the variable out.
+  for (const std::string& s : set)
+    if (s.find('=') + 1 < s.size()) environment.push_back(s);
+  return environment;
 }
 
 std::string StepBatch() { return GetEnv(kBatchVariable); }

@@ -14,6 +14,12 @@ namespace dos {
 // Morvel's side, before every program it starts: the area's directories (DOS paths; empty
 // ones are left out) and the step's batch file (a DOS path, "" when the step wrote none).
 void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& stepBatch);
+// The same told through a whole environment of its own instead of this process's: a copy
+// of it with the two variables set (the step's batch file given as a host path) and the
+// `extra` NAME=value entries put in; for programs started while this one goes on.
+std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& areaDirs,
+                                            const std::string& stepBatchHost,
+                                            const std::vector<std::string>& extra);
 
 // The interpreter's side: whether the host file may run, by what its parent told it; the
 // step's batch file (its host path, "" when none was given), and whether a file is it.

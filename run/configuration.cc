@@ -31,6 +31,19 @@ std::string ConfigurationPath() { return S.HomeDir + "MORVEL.MVX"; }
 
 }  // namespace
 
+int JobsValue(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+  std::string digits = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  int n = std::stoi(digits);
+  return n >= 1 && n <= kMaxJobs ? n : 0;
+}
+
+namespace {
+
+}  // namespace
+
 void ApplyConfigurationLine(const std::string& line) {
   if (line.empty()) return;
   std::string value = ConfigValue(line);
@@ -60,6 +73,9 @@ void ApplyConfigurationLine(const std::string& line) {
       }
       break;
     case 'I': S.HeaderLabel = value; break;
+    case 'J':
+      if (int n = JobsValue(value)) S.Jobs = n;
+      break;
     case 'K': S.VirusActionText = value; break;
     case 'L': S.ShortLog = true; break;
     case 'M': S.SoundOn = true; break;

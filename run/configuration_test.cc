@@ -34,6 +34,19 @@ TEST(Configuration, KeysAndValues) {
 
 // The label and status-text keys, and L, read from the file as the program reads it: each
 // value lands in its own setting only.
+// Key J and MORVEL_JOBS: a whole number from 1 to 32, blanks around it; anything else is none.
+TEST(Configuration, ArchivesAtATime) {
+  const struct {
+    const char* text;
+    int jobs;
+  } cases[] = {{"4", 4}, {" 8 ", 8}, {"1", 1}, {"32", 32}, {"33", 0}, {"0", 0},
+               {"", 0},  {"-2", 0},  {"4x", 0}, {"0x10", 0}, {"100", 0}, {"2 3", 0}};
+  for (auto& c : cases) EXPECT_EQ(JobsValue(c.text), c.jobs) << "'" << c.text << "'";
+  ResetProgramState();
+  for (const char* line : {"J 6", "J many"}) ApplyConfigurationLine(line);
+  EXPECT_EQ(S.Jobs, 6);
+}
+
 TEST(Configuration, LabelAndTextKeysFromTheFile) {
   struct Case {
     const char* line;

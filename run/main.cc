@@ -10,6 +10,7 @@
 #include "run/host_options.h"
 #include "run/startup.h"
 #include "run/summary.h"
+#include "scanning/scan_ahead.h"
 #include "scanning/scan_daemon.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   } catch (const dos::ProgramExit& exit) {
     code = exit.code;
   }
+  morvel::StopScanAhead();
   morvel::StopScanDaemon();
   speaker::Flush();
   screen::Finish();

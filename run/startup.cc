@@ -1,6 +1,9 @@
 #include "run/startup.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "drivers/own_files.h"
@@ -26,8 +29,11 @@
 #include "run/configuration.h"
 #include "run/single_archive.h"
 #include "run/walk.h"
+#include "scanning/scan_ahead.h"
 #include "scanning/scan_and_repack.h"
 #include "scanning/scanner.h"
+
+namespace fs = std::filesystem;
 
 namespace morvel {
 
@@ -141,18 +147,38 @@ std::vector<std::string> WrappedRows(const std::string& lead, const std::vector<
   return rows;
 }
 
-// The reason below the panel, where the final screen keeps it, and in the transcript.
-void ShowWorkDirLeft() {
-  std::vector<std::string> names = dos::HostEntryNames(S.TempDir);
+// The jobs' directory of a run that unpacked archives ahead, left by one that stopped early
+// (or anything under its name).
+bool AheadLeft() {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(AheadDirHost(), ec));
+}
+
+std::vector<std::string> AheadLeftNames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(AheadDirHost(), ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string() + "/");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void ShowHolding(const std::string& dir, std::vector<std::string> names) {
   if (names.size() > kNamesShown) {
     size_t more = names.size() - kNamesShown;
     names.resize(kNamesShown);
     names.push_back("and " + std::to_string(more) + " more");
   }
+  for (const std::string& row : WrappedRows(" " + dir + " holding", names)) screen::WriteLn(row);
+}
+
+// The reason below the panel, where the final screen keeps it, and in the transcript.
+void ShowWorkDirLeft() {
   screen::GotoXY(1, S.PanelEndRow);
   screen::TextColor(14);
   screen::WriteLn(" Nothing was treated: an earlier run that stopped early left its work directory");
-  for (const std::string& row : WrappedRows(" " + S.TempDir + " holding", names)) screen::WriteLn(row);
+  ShowHolding(S.TempDir, dos::HostEntryNames(S.TempDir));
+  if (AheadLeft()) ShowHolding(S.MainDir + "TEMPMVX.ahead", AheadLeftNames());
   screen::WriteLn(" After a virus alarm these are the unpacked files. Look at them, delete them");
   screen::WriteLn(" and the directory, and run again.");
   screen::TextColor(15);
@@ -165,9 +191,13 @@ bool AreaBlocked() {
   std::string name = WorkDirIsAFile() ? "TEMPMVX" : "";
   if (S.WorkDirBlocked && name.empty()) {
     S.ArchiveDir = S.MainDir;
-    ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
-               "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
-               "then delete them and the directory, and run again.");
+    if (!DirectoryIsEmpty(S.TempDir))
+      ProblemLog(S.TempDir + " is not empty: left by an earlier run that stopped early (after a "
+                 "virus alarm it holds the unpacked files). Nothing was treated; look at its files, "
+                 "then delete them and the directory, and run again.");
+    if (AheadLeft())
+      ProblemLog(S.MainDir + "TEMPMVX.ahead is left by an earlier run that stopped early: it holds "
+                 "archives unpacked ahead of the one in hand. Nothing was treated; delete it, and run again.");
     ShowWorkDirLeft();
     return true;
   }
@@ -191,6 +221,7 @@ void StartUp() {
   S.HeaderFile = "";
   S.HeaderFound = S.SoundOn = S.PatchOn = S.KeepArchiveDate = S.HideVirusMessages = false;
   S.TotalFiles = 0;
+  S.Jobs = 1;
   S.FileListPath = "";
   S.TreatAllowed = true;
   CursorOff();
@@ -216,6 +247,7 @@ void StartUp() {
   } else {
     S.ConfigPresent = false;
   }
+  if (int n = JobsValue(dos::GetEnv("MORVEL_JOBS"))) S.Jobs = n;
   // Known before the panel shows them.
   ChooseTargetKind();
   Table.Entries.assign(1, TableEntry{});
@@ -238,6 +270,7 @@ void StartUp() {
   if (dos::ParamCount() <= 5 && !S.DryRun) ProbeScanner(WalkFiles());
   S.TempDir = S.MainDir + "TEMPMVX";
   MakeWorkDir();
+  if (AheadLeft()) S.WorkDirBlocked = true;
 }
 
 void RemoveWorkDir() {
@@ -281,7 +314,7 @@ int RunMorvel() {
       ChooseMode();
     }
   }
-  if (S.SingleArchivePending) ConvertInHand();
+  if (S.SingleArchivePending) ConvertInHand(0);
   CloseRecord();
   if (S.DryRun) {
     SayDryRunEnd();

@@ -1,5 +1,7 @@
 #include "run/walk.h"
 
+#include <algorithm>
+
 #include "drivers/unpack_commands.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -11,6 +13,7 @@
 #include "report/run_log.h"
 #include "report/screen_layout.h"
 #include "scanning/new_name.h"
+#include "scanning/scan_ahead.h"
 #include "scanning/scan_and_repack.h"
 #include "scanning/scanner.h"
 
@@ -28,6 +31,27 @@ bool Skipped(uint8_t attributes) {
 void SplitName(const std::string& name, std::string* base, std::string* ext) {
   std::string dir;
   dos::SplitPath(name, &dir, base, ext);
+}
+
+std::string NewNameOf(const std::string& name) {
+  std::string base, ext;
+  SplitName(name, &base, &ext);
+  return base.substr(0, 8) + "." + KindExtension(S.TargetKind);
+}
+
+void UpperCaseSkipLists() {
+  for (auto* list : {&Lists.SkipPatternList, &Lists.SkipNameList})
+    for (auto& item : list->Entries) item = UpperCase(item);
+}
+
+bool ListedByName(const std::string& name) {
+  for (auto& item : Lists.SkipNameList.Entries)
+    if (name == item) return true;
+  return false;
+}
+
+bool DiskHolds(int32_t size) {
+  return static_cast<double>(dos::DiskFree()) >= kFreeSpaceFactor * static_cast<double>(size);
 }
 
 bool MatchesSkipPattern(const std::string& name) {
@@ -52,9 +76,7 @@ void AddWalkEntry(const dos::DirEntry& entry) {
   TableEntry& e = Table.Add();
   e.Status = 'X';
   e.OldName = S.CurrentArchive;
-  std::string base, ext;
-  SplitName(S.CurrentArchive, &base, &ext);
-  e.NewName = base.substr(0, 8) + "." + KindExtension(S.TargetKind);
+  e.NewName = NewNameOf(S.CurrentArchive);
   e.OldSize = entry.size;
   e.OldTime = entry.time;
   if (ArchiveRecord* r = RecordInHand()) {
@@ -71,21 +93,52 @@ bool Testable(const dos::DirEntry& entry) {
   return false;
 }
 
+// Whether the walk, come to `entry`, would unpack it as things stand: the tests of
+// TreatEntry that change nothing.
+bool WillUnpack(const dos::DirEntry& entry, char* kind) {
+  if (Skipped(entry.attributes) || S.WorkDirBlocked) return false;
+  std::string name = UpperCase(entry.name);
+  if (S.ConfigPresent && (ListedByName(entry.name) || MatchesSkipPattern(name) || !DiskHolds(entry.size)))
+    return false;
+  int16_t method = 0;
+  *kind = KindOf(name, entry.size, &method);
+  if (!IsKindLetter(*kind)) return false;
+  if (*kind == S.TargetKind && !(*kind == 'L' && method < 4)) return S.ScanAll;
+  dos::SearchRec search;
+  std::string newName = NewNameOf(name);
+  return newName == name || dos::FindFirst(S.ArchiveDir + newName, dos::kAttrAny, search) != 0;
+}
+
+// Jobs for the archives from the one in hand on, while fewer than S.Jobs are queued.
+void QueueAhead(const dos::SearchRec& search) {
+  if (!ScanAheadOn()) return;
+  size_t inHand = search.next - 1;
+  DropPassedOver(inHand);
+  UpperCaseSkipLists();
+  for (size_t place = std::max(inHand, NextPlaceAhead()); place < search.found.size() && AheadQueued() < S.Jobs;
+       ++place) {
+    char kind = 'X';
+    if (WillUnpack(search.found[place], &kind)) UnpackAhead(search.found[place].name, kind, place);
+  }
+}
+
 // An upload in the target kind that needs no repacking is still unpacked and scanned. Its
 // table entry names it for the alarm file only, and goes with the scan.
-void ScanInTargetKind(const dos::DirEntry& entry) {
+void ScanInTargetKind(const dos::DirEntry& entry, size_t place) {
   TableEntry& e = Table.Add();
   e.Status = 'X';
   e.OldName = e.NewName = S.CurrentArchive;
   e.OldSize = entry.size;
   e.OldTime = entry.time;
   StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-  UnpackArchive(S.CurrentKind);
+  if (!TakeUnpackAhead(place)) UnpackArchive(S.CurrentKind);
   if (UnpackSucceeded()) ScanOnly();
 }
 
 // False when the walk stops: the scanner is gone, and this archive is not touched.
-bool TreatEntry(dos::DirEntry& entry, int* admitted) {
+bool TreatEntry(dos::DirEntry& entry, size_t place, int* admitted) {
+  // The free space the admission asks for is that of a run without archives in flight.
+  if (AheadQueued() > 0 && S.ConfigPresent && !DiskHolds(entry.size)) DropAhead();
   AdmitFile(entry);
   if (!S.TreatAllowed) {
     OpenRecord(entry.name, 'X', entry.size);
@@ -113,14 +166,14 @@ bool TreatEntry(dos::DirEntry& entry, int* admitted) {
   }
   OpenRecord(entry.name, S.CurrentKind, entry.size);
   if (!repacked) {
-    if (S.ScanAll && !S.DryRun) ScanInTargetKind(entry);
+    if (S.ScanAll && !S.DryRun) ScanInTargetKind(entry, place);
     Kept(entry.name, "target-kind", "already " + KindExtension(S.TargetKind));
     return true;
   }
   AddWalkEntry(entry);
   if (NewNameFree()) {
     if (!S.DryRun) StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");
-    ConvertInHand();
+    ConvertInHand(place);
   } else {
     KeptForItsNewName();
   }
@@ -137,7 +190,7 @@ void KeptForItsNewName() {
   Kept(r->Name, earlier ? "converted-earlier" : own ? "damaged" : "name-taken");
 }
 
-void ConvertInHand() {
+void ConvertInHand(size_t place) {
   const TableEntry& e = Table.Entries[Table.EntryCount];
   if (S.DryRun) {
     DryRunLine(e.OldName + " would be " + (e.OldName == e.NewName ? "repacked as " : "converted into ") +
@@ -145,7 +198,7 @@ void ConvertInHand() {
     CloseRecord("dry-run");
     return;
   }
-  UnpackArchive(S.CurrentKind);
+  if (!TakeUnpackAhead(place)) UnpackArchive(S.CurrentKind);
   if (UnpackSucceeded()) ScanAndRepack();
   CloseRecord();
 }
@@ -169,21 +222,26 @@ void CountFiles() { S.TotalFiles += FilesToWalk(); }
 
 void WalkDirectory() {
   S.ArchiveDir = AddBackslash(S.MainDir);
+  StartScanAhead();
   int admitted = 0;
   dos::SearchRec search;
   for (int rc = dos::FindFirst("*.*", dos::kAttrAny, search); rc == 0; rc = dos::FindNext(search)) {
     if (Skipped(search.entry.attributes)) continue;
-    if (!TreatEntry(search.entry, &admitted)) break;
+    QueueAhead(search);
+    if (!TreatEntry(search.entry, search.next - 1, &admitted)) break;
   }
+  StopScanAhead();
   screen::TextBackground(0);
 }
 
-char IdentifyForWalk(const std::string& name, int32_t size) {
+char IdentifyForWalk(const std::string& name, int32_t size) { return KindOf(name, size, &S.LzhMethod); }
+
+char KindOf(const std::string& name, int32_t size, int16_t* lzhMethod) {
   char kind = 'X';
-  S.LzhMethod = 0;
+  *lzhMethod = 0;
   if (size > 35) {
     kind = IdentifyKind(kWalkOrder, {name, S.ArchiveDir, name}, kind);
-    if (kind == 'L') S.LzhMethod = LzhMethodLevel(name);
+    if (kind == 'L') *lzhMethod = LzhMethodLevel(name);
   }
   std::string base, ext;
   SplitName(name, &base, &ext);
@@ -195,21 +253,19 @@ void AdmitFile(dos::DirEntry& entry) {
   // A work directory that could not be emptied would mix its files into the next archive.
   S.TreatAllowed = !S.WorkDirBlocked;
   if (!S.ConfigPresent || S.WorkDirBlocked) return;
-  for (auto* list : {&Lists.SkipPatternList, &Lists.SkipNameList})
-    for (auto& item : list->Entries) item = UpperCase(item);
+  UpperCaseSkipLists();
   refusal = "skip-entry";
-  for (auto& item : Lists.SkipNameList.Entries)
-    if (entry.name == item) {
-      S.TreatAllowed = false;
-      return;
-    }
+  if (ListedByName(entry.name)) {
+    S.TreatAllowed = false;
+    return;
+  }
   entry.name = UpperCase(entry.name);
   if (MatchesSkipPattern(entry.name)) {
     S.TreatAllowed = false;
     return;
   }
   refusal = "disk-space";
-  if (static_cast<double>(dos::DiskFree()) < kFreeSpaceFactor * static_cast<double>(entry.size)) {
+  if (!DiskHolds(entry.size)) {
     std::string text = "Not enough free space on disk to treat " + entry.name;
     ProblemLog(text);
     screen::TextColor(14);

@@ -11,8 +11,9 @@ namespace morvel {
 int FilesToWalk();
 void CountFiles();
 // The archive in hand, admitted and with its new name free: unpacked, scanned and
-// repacked; in a dry run only said.
-void ConvertInHand();
+// repacked; in a dry run only said. `place`: its place in the walk, where an archive
+// unpacked ahead is found (none is for one named on the command line).
+void ConvertInHand(size_t place);
 // NewNameFree refused the archive in hand: an earlier conversion, a file in the way, or an
 // archive of its own name that cannot be read whole; its record says which.
 void KeptForItsNewName();
@@ -25,5 +26,7 @@ void AdmitFile(dos::DirEntry& entry);
 bool PartsMatch(const std::string& patternPart, const std::string& filePart);
 // The kind of a file of the walk by its own bytes, in the walk's order of tests.
 char IdentifyForWalk(const std::string& name, int32_t size);
+// The same, the LZH method level given back in `lzhMethod` instead of S.LzhMethod.
+char KindOf(const std::string& name, int32_t size, int16_t* lzhMethod);
 
 }  // namespace morvel

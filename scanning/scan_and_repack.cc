@@ -15,6 +15,7 @@
 #include "report/screen_layout.h"
 #include "scanning/alarm.h"
 #include "scanning/new_name.h"
+#include "scanning/scan_ahead.h"
 #include "scanning/scan_daemon.h"
 #include "scanning/scanner.h"
 
@@ -74,18 +75,22 @@ void ScanFailure(uint16_t status, const std::vector<std::string>& notes) {
 // False when the scan's command was refused for its length: the archive is kept as found.
 bool ScanWorkDir() {
   StatusLine(S.ScanningText);
-  WriteBatchFile("arcscan.bat", S.ScanCommand + " " + S.TempDir + "\\*.* " + S.ScanParams,
-                 "CTTY CON");
-  BeginScanNotes();
-  CommandResult r = RunCommand("/C arcscan.bat", "arcscan.bat");
-  std::vector<std::string> notes = TakeScanNotes();
-  if (KeptForLength()) {
-    EraseOwnFile("arcscan.bat");
-    return false;
+  bool ahead = TakeScanAhead();
+  uint16_t status = 0;
+  std::vector<std::string> notes;
+  if (!ahead) {
+    WriteBatchFile(kScanBatch, ScanCommandFor(S.TempDir), "CTTY CON");
+    BeginScanNotes();
+    CommandResult r = RunCommand(std::string("/C ") + kScanBatch, kScanBatch);
+    notes = TakeScanNotes();
+    if (KeptForLength()) {
+      EraseOwnFile(kScanBatch);
+      return false;
+    }
+    // An interpreter that could not start gave no verdict at all: that is a failed scan,
+    // not a clean one.
+    status = r.StartError ? 2 : r.ExitCode;
   }
-  // An interpreter that could not start gave no verdict at all: that is a failed scan,
-  // not a clean one.
-  uint16_t status = r.StartError ? 2 : r.ExitCode;
   switch (status) {
     case 0:
       screen::TextColor(10);
@@ -97,7 +102,7 @@ bool ScanWorkDir() {
     // Any other answer, a scanner killed by a signal among them, is no verdict either.
     default: ScanFailure(status, notes); break;
   }
-  EraseOwnFile("arcscan.bat");
+  if (!ahead) EraseOwnFile(kScanBatch);
   return true;
 }
 
@@ -128,6 +133,10 @@ bool UnpackSucceeded() {
   EmptyWorkDir();
   --Table.EntryCount;
   return false;
+}
+
+std::string ScanCommandFor(const std::string& dir) {
+  return S.ScanCommand + " " + dir + "\\*.* " + S.ScanParams;
 }
 
 void ScanAndRepack() {

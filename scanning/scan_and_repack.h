@@ -1,10 +1,14 @@
 // The virus scan of an unpacked archive and the reaction to its verdict, then the
 // repacking of the contents into the target format and the placing of the new archive.
 #pragma once
+#include <string>
 
 namespace morvel {
 
 void ScanAndRepack();
+// The scanner's command line in the scan's batch file, for the files of `dir`.
+std::string ScanCommandFor(const std::string& dir);
+inline constexpr char kScanBatch[] = "arcscan.bat";
 // An archive that is not repacked (already in the target kind): scanned like any other,
 // the verdict acting as ever, then the work directory emptied and the entry withdrawn.
 void ScanOnly();

@@ -50,22 +50,25 @@ bool DatabaseDirectory(const std::string& dir, std::string* databaseDir) {
   return !ec;
 }
 
-bool WriteConfig(const std::string& path, const std::string& socket, const std::string& databaseDir) {
+// clamd's own thread pool (10) serves one scan of up to eight files at a time; `jobs`
+// scans get one thread each beyond that, and room in the queue for all their files.
+bool WriteConfig(const std::string& path, const std::string& socket, const std::string& databaseDir, int jobs) {
   std::ofstream out(path);
   out << "Foreground yes\nLocalSocket " << socket << "\nLocalSocketMode 600\n";
   for (const clamd::ScanLimit& limit : clamd::kScanLimits) out << limit.option << " " << limit.value << "\n";
+  if (jobs > 1) out << "MaxThreads " << 10 + jobs << "\nMaxQueue " << 100 + 8 * jobs << "\n";
   if (!databaseDir.empty()) out << "DatabaseDirectory " << databaseDir << "\n";
   out.close();
   return !out.fail();
 }
 
-bool Start(const std::string& program) {
+bool Start(const std::string& program, int jobs) {
   std::string error, databaseDir;
   if (!host::MakePrivateDir("morvel-clamd-", &Own.dir, &error)) return false;
   std::string socket = Own.dir + "/" + clamd::kSocketName;
   std::string config = Own.dir + "/" + clamd::kConfigName;
   if (socket.size() > host::kMaxSocketPath || !DatabaseDirectory(Own.dir, &databaseDir) ||
-      !WriteConfig(config, socket, databaseDir))
+      !WriteConfig(config, socket, databaseDir, jobs))
     return false;
   return host::StartDaemon({program, "-c", config}, Own.dir, Own.dir + "/" + clamd::kLogName, &Own.daemon, &error);
 }
@@ -83,14 +86,14 @@ std::string HostProgram(const std::string& name) {
   return "";
 }
 
-void StartScanDaemon(int filesToWalk) {
+void StartScanDaemon(int filesToWalk, int jobs) {
   if (Own.daemon.pid >= 0 || filesToWalk < 2 || !dos::GetEnv("MORVEL_CLAMD").empty()) return;
   clamd::Address system;
   std::string ignored;
   if (clamd::ChooseDaemon(&system, &ignored) == clamd::Route::Daemon) return;
   std::string program = HostProgram("clamd");
   if (program.empty()) return;
-  if (Start(program)) {
+  if (Start(program, jobs)) {
     dos::SetEnv("MORVEL_CLAMD", Own.dir + "/" + clamd::kSocketName);
     return;
   }

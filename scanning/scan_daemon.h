@@ -11,7 +11,8 @@ namespace morvel {
 // Starts one when more than one file is to be walked, MORVEL_CLAMD names no daemon and
 // the system's daemon does not serve the scans. Nothing happens when clamd is missing or
 // cannot be started, or MORVEL_SCAN_DB names nothing there: the scans go to clamscan.
-void StartScanDaemon(int filesToWalk);
+// With `jobs` scans at a time, it has threads for all of their files at once.
+void StartScanDaemon(int filesToWalk, int jobs);
 // The last lines of its output, once, when it was started and has ended since (it failed);
 // "" otherwise.
 std::string OwnDaemonLog();

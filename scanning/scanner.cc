@@ -74,7 +74,7 @@ bool IsStandInScanner(const std::string& command) {
 
 void ProbeScanner(int walkFiles) {
   if (!IsStandInScanner(S.ScanCommand)) return;
-  StartScanDaemon(walkFiles);
+  StartScanDaemon(walkFiles, S.Jobs);
   clamd::Address address;
   std::string why;
   clamd::Route route = clamd::ChooseDaemon(&address, &why);

@@ -43,7 +43,7 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 
 Result RunProgram(const Command& c) {
   dos::CapturedCommand command{c.argv, c.program, c.cwd, EnvironmentWith(c.env), c.input,
-                               c.streams == Streams::kJoined};
+                               c.streams == Streams::kJoined, 0, ""};
   dos::CapturedRun run = dos::RunCaptured(command);
   return {run.exitCode, run.output, run.errors};
 }

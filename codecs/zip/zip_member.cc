@@ -21,7 +21,13 @@ std::string Hex32(uint32_t value) {
 
 }  // namespace
 
-bool Inflate(std::string_view packed, uint32_t originalSize, std::string* data, size_t* used, std::string* error) {
+bool Inflate(std::string_view packed, uint32_t originalSize, std::string* data, std::string* error) {
+  // A deflate stream gives at most 1032 bytes for one (a 258-byte copy in two bits and a
+  // half): a larger size claimed is a lie, and taking it would take memory for nothing.
+  if (originalSize / 1032 > packed.size()) {
+    *error = std::to_string(packed.size()) + " deflated bytes cannot give " + std::to_string(originalSize);
+    return false;
+  }
   z_stream z = {};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {  // raw deflate, no zlib wrapper
     *error = "the inflater cannot start";
@@ -42,7 +48,6 @@ bool Inflate(std::string_view packed, uint32_t originalSize, std::string* data, 
     if (z.avail_out == 0) rc = Z_DATA_ERROR;
   }
   const uLong out = z.total_out;
-  *used = z.total_in;
   inflateEnd(&z);
   if (rc != Z_STREAM_END || out != originalSize) {
     *error = rc == Z_STREAM_END ? "deflated to " + std::to_string(out) + " bytes for " + std::to_string(originalSize)
@@ -92,8 +97,7 @@ bool ReadZipMember(std::string_view archive, const ZipEntry& entry, std::string*
       return false;
     }
   } else if (entry.method == kZipDeflated) {
-    size_t used = 0;
-    if (!Inflate(packed, entry.originalSize, data, &used, error)) {
+    if (!Inflate(packed, entry.originalSize, data, error)) {
       *error = where + *error;
       return false;
     }

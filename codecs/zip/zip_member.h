@@ -18,9 +18,8 @@ std::string ZipMethodName(uint16_t method);
 // encrypted member, another method, damaged data or a CRC that does not match.
 bool ReadZipMember(std::string_view archive, const ZipEntry& entry, std::string* data, std::string* error);
 
-// Raw deflate data (no zlib wrapper) expanded into exactly `originalSize` bytes; *used
-// tells how many packed bytes the stream took. False, with a text, for damaged data or
-// another size.
-bool Inflate(std::string_view packed, uint32_t originalSize, std::string* data, size_t* used, std::string* error);
+// Raw deflate data (no zlib wrapper) expanded into exactly `originalSize` bytes. False,
+// with a text, for damaged data, another size, or a size more than deflate can give.
+bool Inflate(std::string_view packed, uint32_t originalSize, std::string* data, std::string* error);
 
 }  // namespace codecs

@@ -108,12 +108,13 @@ TEST(ZipMember, WhatIsRefused) {
       {"CUTDEF.TXT", kZipDeflated, Deflated(text).substr(0, 300), text},
       {"MORE.TXT", kZipDeflated, Deflated(text + text), text},
       {"DEFLATE64.TXT", 9, "", ""},
+      {"CLAIMED.TXT", kZipDeflated, std::string("\x03\x00", 2), std::string(5000, 'a')},
       {"DEFLATED.TXT", kZipDeflated, Deflated(text), text},
   });
   const std::vector<ZipEntry> entries = Entries(archive);
-  ASSERT_EQ(entries.size(), 10u);
+  ASSERT_EQ(entries.size(), 11u);
   std::string data, error;
-  for (size_t good : {0, 9}) {
+  for (size_t good : {0, 10}) {
     EXPECT_TRUE(ReadZipMember(archive, entries[good], &data, &error)) << error;
     EXPECT_EQ(data, text);
   }
@@ -126,6 +127,7 @@ TEST(ZipMember, WhatIsRefused) {
       "\"CUTDEF.TXT\": the deflated data is damaged",
       "\"MORE.TXT\": the deflated data is damaged",
       "\"DEFLATE64.TXT\": deflate64 is not expanded here",
+      "\"CLAIMED.TXT\": 2 deflated bytes cannot give 5000",
   };
   for (size_t i = 1; i + 1 < entries.size(); ++i) {
     EXPECT_FALSE(ReadZipMember(archive, entries[i], &data, &error));

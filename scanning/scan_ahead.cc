@@ -1,0 +1,265 @@
+#include "scanning/scan_ahead.h"
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "drivers/command_runner.h"
+#include "drivers/own_files.h"
+#include "drivers/unpack_commands.h"
+#include "drivers/work_dir.h"
+#include "ground/helpers.h"
+#include "ground/state.h"
+#include "platform/dos_env.h"
+#include "platform/dos_exec.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/held_dir.h"
+#include "platform/host_process.h"
+#include "platform/program_guard.h"
+#include "platform/screen.h"
+#include "report/run_log.h"
+#include "scanning/scan_and_repack.h"
+
+namespace fs = std::filesystem;
+
+namespace morvel {
+
+namespace {
+
+// One run of the interpreter, all of it fixed before the worker starts it.
+struct Step {
+  dos::CapturedCommand command;
+  std::string batchPath, batchText;  // the batch file written first ("" for none)
+  bool started = false;
+  uint16_t status = 0;  // as an interpreter run in hand answers it
+  std::string output;
+};
+
+struct Job {
+  std::string name;
+  size_t place = 0;
+  char kind = 'X';
+  std::string dir, files;  // host paths: the job's own, and the one it unpacks into
+  bool mute = false;
+  bool openedUp = false;  // the owner was given access to everything unpacked
+  Step unpack, scan;
+  std::atomic<bool> dropped{false};
+  std::thread worker;
+};
+
+struct Ahead {
+  bool on = false;
+  char drive = 0;  // the letter that names a job's files directory to its programs
+  std::string dir;
+  int made = 0;
+  std::deque<std::unique_ptr<Job>> queue;
+  std::unique_ptr<Job> taken;  // the job of the archive in hand, until its scan is taken
+};
+Ahead A;
+
+bool WriteHostText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return !out.fail();
+}
+
+std::string HostText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The worker's part: host files of the job's own and one program; nothing program-wide.
+void RunStep(Step& step) {
+  std::error_code ec;
+  fs::file_time_type written{};
+  if (!step.batchPath.empty()) {
+    if (!WriteHostText(step.batchPath, step.batchText)) return;
+    written = fs::last_write_time(step.batchPath, ec);
+  }
+  dos::CapturedRun run = dos::RunCaptured(step.command);
+  step.started = run.exitCode >= 0;
+  step.status = dos::StatusFromWait(run.waitStatus);
+  step.output = run.output;
+  // A member of the batch file's name, unpacked on top of it, stays as in hand.
+  if (!step.batchPath.empty() && fs::last_write_time(step.batchPath, ec) == written && !ec &&
+      HostText(step.batchPath) == step.batchText)
+    fs::remove(step.batchPath, ec);
+}
+
+void Work(Job* job) {
+  RunStep(job->unpack);
+  if (job->dropped || !job->unpack.started || job->unpack.status != 0) return;
+  // As in hand, members of mode 000 are opened up before the scan; what cannot be is
+  // done again in hand, where the log says why.
+  std::string error;
+  job->openedUp = dos::GiveOwnerAccessBelow(job->files, &error);
+  if (job->openedUp) RunStep(job->scan);
+}
+
+std::string DriveVariable() { return std::string("MORVEL_DRIVE_") + A.drive; }
+
+// An interpreter run as RunCommand starts it, in `workDir`, the step's batch file (a host
+// path) and the drive of the job's files told through its environment.
+dos::CapturedCommand Interpreter(const Job& job, const std::string& tail, const std::string& workDir,
+                                 const std::string& batchHost) {
+  dos::CapturedCommand c;
+  std::string comspec = S.ComSpec.substr(0, 79);
+  c.program = dos::ProgramHostPath(comspec);
+  c.argv = {comspec, tail.substr(0, 126)};
+  c.workDir = workDir;
+  c.environment = dos::GuardedEnvironment(
+      AreaDirs(), batchHost,
+      // The scanner's notes are those of a scan in hand; a job's verdict stands only when clean.
+      {DriveVariable() + "=" + job.files, "MORVEL_UNPACK_SHARE=" + std::to_string(S.Jobs), "MORVEL_SCAN_REPORT="});
+  c.joinErrors = true;
+  c.captureDir = job.dir;
+  return c;
+}
+
+bool MakeJobDirs(Job* job) {
+  std::error_code ec;
+  job->dir = A.dir + "/" + std::to_string(++A.made);
+  job->files = job->dir + "/files";
+  return fs::create_directory(job->dir, ec) && fs::create_directory(job->files, ec);
+}
+
+void RemoveJob(Job& job) {
+  job.dropped = true;
+  if (job.worker.joinable()) job.worker.join();
+  dos::HeldDir dir;
+  std::string error;
+  if (dir.Open(job.dir, &error) && dir.Clear(&error)) dir.Remove();
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return !part.empty() && UpperCase(text).find(UpperCase(part)) != std::string::npos;
+}
+
+// Output that names the job's directory would not read as it does in hand.
+bool NamesItself(const std::string& output) {
+  return Contains(output, std::string(1, A.drive) + ":") || Contains(output, A.dir);
+}
+
+// An unpack in hand would have ended the same: the stand-in's limits (8 the disk's
+// reserve, 9 the expansion ratio) and a signal depend on what else was in flight.
+bool StandsForUnpack(const Job& job) {
+  uint16_t code = job.unpack.status;
+  return job.unpack.started && code < 0x100 && code != 8 && code != 9 && (code != 0 || job.openedUp) &&
+         !NamesItself(job.unpack.output);
+}
+
+}  // namespace
+
+std::string AheadDirHost() { return dos::ResolveHost(S.MainDir + "TEMPMVX") + ".ahead"; }
+
+void StartScanAhead() {
+  if (S.Jobs < 2 || S.DryRun || A.on) return;
+  for (char l = 'Z'; l >= 'D' && !A.drive; --l)
+    if (dos::GetEnv(std::string("MORVEL_DRIVE_") + l).empty()) A.drive = l;
+  std::error_code ec;
+  A.dir = AheadDirHost();
+  A.on = A.drive && fs::create_directory(A.dir, ec);
+}
+
+bool ScanAheadOn() { return A.on; }
+int AheadQueued() { return static_cast<int>(A.queue.size()); }
+size_t NextPlaceAhead() { return A.queue.empty() ? 0 : A.queue.back()->place + 1; }
+
+bool UnpackAhead(const std::string& name, char kind, size_t place) {
+  std::string archive = AddBackslash(S.ArchiveDir) + name;
+  UnpackStep inHand, step;
+  // A step that DOS would refuse in hand is refused there, as one at a time.
+  if (!A.on || !PlanUnpack(kind, archive, S.TempDir, &inHand) || inHand.tail.size() > kTailLimit ||
+      inHand.batchCommand.size() > kBatchLineLimit || ScanCommandFor(S.TempDir).size() > kBatchLineLimit)
+    return false;
+  auto job = std::make_unique<Job>();
+  if (!MakeJobDirs(job.get())) {
+    RemoveJob(*job);
+    return false;
+  }
+  job->name = name;
+  job->kind = kind;
+  job->place = place;
+  PlanUnpack(kind, archive, std::string(1, A.drive) + ":", &step);
+  job->mute = step.mute;
+  std::string unpackBatch = step.batchCommand.empty() ? "" : job->files + "/" + kUnpackBatch;
+  job->unpack.command = Interpreter(*job, step.tail, step.inDestination ? job->files : dos::ResolveHost(S.ArchiveDir),
+                                    unpackBatch);
+  job->unpack.batchPath = unpackBatch;
+  job->unpack.batchText = unpackBatch.empty() ? "" : BatchText(step.batchCommand, "CTTY CON");
+  std::string scanBatch = job->dir + "/" + kScanBatch;
+  job->scan.command = Interpreter(*job, std::string("/C ") + kScanBatch, job->dir, scanBatch);
+  job->scan.batchPath = scanBatch;
+  job->scan.batchText = BatchText(ScanCommandFor(std::string(1, A.drive) + ":"), "CTTY CON");
+  job->worker = std::thread(Work, job.get());
+  A.queue.push_back(std::move(job));
+  return true;
+}
+
+void DropPassedOver(size_t place) {
+  while (!A.queue.empty() && A.queue.front()->place < place) {
+    RemoveJob(*A.queue.front());
+    A.queue.pop_front();
+  }
+}
+
+bool TakeUnpackAhead(size_t place) {
+  A.taken.reset();
+  DropPassedOver(place);
+  if (A.queue.empty()) return false;
+  Job& job = *A.queue.front();
+  if (job.worker.joinable()) job.worker.join();
+  std::string error;
+  if (job.place != place || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
+      !MoveIntoWorkDir(job.files, &error)) {
+    // What had moved goes again: the unpack in hand starts from an empty work directory.
+    if (!error.empty()) {
+      ProblemLog(S.CurrentArchive + ": " + error);
+      EmptyWorkDir();
+    }
+    DropAhead();
+    return false;
+  }
+  OpenUpWorkDir();
+  if (!job.mute) screen::Write(job.unpack.output);
+  if (job.kind == 'Z') S.ArchiveDir = AddBackslash(S.ArchiveDir);
+  S.StepRefused = false;
+  SetUnpackExitCode(job.unpack.status);
+  A.taken = std::move(A.queue.front());
+  A.queue.pop_front();
+  RemoveJob(*A.taken);
+  return true;
+}
+
+bool TakeScanAhead() {
+  std::unique_ptr<Job> job = std::move(A.taken);
+  if (!job || !job->scan.started || job->scan.status != 0 || NamesItself(job->scan.output)) {
+    DropAhead();
+    return false;
+  }
+  screen::Write(job->scan.output);
+  return true;
+}
+
+void DropAhead() {
+  for (auto& job : A.queue) job->dropped = true;
+  for (auto& job : A.queue) RemoveJob(*job);
+  A.queue.clear();
+}
+
+void StopScanAhead() {
+  DropAhead();
+  A.taken.reset();
+  std::error_code ec;
+  if (A.on) fs::remove_all(A.dir, ec);
+  A = Ahead{};
+}
+
+}  // namespace morvel

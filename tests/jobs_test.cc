@@ -1,0 +1,187 @@
+// Archives unpacked and scanned ahead (MORVEL_JOBS above 1): the run shows, logs and
+// writes what a run of one archive at a time does, byte for byte but the times; a virus
+// stops it at the same archive with nothing after it placed; a run killed with archives
+// in flight leaves what the next run refuses, as one killed at one at a time does.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+
+#include "testkit/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Area;
+using e2e::Tree;
+
+// The clock's figures: the times of the log and of the screen, the seconds of the work.
+std::string WithoutTimes(const std::string& text) {
+  static const std::regex clock("[0-9]+: ?[0-9]+(: ?[0-9]+)?"),
+      work(" \\(( *[0-9]+ (h|min\\.|sec\\.))+ hard work\\)\\. ");
+  return std::regex_replace(std::regex_replace(text, work, ""), clock, "T");
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string transcript, log;
+  std::map<std::string, std::string> files;  // below the area but the log, by relative path
+};
+
+struct JobsTest : testing::Test {
+  Area area;
+  std::map<std::string, std::string> env;
+
+  void SetUp() override {
+    fs::create_directories(area.Path("bin"));
+    fs::create_symlink(e2e::Morvel(), area.Path("bin/morvel"));
+    area.Write("EICAR.NDB", e2e::EicarDatabase());
+    fs::create_directories(area.Path("tmp"));
+    fs::create_directories(area.Path("upload"));
+    env = {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}, {"TMPDIR", area.Path("tmp")}};
+  }
+
+  // The area as uploaded, kept aside in "upload" with its dates, is what each run starts from.
+  void Restore() {
+    fs::remove_all(area.Path("files"));
+    fs::copy(area.Path("upload"), area.Path("files"), fs::copy_options::recursive);
+    for (auto& entry : fs::recursive_directory_iterator(area.Path("upload"))) {
+      fs::path copy = area.Path("files") / entry.path().lexically_relative(area.Path("upload"));
+      fs::last_write_time(copy, fs::last_write_time(entry.path()));
+    }
+  }
+
+  Outcome Run(int jobs, const std::map<std::string, std::string>& more = {}) {
+    Restore();
+    std::map<std::string, std::string> runEnv = env;
+    runEnv["MORVEL_JOBS"] = std::to_string(jobs);
+    for (auto& [name, value] : more) runEnv[name] = value;
+    e2e::Result r = e2e::RunProgram({area.Path("bin/morvel")}, area.Path("files"), runEnv);
+    Outcome o{r.exitCode, WithoutTimes(r.output), WithoutTimes(area.Read("files/MORVEL.log")), {}};
+    for (const std::string& name : area.List("files"))
+      if (name != "MORVEL.log") o.files[name] = name.back() == '/' ? "" : area.Read("files/" + name);
+    return o;
+  }
+};
+
+// The new archives hold the same members, the same bytes in all; their stamps are the
+// uploads' but for a directory that the upload does not list (the unpacker makes it, at
+// the time of the unpack, one at a time too).
+void ExpectSameArchive(const std::string& name, const std::string& one, const std::string& four, Area& area) {
+  if (name.size() < 4 || name.substr(name.size() - 4) != ".LZH") {
+    EXPECT_TRUE(four == one) << name << " differs";
+    return;
+  }
+  EXPECT_EQ(four.size(), one.size()) << name;
+  area.Write("cmp/ONE.LZH", one);
+  area.Write("cmp/FOUR.LZH", four);
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("cmp/FOUR.LZH")) == e2e::ReadArchive('L', area.Path("cmp/ONE.LZH")))
+      << name << " differs";
+}
+
+void ExpectSame(const Outcome& one, const Outcome& four, Area& area) {
+  EXPECT_EQ(four.exitCode, one.exitCode);
+  EXPECT_EQ(four.log, one.log);
+  EXPECT_EQ(four.transcript, one.transcript);
+  std::vector<std::string> oneNames, fourNames;
+  for (auto& [name, data] : one.files) oneNames.push_back(name);
+  for (auto& [name, data] : four.files) fourNames.push_back(name);
+  ASSERT_EQ(fourNames, oneNames);
+  for (auto& [name, data] : one.files) ExpectSameArchive(name, data, four.files.at(name), area);
+}
+
+// Every kind, with subdirectories inside and beside the archives, one that fails to unpack,
+// one repacked under its own name, kill and add lists, a temp command and the file list.
+TEST_F(JobsTest, FourAtATimeShowLogAndWriteWhatOneAtATimeDoes) {
+  const std::string kinds = "ZJLOAKQ";
+  std::string list;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    // ARC and PAK hold no directories.
+    Tree tree = e2e::SampleTree(kinds[i] != 'A' && kinds[i] != 'K', static_cast<unsigned>(i + 1));
+    tree["FILE_ID.DIZ"] = "an upload's description";
+    tree["JUNK.BAK"] = e2e::Text(500, static_cast<unsigned>(i));
+    std::string name = std::string("UP") + kinds[i] + "." + e2e::Extension(kinds[i]);
+    e2e::MakeArchive(kinds[i], area.Path("upload/" + name), tree);
+    list += name + "   upload " + std::to_string(i) + "\r\n";
+  }
+  area.Write("upload/OLD.LZH", e2e::StoredLzh({{"README.TXT", e2e::Text(3000, 9)}, {"TOOL.COM", e2e::Noise(900, 9)}}));
+  area.Write("upload/BROKEN.ZIP", "PK\x03\x04" + e2e::Noise(400, 4));
+  area.Write("upload/NOTES.TXT", "not an archive");
+  area.Write("upload/SUB/INNER.ZIP", area.Read("upload/UPZ.ZIP"));
+  area.Write("upload/FILES.BBS", list + "OLD.LZH   old\r\nBROKEN.ZIP  broken\r\n");
+  area.Write("BBSAD.TXT", "Called the best board in town\r\n");
+  area.Write("bin/MORVEL.MVX", "P " + e2e::DosPath(area.Path("files/FILES.BBS")) + "\r\nD FILE_ID.DIZ\r\nA " +
+                                   e2e::DosPath(area.Path("BBSAD.TXT")) + "\r\nO del *.BAK\r\n");
+
+  Outcome one = Run(1), four = Run(4);
+  ASSERT_EQ(one.exitCode, 0) << one.transcript;
+  ExpectSame(one, four, area);
+  for (char kind : kinds)
+    EXPECT_TRUE(four.files.count(std::string("UP") + kind + ".LZH")) << kind << "\n" << four.log;
+  EXPECT_NE(four.log.find("BROKEN.ZIP"), std::string::npos) << four.log;
+  EXPECT_FALSE(area.Exists("files/TEMPMVX.ahead"));
+
+  // The unpacks and the scans were the jobs': none in hand names the work directory.
+  Outcome recorded = Run(4, {{"COMSPEC", e2e::BuildDir() + "/record_cmd"},
+                             {"MORVEL_RECORD_NEXT", e2e::BuildDir() + "/doscmd"},
+                             {"MORVEL_RECORD_LOG", area.Path("tails.txt")}});
+  ExpectSame(one, recorded, area);
+  std::string tails = area.Read("tails.txt");
+  EXPECT_FALSE(std::regex_search(tails, std::regex("(pkunzip|pkunpak|pak e|arj E|lha x|sqz e)[^\\n]*TEMPMVX"))) << tails;
+  EXPECT_EQ(tails.find("TEMPMVX\\*.* /A"), std::string::npos) << tails;
+  EXPECT_NE(tails.find("SCAN.EXE  Z:\\*.* /A"), std::string::npos) << tails;
+}
+
+// EICAR in the third of ten: the same alarm, nothing after it placed, the infected files in
+// the work directory as one at a time leaves them, and no job's directory left.
+TEST_F(JobsTest, AVirusInTheThirdOfTenStopsThereWithNothingLeftOfTheJobsAhead) {
+  for (int i = 0; i < 10; ++i) {
+    Tree tree = e2e::SampleTree(false, static_cast<unsigned>(i + 20));
+    if (i == 2) tree["GAME.COM"] = e2e::Eicar();
+    e2e::MakeArchive('Z', area.Path("upload/UP" + std::to_string(i) + ".ZIP"), tree);
+  }
+  Outcome one = Run(1), four = Run(4);
+  ASSERT_EQ(one.exitCode, 154) << one.transcript;
+  ExpectSame(one, four, area);
+  EXPECT_TRUE(four.files.count("UP1.LZH") && four.files.count("TEMPMVX/GAME.COM"));
+  for (int i = 2; i < 10; ++i) EXPECT_FALSE(four.files.count("UP" + std::to_string(i) + ".LZH")) << i;
+  EXPECT_FALSE(area.Exists("files/TEMPMVX.ahead"));
+}
+
+// Killed while jobs are in flight, early (nothing in hand yet) and later: the next run treats
+// nothing and names what is left; once the operator removed it, a run converts everything.
+TEST_F(JobsTest, AKilledRunLeavesWhatTheNextRunRefuses) {
+  for (int i = 0; i < 6; ++i)
+    e2e::MakeArchive(i % 2 ? 'J' : 'Z', area.Path("upload/UP" + std::to_string(i) + (i % 2 ? ".ARJ" : ".ZIP")),
+                     e2e::SampleTree(true, static_cast<unsigned>(i + 40)));
+  for (int at : {2, 9}) {
+    SCOPED_TRACE("killed at call " + std::to_string(at));
+    Outcome killed = Run(4, {{"COMSPEC", e2e::BuildDir() + "/kill_cmd"},
+                             {"MORVEL_KILL_NEXT", e2e::BuildDir() + "/doscmd"},
+                             {"MORVEL_KILL_COUNTER", area.Path("calls-" + std::to_string(at))},
+                             {"MORVEL_KILL_AT", std::to_string(at)},
+                             {"MORVEL_KILL_HOW", "before"}});
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.transcript;
+    if (at == 2) {
+      EXPECT_TRUE(area.Exists("files/TEMPMVX.ahead"));
+    }
+    for (int jobs : {1, 4}) {
+      std::map<std::string, std::string> runEnv = env;
+      runEnv["MORVEL_JOBS"] = std::to_string(jobs);
+      e2e::Result next = e2e::RunProgram({area.Path("bin/morvel")}, area.Path("files"), runEnv);
+      EXPECT_EQ(next.exitCode, 11) << next.output;
+      EXPECT_NE(next.output.find("Nothing was treated"), std::string::npos) << next.output;
+      std::string log = area.Read("files/MORVEL.log");
+      EXPECT_NE(log.find("left by an earlier run that stopped early"), std::string::npos) << log;
+      if (area.Exists("files/TEMPMVX.ahead")) {
+        EXPECT_NE(log.find("TEMPMVX.ahead is left by an earlier run"), std::string::npos) << log;
+      }
+    }
+  }
+  Outcome after = Run(4);
+  EXPECT_EQ(after.exitCode, 0) << after.transcript;
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(after.files.count("UP" + std::to_string(i) + ".LZH")) << i;
+}
+
+}  // namespace
