@@ -38,7 +38,7 @@ bool SetOwnership(const std::string& dosPath, const Ownership& ownership, std::s
   // After the owner: a change of owner clears the set-user and set-group bits.
   if (ok) ok = fchmod(fd, ownership.mode) == 0;
   if (!ok)
-    *why = "cannot give " + host + " owner " + std::to_string(ownership.owner) + ", group " +
+    *why = "cannot give it owner " + std::to_string(ownership.owner) + ", group " +
            std::to_string(ownership.group) + " and mode " + ModeText(ownership.mode) + ": " + std::strerror(errno);
   if (fd >= 0) close(fd);
   return ok;

@@ -13,7 +13,8 @@ struct Ownership {
 
 // Of the file itself, a link followed (the file the board sees); false when there is none.
 bool GetOwnership(const std::string& dosPath, Ownership* ownership);
-// Gives them to the file (never through a link); false with *why when the system refuses
+// Gives them to the file (never through a link); false with *why ("cannot give it owner
+// ...", the reason at the end) when the system refuses
 // (a run that is not root cannot give a file another owner).
 bool SetOwnership(const std::string& dosPath, const Ownership& ownership, std::string* why);
 

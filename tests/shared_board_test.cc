@@ -300,3 +300,26 @@ TEST_F(SharedBoardTest, AWorkDirectoryThatCannotBeEmptiedIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The board's user runs Morvel over a list root owns but lets the board's group write: the
+// list is rewritten, and the log says that its owner could not be given back.
+TEST_F(SharedBoardTest, AnOwnerThatCannotBeKeptIsSaidInTheLog) {
+  if (!dos::IsSuperUser()) GTEST_SKIP() << "a list of another owner needs root to set up";
+  Config("P Files.BBS\r\n");
+  area.Write("files/Files.BBS", "UPLOAD.ZIP  An upload\r\n");
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  e2e::MustRun({"chown", "-R", "65534:65534", area.path}, "");
+  e2e::MustRun({"chown", "0:65534", area.Path("files/Files.BBS")}, "");
+  fs::permissions(area.Path("files/Files.BBS"), fs::perms(0664));
+  e2e::Result r = Morvel({}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(area.Read("files/Files.BBS"), "UPLOAD.LZH  An upload\r\n");
+  EXPECT_NE(Log().find("Files.BBS rewritten, but cannot give it owner 0, group 65534 and mode 0664: "
+                       "Operation not permitted"),
+            std::string::npos)
+      << Log();
+}
+
+}  // namespace
