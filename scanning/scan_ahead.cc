@@ -57,6 +57,7 @@ struct Ahead {
   bool on = false;
   char drive = 0;  // the letter that names a job's files directory to its programs
   std::string dir;
+  dos::HeldDir held;  // the jobs' directory as made: one put in its place is not taken from
   int made = 0;
   std::deque<std::unique_ptr<Job>> queue;
   std::unique_ptr<Job> taken;  // the job of the archive in hand, until its scan is taken
@@ -133,9 +134,10 @@ bool MakeJobDirs(Job* job) {
 void RemoveJob(Job& job) {
   job.dropped = true;
   if (job.worker.joinable()) job.worker.join();
+  // Through a jobs' directory that is no longer the one made, nothing is removed.
   dos::HeldDir dir;
   std::string error;
-  if (dir.Open(job.dir, &error) && dir.Clear(&error)) dir.Remove();
+  if (A.held.StillAt(&error) && dir.Open(job.dir, &error) && dir.Clear(&error)) dir.Remove();
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -165,7 +167,8 @@ void StartScanAhead() {
     if (dos::GetEnv(std::string("MORVEL_DRIVE_") + l).empty()) A.drive = l;
   std::error_code ec;
   A.dir = AheadDirHost();
-  A.on = A.drive && fs::create_directory(A.dir, ec);
+  std::string error;
+  A.on = A.drive && fs::create_directory(A.dir, ec) && A.held.Open(A.dir, &error);
 }
 
 bool ScanAheadOn() { return A.on; }
@@ -216,8 +219,8 @@ bool TakeUnpackAhead(size_t place) {
   if (A.queue.empty()) return false;
   Job& job = *A.queue.front();
   if (job.worker.joinable()) job.worker.join();
-  std::string error;
-  if (job.place != place || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
+  std::string error, why;
+  if (job.place != place || !A.held.StillAt(&why) || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
       !MoveIntoWorkDir(job.files, &error)) {
     // What had moved goes again: the unpack in hand starts from an empty work directory.
     if (!error.empty()) {
@@ -257,9 +260,15 @@ void DropAhead() {
 void StopScanAhead() {
   DropAhead();
   A.taken.reset();
-  std::error_code ec;
-  if (A.on) fs::remove_all(A.dir, ec);
-  A = Ahead{};
+  std::string why;
+  if (A.on && A.held.StillAt(&why)) {
+    std::error_code ec;
+    fs::remove_all(A.dir, ec);
+  }
+  A.held.Close();
+  A.on = false;
+  A.drive = 0;
+  A.dir.clear();
 }
 
 }  // namespace morvel
