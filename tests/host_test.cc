@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 
 #include "testkit/e2e.h"
 
@@ -92,6 +94,24 @@ TEST(InstalledTest, TheLinkConvertsFromAnotherDirectoryAndTheManualsRender) {
     for (const std::string& text : page.holds)
       EXPECT_NE(man.output.find(text), std::string::npos) << page.file << ": " << text;
   }
+}
+
+// Every setting the programs read from the environment is in the manual.
+TEST(ManualTest, MorvelOneNamesEverySetting) {
+  std::set<std::string> names;
+  std::regex setting("\"(MORVEL_[A-Z_]+)\"");
+  for (const char* folder : {"run", "scanning", "filelist", "drivers", "identify", "report", "ground", "platform",
+                             "doscmd", "dosbin", "clamd"})
+    for (const auto& file : fs::recursive_directory_iterator(std::string(MORVEL_SOURCE_DIR) + "/" + folder)) {
+      std::string path = file.path().string();
+      if (path.ends_with("_test.cc") || !(path.ends_with(".cc") || path.ends_with(".h"))) continue;
+      std::string text = e2e::FileContents(path);
+      for (std::sregex_iterator it(text.begin(), text.end(), setting), end; it != end; ++it)
+        if ((*it)[1].str().find("_TEST_") == std::string::npos) names.insert((*it)[1]);
+    }
+  EXPECT_GT(names.size(), 10u);
+  std::string manual = e2e::FileContents(std::string(MORVEL_SOURCE_DIR) + "/install/morvel.1");
+  for (const std::string& name : names) EXPECT_NE(manual.find(name), std::string::npos) << name;
 }
 
 TEST_F(HostTest, VersionAndHelp) {
