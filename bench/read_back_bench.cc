@@ -50,7 +50,7 @@ Format FormatOf(int index) {
               },
               true};
     case 3:
-      return {ArchiveFormat::kArc,
+      return {ArchiveFormat::kPak,
               [](const std::string& p, const std::vector<codecs::Member>& m, std::string* e) {
                 return codecs::WritePakArchive(p, m, "", e);
               },

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/ on the built programs; they report ratios, not verdicts.
 # The bench/*.sh drivers come last: area_bench.sh (100 and 1,000 uploads, about five
-# minutes) compares Morvel with a plain loop over the archivers and with arepack.
+# minutes) compares Morvel with a plain loop over the archivers and with arepack;
+# writer_bench.sh (about three minutes) our LZH and ARC writers with zip -6 and arc 5.21.
 # clam_bench.sh (a database of the published one's size, about 70 minutes and 660 MB of
 # signatures) is run on its own.
 set -euo pipefail

@@ -97,7 +97,7 @@ int PakMain(const CommandLine& line) {
   if (command == "E" || command == "X") return UnpackArc("pak", line.words[1], rest);
   if (command == "A" || command == "M" || command == "U") {
     return PackWithWriter("pak", "PAK", line.words[1], ".PAK", rest, command == "M",
-                          ReadBackBeforePlacing(ArchiveFormat::kArc,
+                          ReadBackBeforePlacing(ArchiveFormat::kPak,
                                                 [](const std::string& path, const std::vector<codecs::Member>& members,
                                                    std::string* error) { return codecs::WritePakArchive(path, members, "", error); }));
   }

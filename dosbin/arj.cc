@@ -54,7 +54,8 @@ int Pack(const CommandLine& line, bool move) {
   std::string temp = dos::TempPathBeside(archive, ".arj");
   std::string error;
   std::vector<PackSet> sets;
-  if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
+  bool inner = false;
+  if (!CollectForArchive(specs, archive, temp, move, &sets, &inner, &error)) {
     Say("arj: " + error);
     return 1;
   }
@@ -72,7 +73,7 @@ int Pack(const CommandLine& line, bool move) {
     return 1;
   }
   std::error_code ec;
-  if (Exists(archive)) std::filesystem::copy_file(archive, temp, ec);
+  if (Exists(archive) && !inner) std::filesystem::copy_file(archive, temp, ec);
   if (ec) {
     Say("arj: cannot copy " + archive + ": " + ec.message());
     return 1;
@@ -114,6 +115,13 @@ int Pack(const CommandLine& line, bool move) {
       int rc = RunProgram("arj", withComment(args), set.base);
       if (rc != 0) return fail("arj failed (exit " + std::to_string(rc) + ")");
     }
+  }
+  if (inner) {
+    // The archive of this name inside what was packed is a member: it goes with the
+    // others, and only then does the new archive take the name.
+    RemovePacked(sets);
+    bool taken = false;
+    return dos::RenameToNew(temp, archive, &taken, &error) ? 0 : fail(error);
   }
   if (!dos::RenameOnto(temp, archive, &error)) return fail(error);
   if (move) RemovePacked(sets);

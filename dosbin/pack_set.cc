@@ -8,6 +8,7 @@
 #include "dosbin/host_paths.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
+#include "platform/host_file.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +159,28 @@ void RemovePacked(const std::vector<PackSet>& sets) {
     }
   std::sort(dirs.begin(), dirs.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
   for (auto& d : dirs) fs::remove(d, ec);  // only when empty
+}
+
+bool IsMember(const std::vector<PackSet>& sets, const std::string& hostPath) {
+  std::string identity = dos::FileIdentity(hostPath);
+  for (const PackSet& set : sets)
+    for (const codecs::Member& m : set.members)
+      if (!identity.empty() && !m.isDirectory && dos::FileIdentity(m.hostPath) == identity) return true;
+  return false;
+}
+
+bool CollectForArchive(const std::vector<std::string>& specs, const std::string& archive, const std::string& temp,
+                       bool move, std::vector<PackSet>* sets, bool* inner, std::string* error) {
+  *inner = false;
+  if (move && Exists(archive)) {
+    std::vector<PackSet> all;
+    if (CollectAll(specs, {temp}, &all, error) && IsMember(all, archive)) {
+      *sets = std::move(all);
+      *inner = true;
+      return true;
+    }
+  }
+  return CollectAll(specs, {archive, temp}, sets, error);
 }
 
 }  // namespace dosbin

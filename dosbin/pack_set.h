@@ -22,6 +22,15 @@ bool CollectAll(const std::vector<std::string>& fileSpecs, const std::vector<std
                 std::vector<PackSet>* sets, std::string* error);
 std::vector<codecs::Member> Flatten(const std::vector<PackSet>& sets);
 
+// Whether the host file is one of the members (the same file, not only the same name):
+// an archive under the packed archive's own name inside what is packed.
+bool IsMember(const std::vector<PackSet>& sets, const std::string& hostPath);
+// The sets of `specs`, leaving out the archive's temporary file `temp` and the archive
+// itself, unless the archive is a member that a move packs (*inner): then it is packed
+// like any other, and the new archive takes the name only once the members are removed.
+bool CollectForArchive(const std::vector<std::string>& specs, const std::string& archive, const std::string& temp,
+                       bool move, std::vector<PackSet>* sets, bool* inner, std::string* error);
+
 // Removes what was packed: the files, then the directories left empty, deepest first.
 void RemovePacked(const std::vector<PackSet>& sets);
 

@@ -8,16 +8,6 @@
 
 namespace dosbin {
 
-namespace {
-
-bool IsMember(const std::vector<codecs::Member>& members, const std::string& hostPath) {
-  std::string identity = dos::FileIdentity(hostPath);
-  for (const codecs::Member& m : members)
-    if (!m.isDirectory && dos::FileIdentity(m.hostPath) == identity) return true;
-  return false;
-}
-
-}  // namespace
 
 int PackWithWriter(const std::string& tool, const std::string& format, const std::string& archiveWord,
                    const std::string& ext, std::vector<std::string> specs, bool move, const Writer& write) {
@@ -32,7 +22,7 @@ int PackWithWriter(const std::string& tool, const std::string& format, const std
   std::vector<codecs::Member> members = Flatten(sets);
   // A file under the archive's name that is one of the members (an archive of that name
   // inside the upload being repacked) is packed like any other and, moved, frees the name.
-  if (Exists(archive) && !(move && IsMember(members, archive))) {
+  if (Exists(archive) && !(move && IsMember(sets, archive))) {
     Say(tool + ": " + archiveWord + " exists already; cannot add to an existing " + format + " archive");
     return 1;
   }

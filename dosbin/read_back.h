@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "codecs/archive.h"
 #include "codecs/member.h"
 #include "dosbin/pack_with_writer.h"
 
 namespace dosbin {
 
-enum class ArchiveFormat { kLzh, kZoo, kArc, kSqz };  // PAK is read as ARC
+using codecs::ArchiveFormat;
 
 // True when the archive at `path` holds exactly the files of `packed`, each with its
 // bytes; false, with a text naming the first member that differs.

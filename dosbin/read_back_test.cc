@@ -32,7 +32,7 @@ const Case kCases[] = {
      [](const std::string& path, const std::vector<codecs::Member>& members, std::string* error) {
        return codecs::WriteArcArchive(path, members, error);
      }},
-    {"pak", ArchiveFormat::kArc,
+    {"pak", ArchiveFormat::kPak,
      [](const std::string& path, const std::vector<codecs::Member>& members, std::string* error) {
        return codecs::WritePakArchive(path, members, "banner", error);
      }},

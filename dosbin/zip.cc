@@ -60,7 +60,8 @@ int PkzipMain(const CommandLine& line) {
   std::string temp = dos::TempPathBeside(archive, ".zip");
   std::string error;
   std::vector<PackSet> sets;
-  if (!CollectAll(specs, {archive, temp}, &sets, &error)) {
+  bool inner = false;
+  if (!CollectForArchive(specs, archive, temp, move, &sets, &inner, &error)) {
     Say("pkzip: " + error);
     return 1;
   }
@@ -69,7 +70,7 @@ int PkzipMain(const CommandLine& line) {
     return 1;
   }
   std::error_code ec;
-  if (Exists(archive)) std::filesystem::copy_file(archive, temp, ec);
+  if (Exists(archive) && !inner) std::filesystem::copy_file(archive, temp, ec);
   if (ec) {
     Say("pkzip: cannot copy " + archive + ": " + ec.message());
     return 1;
@@ -95,6 +96,13 @@ int PkzipMain(const CommandLine& line) {
     int rc = RunProgram("zip", {"-z", temp}, CurrentHostDir(), commentFile);
     RemoveQuietly(commentFile);
     if (rc != 0) return fail("zip could not set the comment (exit " + std::to_string(rc) + ")");
+  }
+  if (inner) {
+    // The archive of this name inside what was packed is a member: it goes with the
+    // others, and only then does the new archive take the name.
+    RemovePacked(sets);
+    bool taken = false;
+    return dos::RenameToNew(temp, archive, &taken, &error) ? 0 : fail(error);
   }
   if (!dos::RenameOnto(temp, archive, &error)) return fail(error);
   if (move) RemovePacked(sets);

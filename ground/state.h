@@ -121,6 +121,7 @@ struct ArchiveRecord {
   std::string Problem;  // the first problem entry written while it was in hand
   bool NotScanned = false;
   bool Virus = false;
+  std::vector<std::string> VirusNotes;  // the scanner's lines after a virus report
 };
 
 // A list of at most 500 entries of at most 76 characters, indexed from 1.

@@ -5,16 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <tuple>
 
-#include "codecs/arc/arc_directory.h"
 #include "codecs/arj/arj_header.h"
 #include "codecs/crc.h"
-#include "codecs/lzh/lzh_header.h"
-#include "codecs/sqz/sqz_format.h"
 #include "codecs/zip/zip_directory.h"
-#include "codecs/zoo/zoo_reader.h"
 #include "ground/kinds.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
@@ -26,79 +21,6 @@ namespace morvel {
 namespace {
 
 using Members = std::vector<ListedMember>;
-
-// ZIP and SQZ entries: a Member record with the sizes and the CRC-32 beside it.
-template <typename Entry>
-void AddFiles(const std::vector<Entry>& entries, Members* out) {
-  for (const auto& e : entries)
-    if (!e.member.isDirectory) out->push_back({e.member.name, e.originalSize, e.crc32});
-}
-
-bool ListZip(const std::string& d, Members* out, std::string* error) {
-  std::vector<codecs::ZipEntry> entries;
-  int64_t shift = 0;
-  std::string unread;
-  if (!codecs::ReadZipDirectory(d, &entries, error) && !codecs::ReadZipFromLocalHeaders(d, &entries, &shift, &unread))
-    return false;
-  AddFiles(entries, out);
-  return true;
-}
-
-bool ListArj(const std::string& d, Members* out, std::string* error) {
-  codecs::ArjArchive archive;
-  if (!codecs::ReadArjHeaders(d, &archive, error)) return false;
-  for (const auto& m : archive.members)
-    if (m.fileType == codecs::kArjBinary || m.fileType == codecs::kArjText)
-      out->push_back({m.name, m.originalSize, m.crc32});
-  return true;
-}
-
-bool ListLzh(const std::string& d, Members* out, std::string* error) {
-  std::vector<codecs::LzhHeader> headers;
-  if (!codecs::ReadLzhHeaders(d, &headers, error)) return false;
-  size_t end = 0;
-  for (const auto& h : headers) {
-    if (h.dataOffset > d.size() || h.packedSize > d.size() - h.dataOffset) {
-      *error = "LZH member " + h.path + " runs past the end of the archive";
-      return false;
-    }
-    end = h.dataOffset + h.packedSize;
-    if (h.method != "-lhd-") out->push_back({codecs::LzhUnpackedPath(h.path), h.originalSize, h.crc});
-  }
-  // Some packers end the last member without the end mark; anything else there is not ours.
-  if (end < d.size() && d[end] != '\0') {
-    *error = "LZH archive without its end mark at offset " + std::to_string(end);
-    return false;
-  }
-  return true;
-}
-
-bool ListArc(const std::string& d, Members* out, std::string* error) {
-  std::istringstream in(d);
-  std::vector<codecs::ArcEntry> entries;
-  std::streamoff end = 0;
-  if (!codecs::ReadArcHeaders(in, &entries, &end, error)) return false;
-  for (const auto& e : entries) out->push_back({e.storedName, e.originalSize, e.crc16});
-  return true;
-}
-
-bool ListZoo(const std::string& d, Members* out, std::string* error) {
-  std::vector<codecs::ZooMember> members;
-  if (!codecs::ReadZooArchive(d, &members, error)) return false;
-  for (const auto& m : members) {
-    std::string dir = m.directory;
-    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-    out->push_back({dir.empty() ? m.name : dir + "/" + m.name, m.originalSize, MemberCrc('O', m.data)});
-  }
-  return true;
-}
-
-bool ListSqz(const std::string& d, Members* out, std::string* error) {
-  std::vector<codecs::SqzEntry> entries;
-  if (!codecs::ParseSqzArchive(d, &entries, error)) return false;
-  AddFiles(entries, out);
-  return true;
-}
 
 // Names as one spelling: case and separators aside, a host name in UTF-8 counts as its
 // code-page-437 bytes (the ZIP stand-in gives a DOS archive's names their meaning on the
@@ -171,20 +93,7 @@ bool AddDirectory(char kind, const std::filesystem::path& dir, const std::string
 }  // namespace
 
 bool ListArchive(char kind, const std::string& archive, Members* members, std::string* error) {
-  members->clear();
-  bool ok = false;
-  switch (kind) {
-    case 'Z': ok = ListZip(archive, members, error); break;
-    case 'J': ok = ListArj(archive, members, error); break;
-    case 'L': ok = ListLzh(archive, members, error); break;
-    case 'A':
-    case 'K': ok = ListArc(archive, members, error); break;
-    case 'O': ok = ListZoo(archive, members, error); break;
-    case 'Q': ok = ListSqz(archive, members, error); break;
-    default: *error = std::string("no archive kind ") + kind; break;
-  }
-  if (!ok) members->clear();
-  return ok;
+  return codecs::ListMembers(static_cast<codecs::ArchiveFormat>(kind), archive, members, error);
 }
 
 bool ListArchiveFile(char kind, const std::string& dosPath, Members* members, std::string* error) {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "codecs/archive.h"
+
 namespace morvel {
 
-struct ListedMember {
-  std::string name;  // the stored path, '/' between directories
-  uint32_t size = 0;
-  uint32_t crc = 0;  // as the kind's headers keep it: CRC-32 (Z, J, Q) or CRC-16 (L, A, K, O)
-};
+// A member file as the codecs' readers list it: its stored path, size and the CRC the
+// kind's headers keep (CRC-32 for Z, J, Q, CRC-16 for L, A, K, O).
+using ListedMember = codecs::ArchiveMember;
 
 // The member files of `archive` (its bytes) of kind `kind`, in archive order; false, with
 // *error telling why, for a damaged or cut short archive, or an unknown kind. LZH members

@@ -263,7 +263,10 @@ void WriteRaw(const std::string& text) {
 
 void ErrorLine(const std::string& text) {
   if (s.test) return;
-  std::string line = cp437::ToUtf8(text) + "\n";
+  std::string line;
+  for (char c : cp437::ToUtf8(text))
+    if (c != '\r') line += c;  // a text of several lines keeps its line feeds
+  line += "\n";
   if (s.live && !s.finished) {
     s.errorLines += line;
     return;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 
 #include "ground/helpers.h"
@@ -63,6 +64,25 @@ std::string RecordJson(const ArchiveRecord& r) {
   return out + "}";
 }
 
+// One object per virus the scanner named ("MEMBER: NAME FOUND"), or one without names when
+// it named none (a scanner of the operator's own).
+std::string VirusesJson(const ArchiveRecord& r, int* count) {
+  std::string out;
+  const std::string found = " FOUND";
+  for (const std::string& note : r.VirusNotes) {
+    size_t end = note.size() - std::min(note.size(), found.size());
+    size_t colon = note.rfind(": ", end);
+    if (note.compare(end, found.size(), found) != 0 || colon == std::string::npos) continue;
+    ++*count;
+    out += std::string(out.empty() ? "" : ", ") + "{" + Field("archive", Quoted(r.Name)) + ", " +
+           Field("member", Quoted(note.substr(0, colon))) + ", " +
+           Field("name", Quoted(note.substr(colon + 2, end - colon - 2))) + "}";
+  }
+  if (!out.empty()) return out;
+  ++*count;
+  return "{" + Field("archive", Quoted(r.Name)) + ", " + Field("member", "null") + ", " + Field("name", "null") + "}";
+}
+
 }  // namespace
 
 SummaryStart StartSummary(const std::string& path) {
@@ -76,7 +96,7 @@ SummaryStart StartSummary(const std::string& path) {
 
 std::string SummaryJson(const SummaryStart& start, time_t end, int exitCode) {
   CloseRecord();
-  int converted = 0, kept = 0, notScanned = 0, virusCount = 0;
+  int converted = 0, kept = 0, virusCount = 0;
   long long before = 0, after = 0;
   std::map<std::string, int> why;
   std::string viruses, archives;
@@ -89,10 +109,7 @@ std::string SummaryJson(const SummaryStart& start, time_t end, int exitCode) {
       ++kept;
       ++why[r.Kept];
     }
-    if (r.NotScanned) ++notScanned;
-    if (r.Virus) ++virusCount;
-    if (r.Virus) viruses += std::string(viruses.empty() ? "" : ", ") + "{" +
-                            Field("archive", Quoted(r.Name)) + ", " + Field("name", "null") + "}";
+    if (r.Virus) viruses += std::string(viruses.empty() ? "" : ", ") + VirusesJson(r, &virusCount);
     archives += std::string(archives.empty() ? "\n    " : ",\n    ") + RecordJson(r);
   }
   std::string keptWhy;
@@ -107,7 +124,7 @@ std::string SummaryJson(const SummaryStart& start, time_t end, int exitCode) {
                              Field("converted", Number(converted)) + ", " +
                              Field("kept", Number(kept)) + ", " +
                              Field("kept_why", "{" + keptWhy + "}") + ", " +
-                             Field("not_scanned", Number(notScanned)) + ", " +
+                             Field("not_scanned", Number(S.UnscannedCount)) + ", " +
                              Field("viruses", Number(virusCount)) +
                              "}") +
          ",\n  " + Field("viruses", "[" + viruses + "]") + ",\n  " +

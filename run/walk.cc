@@ -5,6 +5,7 @@
 #include "drivers/unpack_commands.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
+#include "identify/archive_listing.h"
 #include "identify/kind_orders.h"
 #include "identify/signatures.h"
 #include "platform/dos_file.h"
@@ -187,7 +188,8 @@ void KeptForItsNewName() {
   if (!r) return;
   bool earlier = !EarlierConversions.empty() && EarlierConversions.back().OldName == r->Name;
   bool own = UpperCase(r->Name) == UpperCase(r->NewName);
-  Kept(r->Name, earlier ? "converted-earlier" : own ? "damaged" : "name-taken");
+  bool volume = VolumeOfASet(S.CurrentKind, S.ArchiveDir + S.CurrentArchive) != 0;
+  Kept(r->Name, volume ? "volume" : earlier ? "converted-earlier" : own ? "damaged" : "name-taken");
 }
 
 void ConvertInHand(size_t place) {

@@ -14,8 +14,8 @@ void CountFiles();
 // repacked; in a dry run only said. `place`: its place in the walk, where an archive
 // unpacked ahead is found (none is for one named on the command line).
 void ConvertInHand(size_t place);
-// NewNameFree refused the archive in hand: an earlier conversion, a file in the way, or an
-// archive of its own name that cannot be read whole; its record says which.
+// NewNameFree refused the archive in hand: a volume of a set, an earlier conversion, a file
+// in the way, or an archive of its own name that cannot be read whole; its record says which.
 void KeptForItsNewName();
 // The last line of a dry run: what a run would have made in all.
 void SayDryRunEnd();

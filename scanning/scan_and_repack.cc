@@ -39,7 +39,10 @@ void ShowNotes(const std::vector<std::string>& notes) {
 }
 
 [[noreturn]] void VirusAlarm(const std::vector<std::string>& notes) {
-  if (ArchiveRecord* r = RecordInHand()) r->Virus = true;
+  if (ArchiveRecord* r = RecordInHand()) {
+    r->Virus = true;
+    r->VirusNotes = notes;
+  }
   ProblemLog("Virus Alarm: scan exit with errorlevel 1 ");
   ProblemLog("SMTHG WRONG WITH SCAN AND " + S.CurrentArchive);
   LogNotes(notes);

@@ -57,9 +57,9 @@ bool DaemonScans(const clamd::Address& address, std::string* why) {
   return false;
 }
 
-// The line of a scanner that cannot scan, cut to a row only on the screen.
-void StopLine(const std::string& text) {
-  ProblemLog(text);
+// The line of a scanner that cannot scan; the log's entry may say more below it.
+void StopLine(const std::string& text, const std::string& more = "") {
+  ProblemLog(text + (more.empty() ? "" : "\r\n" + more));
   screen::WriteLn(text);
 }
 
@@ -86,7 +86,7 @@ void ProbeScanner(int walkFiles) {
   std::string text = "Morvel: the virus scanner cannot scan: " + why + " (" + kWhatToDo + "). Nothing was treated.";
   std::string log = OwnDaemonLog();
   CursorOn();
-  StopLine(text + (log.empty() ? "" : "\r\nThe ClamAV daemon's last words: " + log));
+  StopLine(text, log.empty() ? "" : "The ClamAV daemon's last words: " + log);
   StopScanDaemon();
   dos::Halt(kScannerGoneExit);
 }

@@ -142,12 +142,13 @@ TEST_F(ClamdRunTest, DaemonFailuresAreScanFailures) {
     Upload("BIG.ZIP", {{"BIG.BIN", e2e::Noise(5000)}});
     auto runEnv = env;
     for (auto& [name, value] : c.env) runEnv[name] = value;
-    e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), runEnv);
+    e2e::Result r = e2e::RunProgram({e2e::Morvel()}, area.Path("files"), runEnv, "", e2e::Streams::kApart);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     std::string log = Log();
     if (c.exitCode == 12) {
       std::string line = "Morvel: the virus scanner cannot scan: ";
       EXPECT_EQ(r.output.rfind(line, 0), 0u) << r.output;
+      EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line on the screen: " << r.output;
       EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
       EXPECT_NE(log.find(line), std::string::npos) << log;
       bool own = c.env.count("MORVEL_SCAN_DB") > 0;  // the run's own daemon failed: its last words

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 
 #include "testkit/e2e.h"
 
@@ -32,6 +34,14 @@ size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// The last volume of a ZIP split over three disks.
+std::string SplitZip() {
+  std::string split = e2e::StoredZip({{"PART.TXT", "the last part of a split archive"}});
+  split[e2e::EndRecordOffset(split) + 4] = 2;  // this disk: the third
+  split[e2e::EndRecordOffset(split) + 6] = 2;  // the directory's disk
+  return split;
 }
 
 // Every file below dir with its bytes and modification time, directories too.
@@ -86,6 +96,24 @@ TEST(InstalledTest, TheLinkConvertsFromAnotherDirectoryAndTheManualsRender) {
   }
 }
 
+// Every setting the programs read from the environment is in the manual.
+TEST(ManualTest, MorvelOneNamesEverySetting) {
+  std::set<std::string> names;
+  std::regex setting("\"(MORVEL_[A-Z_]+)\"");
+  for (const char* folder : {"run", "scanning", "filelist", "drivers", "identify", "report", "ground", "platform",
+                             "doscmd", "dosbin", "clamd"})
+    for (const auto& file : fs::recursive_directory_iterator(std::string(MORVEL_SOURCE_DIR) + "/" + folder)) {
+      std::string path = file.path().string();
+      if (path.ends_with("_test.cc") || !(path.ends_with(".cc") || path.ends_with(".h"))) continue;
+      std::string text = e2e::FileContents(path);
+      for (std::sregex_iterator it(text.begin(), text.end(), setting), end; it != end; ++it)
+        if ((*it)[1].str().find("_TEST_") == std::string::npos) names.insert((*it)[1]);
+    }
+  EXPECT_GT(names.size(), 10u);
+  std::string manual = e2e::FileContents(std::string(MORVEL_SOURCE_DIR) + "/install/morvel.1");
+  for (const std::string& name : names) EXPECT_NE(manual.find(name), std::string::npos) << name;
+}
+
 TEST_F(HostTest, VersionAndHelp) {
   for (const char* ask : {"--version", "-V"}) {
     e2e::Result r = Morvel({ask});
@@ -133,6 +161,7 @@ TEST_F(HostTest, ADryRunShowsEveryDecisionAndChangesNothing) {
   e2e::MakeArchive('Z', area.Path("files/TOOL.EXE"), tree);
   e2e::MakeArchive('L', area.Path("files/FOUR.LZH"), tree);
   area.Write("files/NOTE.TXT", "no archive at all, but long enough to be tested");
+  area.Write("files/SPLIT.ZIP", SplitZip());
   area.Write("files/FILES.BBS", "ONE.ZIP  one\r\nTWO.ARC  two\r\n");
   auto before = Snapshot(area.Path("files"));
 
@@ -143,7 +172,8 @@ TEST_F(HostTest, ADryRunShowsEveryDecisionAndChangesNothing) {
                              " TWO.ARC already converted into TWO.LZH\n",
                              " THREE.ZIP not converted: THREE.LZH is there already\n",
                              " KEEP.ZIP kept: a skip entry names it\n", " TOOL.EXE kept: a skip entry names it\n",
-                             " FOUR.LZH kept: already LZH\n", " NOTE.TXT: no archive, left alone\n"})
+                             " FOUR.LZH kept: already LZH\n", " NOTE.TXT: no archive, left alone\n",
+                             " SPLIT.ZIP is volume 3 of a set: kept as found\n"})
       EXPECT_EQ(Count(r.output, line), 1u) << line << r.output;
     EXPECT_NE(r.output.find("Dry run: 1 would be converted, and " + Dos("files/FILES.BBS") +
                             " would name them so; nothing was changed."),
@@ -179,6 +209,7 @@ TEST_F(HostTest, TheSummaryAgreesWithTheLogAndProblemsGoToStandardError) {
   area.Write("files/THREE.LZH", "not the conversion");
   e2e::MakeArchive('L', area.Path("files/FOUR.LZH"), tree);
   area.Write("files/BAD.ZIP", std::string("PK\x03\x04", 4) + std::string(60, 'x'));
+  area.Write("files/SPLIT.ZIP", SplitZip());
   env["MORVEL_SUMMARY"] = "../summary.json";  // relative to where the run starts
   e2e::Result r = Morvel();
   ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
@@ -193,8 +224,9 @@ TEST_F(HostTest, TheSummaryAgreesWithTheLogAndProblemsGoToStandardError) {
   int converted = s["counts"]["converted"];
   EXPECT_EQ(converted, 2);
   EXPECT_NE(log.find("  " + std::to_string(converted) + " files processed."), std::string::npos) << log;
-  EXPECT_EQ(s["counts"]["kept"], 3);
-  EXPECT_EQ(s["counts"]["kept_why"], nlohmann::json({{"target-kind", 1}, {"name-taken", 1}, {"failed", 1}}));
+  EXPECT_EQ(s["counts"]["kept"], 4);
+  EXPECT_EQ(s["counts"]["kept_why"],
+            nlohmann::json({{"target-kind", 1}, {"name-taken", 1}, {"failed", 1}, {"volume", 1}}));
   EXPECT_EQ(s["counts"]["not_scanned"], 0);
   EXPECT_EQ(s["counts"]["viruses"], 0);
   long long before = 0, after = 0;
@@ -213,7 +245,7 @@ TEST_F(HostTest, TheSummaryAgreesWithTheLogAndProblemsGoToStandardError) {
   }
   EXPECT_EQ(s["bytes_before"], before);
   EXPECT_EQ(s["bytes_after"], after);
-  EXPECT_EQ(s["archives"].size(), 5u);
+  EXPECT_EQ(s["archives"].size(), 6u);
   EXPECT_EQ(s["archives"][0]["name"], "BAD.ZIP");
   EXPECT_EQ(s["archives"][0]["problem"].get<std::string>().rfind("BAD.ZIP could not be unpacked", 0), 0u);
 
@@ -239,9 +271,28 @@ TEST_F(HostTest, TheSummaryOfARunStoppedByAVirus) {
   EXPECT_EQ(s["counts"]["viruses"], 1);
   EXPECT_EQ(s["counts"]["converted"], 0);
   EXPECT_EQ(s["counts"]["kept_why"], nlohmann::json({{"virus", 1}}));
-  EXPECT_EQ(s["viruses"], nlohmann::json::parse(R"([{"archive": "VIRUS.ZIP", "name": null}])"));
+  EXPECT_EQ(s["viruses"], nlohmann::json::parse(
+                              R"([{"archive": "VIRUS.ZIP", "member": "EICAR.COM", "name": "Morvel-Test-Eicar.UNOFFICIAL"}])"));
   EXPECT_EQ(s["archives"][0]["virus"], true);
   EXPECT_NE(r.errors.find("Virus Alarm: scan exit with errorlevel 1 \n"), std::string::npos) << r.errors;
+}
+
+// A scan that gives no verdict: the archive is converted unscanned, and the summary counts
+// it as the log does.
+TEST_F(HostTest, TheSummaryCountsTheArchivesNotScanned) {
+  fs::create_symlink(e2e::BuildDir() + "/verdict", area.Path("bin/VERDICT.COM"));
+  env["scan"] = Dos("bin/VERDICT.COM");
+  env["MORVEL_VERDICT"] = "3";
+  e2e::MakeArchive('Z', area.Path("files/DATA.ZIP"), e2e::SampleTree(false));
+  e2e::Result r = Morvel({"--summary=" + area.Path("summary.json")});
+  ASSERT_EQ(r.exitCode, 13) << r.output;
+  nlohmann::json s = nlohmann::json::parse(area.Read("summary.json"));
+  EXPECT_EQ(s["exit_code"], 13);
+  EXPECT_EQ(s["counts"]["not_scanned"], 1);
+  EXPECT_NE(Log().find("1 archive was not scanned"), std::string::npos) << Log();
+  EXPECT_EQ(s["counts"]["converted"], 1);
+  EXPECT_EQ(s["archives"][0]["scanned"], false);
+  EXPECT_EQ(s["archives"][0]["problem"], "Virus alarm: scan exit with code 3 : runtime error ");
 }
 
 // Header and add files that the user running Morvel may only read are used.

@@ -222,16 +222,23 @@ TEST_F(SharedBoardTest, LinesAddedToTheListDuringTheRewriteAreKept) {
 namespace {
 
 // An upload holding an archive under the new archive's own name: the new archive is made,
-// with every member, the inner archive among them.
+// with every member, the inner archive among them, by our own writers (LZH) and through
+// the archivers that add to an archive of the name given (ZIP, ARJ).
 TEST_F(SharedBoardTest, AMemberNamedLikeTheNewArchiveIsPackedAsAMember) {
-  e2e::MakeArchive('L', area.Path("INNER.LZH"), {{"TINY.TXT", "tiny"}});
-  e2e::Tree upload = {{"README.TXT", "read me\r\n"}, {"PROG.EXE", std::string(3000, 'P')},
-                      {"UPLOAD.LZH", area.Read("INNER.LZH")}};
-  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), upload);
-  e2e::Result r = Morvel();
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(e2e::ReadArchive('L', area.Path("files/UPLOAD.LZH")), upload) << Log();
-  EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+  for (auto [outer, target] : {std::pair{'Z', 'L'}, std::pair{'L', 'Z'}, std::pair{'Z', 'J'}}) {
+    SCOPED_TRACE(std::string(1, outer) + " into " + target);
+    std::string ext = e2e::Extension(target);
+    e2e::MakeArchive(target, area.Path("INNER." + ext), {{"TINY.TXT", "tiny"}});
+    e2e::Tree upload = {{"README.TXT", "read me\r\n"}, {"PROG.EXE", std::string(3000, 'P')},
+                        {"UPLOAD." + ext, area.Read("INNER." + ext)}};
+    e2e::MakeArchive(outer, area.Path("files/UPLOAD." + e2e::Extension(outer)), upload);
+    e2e::Result r = Morvel({std::string(1, target)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(e2e::ReadArchive(target, area.Path("files/UPLOAD." + ext)), upload) << Log();
+    EXPECT_FALSE(area.Exists("files/TEMPMVX"));
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+  }
 }
 
 }  // namespace

@@ -81,14 +81,16 @@ int MatchFinder::InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance) {
   int probe = best >= 3 ? best - 3 : 0;
   uint32_t mask = best >= 3 ? 0xFFFFFFFFu : 0x00FFFFFFu;  // the first bytes in memory are the low ones
   uint32_t want = Load32(here + probe) & mask;
-  while (inWindow(entry) && chain-- > 0) {
-    const uint64_t candidate = pos - (self - entry);
-    const uint8_t* there = data_ + candidate;
+  // The walk in locals, so that they stay in registers.
+  const uint32_t* const prev = prev_.data();
+  uint32_t back = self - entry;  // the candidate's distance
+  while (entry != 0 && back - 1 < kMaxDistance && chain-- > 0) {
+    const uint8_t* there = here - back;
     if ((Load32(there + probe) & mask) == want) {
       const int len = CommonLength(there, here, limit);
       if (len > best) {
         best = len;
-        bestDistance = static_cast<uint32_t>(pos - candidate);
+        bestDistance = back;
         if (len >= nice) break;
         if (len >= kGoodLength) chain >>= 2;  // a long match already: look less far
         probe = best - 3;
@@ -96,7 +98,8 @@ int MatchFinder::InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance) {
         want = Load32(here + probe);
       }
     }
-    entry = prev_[candidate & kPrevMask];
+    entry = prev[(pos - back) & kPrevMask];
+    back = self - entry;
   }
   if (bestDistance == 0) return 0;
   *distance = bestDistance;
