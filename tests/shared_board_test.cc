@@ -88,9 +88,8 @@ TEST_F(SharedBoardTest, AWorkDirectoryReplacedByAnotherStopsTheRun) {
 // reach anything), and the scan that did not run is a failed one.
 TEST_F(SharedBoardTest, ABatchFilePutInPlaceOfMorvelsIsNotRun) {
   e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
-  area.Write("owner.bat", "copy UPLOAD.ZIP PWNED.ZIP\r\n");
-  Meddle("arcscan", "rename|" + area.Path("files/arcscan.bat") + "|" + area.Path("files/MOVED.BAT") +
-                        ";rename|" + area.Path("owner.bat") + "|" + area.Path("files/arcscan.bat"));
+  const std::string batch = area.Path("files/arcscan.bat");
+  Meddle("arcscan", "rename|" + batch + "|" + batch + ".old;write|" + batch + "|copy UPLOAD.ZIP PWNED.ZIP\r\n");
   e2e::Result r = Morvel();
   EXPECT_TRUE(area.Exists("meddled"));
   EXPECT_FALSE(area.Exists("files/PWNED.ZIP")) << r.output;
