@@ -33,7 +33,8 @@ if [ -n "$clamd_conf" ]; then
 fi
 self=$top/bench/area_bench.sh
 
-dos() { local p=${1//\//\\}; echo "C:${p^^}"; }
+# shellcheck source=lib/uploads.sh
+source "$top/bench/lib/uploads.sh"
 
 # ---- the three conversions, each run as its own process under /usr/bin/time -------------
 
@@ -119,8 +120,27 @@ bookkeeping_loop() {
   done <"$list"
 }
 
+# batch AREA LIST WORK: every archive unpacked into a directory of its own, one scan of
+# them all (the daemon's multiscan when there is one), then every archive packed and
+# copied back.
+batch_loop() {
+  local area=$1 list=$2 work=$3 name
+  mkdir "$work"
+  while read -r name; do
+    mkdir "$work/$name"
+    unpack "$area/$name" "$work/$name"
+  done <"$list"
+  scan "$work"
+  while read -r name; do
+    pack "$work/$name" "${name%.*}"
+    cp -p "$work/$name/${name%.*}.LZH" "$area/${name%.*}.LZH"
+  done <"$list"
+  rm -rf "$work"
+}
+
 case ${1:-} in
   --plain) plain_loop "$2" "$3" "$4"; exit ;;
+  --batch) batch_loop "$2" "$3" "$4"; exit ;;
   --bookkeeping) bookkeeping_loop "$2" "$3" "$4"; exit ;;
   --arepack) arepack_loop "$2" "$3" "$4"; exit ;;
 esac
@@ -148,39 +168,6 @@ printf 'P Files.BBS\r\n' >"$scratch/bin/MORVEL.MVX"   # the board's file list re
 mkdir -p "$scratch/plainbin"                           # defaults, no file list
 ln -s "$build/morvel" "$scratch/plainbin/morvel"
 
-# Upload I of the mix: every 20 uploads 5 ZIP, 6 ARJ, 2 ZOO, 2 ARC, 2 PAK, 2 SQZ, one LZH of
-# stored members (-lh0-, converted) and one of -lh5- (already the target, left alone).
-kinds=(ZIP ARJ ZOO ARC ZIP PAK SQZ ARJ ZIP LH0 ARJ ZOO ARC ZIP PAK SQZ ARJ ZIP LH5 ARJ)
-make_upload() {
-  local i=$1 src=$scratch/src kind ext name
-  kind=${kinds[$(((i - 1) % ${#kinds[@]}))]}
-  ext=$kind
-  case $kind in LH0 | LH5) ext=LZH ;; esac
-  name=$(printf 'U%05d.%s' "$i" "$ext")
-  rm -rf "$src" && mkdir -p "$src"
-  printf 'Upload %d: the quick brown fox jumps over the lazy sysop\r\n' $(seq 1 $((10 + i % 30))) >"$src/README.TXT"
-  head -c $((800 + (i * 37) % 2000)) /dev/urandom >"$src/PROGRAM.EXE"
-  case $kind in
-    ARC | PAK) ;;  # these hold plain files
-    *) if ((i % 3)); then
-         mkdir "$src/DOCS"
-         printf 'Notes of upload %d\r\n' $(seq 1 20) >"$src/DOCS/NOTES.DOC"
-       fi ;;
-  esac
-  local a=$master/$name
-  case $kind in
-    ZIP) (cd "$src" && zip -q -r "$a" .) ;;
-    ARJ) (cd "$src" && arj a -r -y "$a" '*' >/dev/null) ;;
-    ZOO) "$build/dosbin/zoo" aMPP:qqqh "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
-    ARC) "$build/dosbin/pkpak" -m "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
-    PAK) "$build/dosbin/pak" M /WA /P "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
-    LH5) "$build/dosbin/lha" /n m "$(dos "$a")" "$(dos "$src")\\*.*" >/dev/null ;;
-    LH0) (cd "$src" && "$build/make_lh0" "$a" $(find . -type f -printf '%P\n' | sort)) ;;
-    SQZ) (cd "$scratch" && "$build/dosbin/sqz" U "$name" "$(dos "$src")\\*.*" >/dev/null && mv "$name" "$a") ;;
-  esac
-  [ "$kind" = LH5 ] || echo "$name" >>"$scratch/convert.all"
-  echo "$name" >>"$scratch/names.all"
-}
 echo "making $largest uploads..."
 for ((i = 1; i <= largest; i++)); do make_upload "$i"; done
 

@@ -149,6 +149,42 @@ TEST_F(JobsTest, AVirusInTheThirdOfTenStopsThereWithNothingLeftOfTheJobsAhead) {
   EXPECT_FALSE(area.Exists("files/TEMPMVX.ahead"));
 }
 
+// The limits and the scanner's failures meet the archives in the same order: an archive
+// beyond the ratio, one that only a job's share of the ratio floor stops (done again in
+// hand, where it fits), a disk reserve that stops every unpack, a scanner that fails every
+// scan until the walk stops after three in a row.
+TEST_F(JobsTest, LimitsAndFailedScansComeInTheSameOrder) {
+  fs::create_symlink(e2e::BuildDir() + "/verdict", area.Path("bin/VERDICT.COM"));
+  for (int i = 0; i < 8; ++i) {
+    Tree tree = e2e::SampleTree(false, static_cast<unsigned>(i + 60));
+    if (i == 2) tree = {{"ZEROS.DAT", std::string(1 << 20, '\0')}};  // 1 MB from about 1 KB
+    if (i == 3) tree = {{"ZEROS.DAT", std::string(100 << 10, '\0')}};  // beyond the ratio, below the floor
+    e2e::MakeArchive('Z', area.Path("upload/UP" + std::to_string(i) + ".ZIP"), tree);
+  }
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> env;
+    int exitCode;
+    const char* logHas;
+    bool up3Made;  // the archive that a job's share of the floor stops is converted in hand
+  } cases[] = {
+      {"ratio", {{"MORVEL_RATIO_FLOOR", "256K"}}, 0, "UP2.ZIP could not be unpacked (archiver exit code 9", true},
+      {"reserve", {{"MORVEL_DISK_RESERVE", "100%"}}, 0, "UP0.ZIP could not be unpacked (archiver exit code 8",
+       false},
+      {"failed scans", {{"scan", e2e::DosPath(area.Path("bin/VERDICT.COM"))}, {"MORVEL_VERDICT", "2"}}, 12,
+       "Could not scan UP2.ZIP", false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome one = Run(1, c.env), four = Run(4, c.env);
+    EXPECT_EQ(one.exitCode, c.exitCode) << one.transcript;
+    EXPECT_NE(one.log.find(c.logHas), std::string::npos) << one.log;
+    ExpectSame(one, four, area);
+    EXPECT_EQ(four.files.count("UP3.LZH") == 1, c.up3Made);
+    EXPECT_FALSE(area.Exists("files/TEMPMVX.ahead"));
+  }
+}
+
 // Killed while jobs are in flight, early (nothing in hand yet) and later: the next run treats
 // nothing and names what is left; once the operator removed it, a run converts everything.
 TEST_F(JobsTest, AKilledRunLeavesWhatTheNextRunRefuses) {
