@@ -130,6 +130,8 @@ TEST_F(SharedBoardTest, ALinkUnderOneOfMorvelsNamesIsInTheWay) {
       EXPECT_EQ(r.exitCode, 11) << r.output;
       EXPECT_NE(r.output.find(dos::UpperCase(name) + " is in the way: nothing treated"), std::string::npos)
           << r.output;
+      // Said on standard error too, so that cron's mail says why nothing was treated.
+      EXPECT_NE(r.output.find(dos::UpperCase(name) + " is not Morvel's"), std::string::npos) << r.output;
       EXPECT_EQ(area.Read("victim/FILE.TXT"), "outside");
       EXPECT_FALSE(area.Exists("victim/NEW.TXT"));
       EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
