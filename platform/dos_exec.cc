@@ -50,12 +50,6 @@ std::string ProgramHostPath(const std::string& program) {
   return program.find('/') != std::string::npos ? program : ResolveHost(program);
 }
 
-uint16_t StatusFromWait(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return static_cast<uint16_t>(WEXITSTATUS(waitStatus) & 0xFF);
-  if (WIFSIGNALED(waitStatus)) return static_cast<uint16_t>(0x100 | (WTERMSIG(waitStatus) & 0xFF));
-  return 0x100;
-}
-
 ExecResult Exec(const std::string& program, const std::string& tail, Console console) {
   ExecResult result;
   if (program.empty()) {

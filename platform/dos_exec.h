@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/exec_status.h"
+
 namespace dos {
 
 enum class Console {
   Screen,  // what the child prints is written on the screen at the cursor
   Null,    // the child's output goes to /dev/null
-};
-
-struct ExecResult {
-  int startError = 0;
-  uint16_t status = 0;
 };
 
 // `program` is a DOS path or, holding '/', a host path. The program gets exactly two
@@ -31,8 +28,5 @@ bool ProgramExists(const std::string& program);
 // streams inherited unless a descriptor is given (-1 keeps the parent's).
 [[nodiscard]] ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
                     int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
-
-// 0 and the status for a wait status of the host.
-uint16_t StatusFromWait(int waitStatus);
 
 }  // namespace dos
