@@ -15,6 +15,16 @@ enum class Console {
   Null,    // the child's output goes to /dev/null
 };
 
+// The console's part in a child that prints on the screen, given by the console when it
+// starts (screen::Init): `beforeChild` brings the screen and the speaker up to date before
+// the child starts, `show` writes what the child prints. Without one, nothing is flushed
+// and what the child prints is dropped.
+struct ChildConsole {
+  void (*beforeChild)() = nullptr;
+  void (*show)(const std::string& text) = nullptr;
+};
+void SetChildConsole(const ChildConsole& console);
+
 // `program` is a DOS path or, holding '/', a host path. The program gets exactly two
 // arguments: its own path and the tail cut at 126 characters.
 [[nodiscard]] ExecResult Exec(const std::string& program, const std::string& tail, Console console);

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/dos_exec.h"
+#include "platform/speaker.h"
 
 namespace screen {
 
@@ -166,8 +168,22 @@ bool LargeEnough() {
 
 }  // namespace
 
+namespace {
+
+// The DOS exec's part of the screen: the screen and the speaker up to date before a child
+// starts, and what a child prints written at the cursor.
+void BeforeChild() {
+  speaker::Flush();
+  Flush();
+}
+
+void GiveChildConsole() { dos::SetChildConsole({BeforeChild, [](const std::string& text) { Write(text); }}); }
+
+}  // namespace
+
 void Init() {
   Reset();
+  GiveChildConsole();
   s.test = false;
   s.live = isatty(STDOUT_FILENO) && LargeEnough();
   if (s.live) {
@@ -179,6 +195,7 @@ bool ShownLive() { return s.live; }
 
 void InitForTest() {
   Reset();
+  GiveChildConsole();
   s.test = true;
   s.live = false;
 }
