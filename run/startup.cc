@@ -305,6 +305,7 @@ int RunMorvel() {
   DrawPanel();
   int count = dos::ParamCount();
   bool blocked = AreaBlocked();
+  if (!blocked && !S.DryRun) EraseLeftOvers(S.MainDir);
   if (!blocked) {
     if (count == 0) {
       CountFiles();
