@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/file_lock.h"
+#include "platform/process_control.h"
 #include "platform/ownership.h"
 #include "report/cursor.h"
 #include "report/error_text.h"

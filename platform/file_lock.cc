@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/process_control.h"
 
 namespace dos {
 
@@ -76,12 +74,6 @@ bool FileLock::Append(const std::string& bytes, std::string* error) {
     done += static_cast<size_t>(n);
   }
   return true;
-}
-
-void RunTestHook(const char* variable, const std::string& argument) {
-  const char* program = std::getenv(variable);
-  // The test looks at what its program did; how it ended is no business of the run.
-  if (program && *program) static_cast<void>(RunAndWait(HostRun(program, {program, argument})));
 }
 
 }  // namespace dos

@@ -33,8 +33,4 @@ class FileLock {
   int fd_ = -1;
 };
 
-// Test seam: runs the program that the environment variable names, if any, with the one
-// argument, and waits for it (the tests step in at a named moment of a run this way).
-void RunTestHook(const char* variable, const std::string& argument);
-
 }  // namespace dos

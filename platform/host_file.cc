@@ -13,6 +13,7 @@
 #include "platform/dir_listing.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
+#include "platform/process_control.h"
 #include "platform/write_limit.h"
 
 namespace dos {
@@ -230,6 +231,7 @@ bool Exchange(const std::string& made, const std::string& target, const std::str
   // Gone (the SQZ packer updates the archive in hand and moves it): nothing is replaced.
   if (now.empty()) return RenameToNew(made, target, &taken, error);
   if (now != replaces) return false;
+  RunTestHook("MORVEL_TEST_PLACE_HOOK", target);
   if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return false;
     return RenameOnto(made, target, error);  // no exchange on this file system

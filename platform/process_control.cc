@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace dos {
 
@@ -67,6 +68,12 @@ void SignalProcess(long pid, int number) { ::kill(static_cast<pid_t>(pid), numbe
 void EndBySignal(int number) {
   ::signal(number, SIG_DFL);
   ::raise(number);
+}
+
+void RunTestHook(const char* variable, const std::string& argument) {
+  const char* program = std::getenv(variable);
+  // The test looks at what its program did; how it ended is no business of the run.
+  if (program && *program) static_cast<void>(RunAndWait(HostRun(program, {program, argument})));
 }
 
 bool IsSuperUser() { return ::geteuid() == 0; }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_exec.h"
+#include "platform/exec_status.h"
 
 namespace dos {
 
@@ -44,6 +44,10 @@ void SignalProcess(long pid, int number);
 constexpr int kKillSignal = 9;  // SIGKILL
 // Ends this process by signal `number` (its default action restored first).
 void EndBySignal(int number);
+
+// Test seam: runs the program that the environment variable names, if any, with the one
+// argument, and waits for it (the tests step in at a named moment of a run this way).
+void RunTestHook(const char* variable, const std::string& argument);
 
 // This process runs as root (the tests that mount file systems need it).
 bool IsSuperUser();

@@ -124,11 +124,13 @@ void QueueAhead(const dos::SearchRec& search) {
 }
 
 // An upload in the target kind that needs no repacking is still unpacked and scanned. Its
-// table entry names it for the alarm file only, and goes with the scan.
+// table entry names it for the alarm file only, and goes with the scan; it has no new
+// name, so the check of an archive repacked under its own name keeps nothing that was
+// unpacked of it from the scan.
 void ScanInTargetKind(const dos::DirEntry& entry, size_t place) {
   TableEntry& e = Table.Add();
   e.Status = 'X';
-  e.OldName = e.NewName = S.CurrentArchive;
+  e.OldName = S.CurrentArchive;
   e.OldSize = entry.size;
   e.OldTime = entry.time;
   StatusLine(S.UnpackingText + " (" + std::to_string(entry.size) + ")");

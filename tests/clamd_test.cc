@@ -231,6 +231,17 @@ TEST_F(ClamdRunTest, VirusInAnUploadOfTheTargetKind) {
   }
 }
 
+// A member name the unpack has to change (control characters) does not keep an upload of
+// the target kind from its scan.
+TEST_F(ClamdRunTest, AnOddMemberNameDoesNotHideAVirus) {
+  Upload("AAA.ZIP", e2e::SampleTree(false, 3));
+  Upload("EVIL.ZIP", {{"A\rB\x1b[2J.EXE", e2e::Eicar()}});
+  e2e::Result r = Morvel({"Z"});
+  EXPECT_EQ(r.exitCode, 154) << r.output << Log();
+  EXPECT_NE(Log().find("SMTHG WRONG WITH SCAN AND EVIL.ZIP\r\n"), std::string::npos) << Log();
+  ExpectNothingLeft();
+}
+
 // What the daemon did not look at whole, archives nested past its recursion limit or a
 // member past its file size limit, is a failed scan with its reason, never clean.
 TEST_F(ClamdRunTest, WhatTheDaemonDidNotLookAtIsNotClean) {

@@ -7,7 +7,9 @@
 //   write|FILE|TEXT     writes the file anew
 //   append|FILE|TEXT    adds to the end of the file
 //   run|PROGRAM|ARG...  runs a host program (chattr, as root) and waits for it
-// The file MORVEL_MEDDLE_DONE records that it happened, so that it happens once.
+// The file MORVEL_MEDDLE_DONE records that it happened, so that it happens once. Without
+// MORVEL_MEDDLE_NEXT it is a test hook of Morvel's (MORVEL_TEST_PLACE_HOOK): it meddles
+// when its one argument holds MORVEL_MEDDLE_WHEN, and runs nothing.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
   bool now = !fs::exists(Env("MORVEL_MEDDLE_DONE")) && tail.find(Env("MORVEL_MEDDLE_WHEN")) != std::string::npos;
   bool after = !Env("MORVEL_MEDDLE_AFTER").empty();
   if (now && !after) Meddle();
+  if (Env("MORVEL_MEDDLE_NEXT").empty()) return 0;
   const dos::ExecResult ended =
       dos::RunAndWait(dos::HostRun(Env("MORVEL_MEDDLE_NEXT"), std::vector<std::string>(argv, argv + argc)));
   if (now && after) Meddle();

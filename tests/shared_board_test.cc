@@ -83,6 +83,20 @@ TEST_F(SharedBoardTest, AWorkDirectoryReplacedByAnotherStopsTheRun) {
   EXPECT_NE(Log().find("has been replaced by another directory"), std::string::npos) << Log();
 }
 
+// The area's owner moves the scan's batch file aside and puts one of its own under that
+// name before the interpreter reads it: the owner's commands never run (as root they would
+// reach anything), and the scan that did not run is a failed one.
+TEST_F(SharedBoardTest, ABatchFilePutInPlaceOfMorvelsIsNotRun) {
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  const std::string batch = area.Path("files/arcscan.bat");
+  Meddle("arcscan", "rename|" + batch + "|" + batch + ".old;write|" + batch + "|copy UPLOAD.ZIP PWNED.ZIP\r\n");
+  e2e::Result r = Morvel();
+  EXPECT_TRUE(area.Exists("meddled"));
+  EXPECT_FALSE(area.Exists("files/PWNED.ZIP")) << r.output;
+  EXPECT_EQ(r.exitCode, 13) << r.output;
+  EXPECT_NE(Log().find("Could not scan UPLOAD.ZIP"), std::string::npos) << Log();
+}
+
 // A directory of mode 000 in an upload, unpacked by the board's own user: its files are
 // scanned and packed like any other, the walk goes on, and the work directory goes at the end.
 TEST_F(SharedBoardTest, AnUnpackedDirectoryThatDeniesItsOwnerIsOpenedUp) {
@@ -116,6 +130,8 @@ TEST_F(SharedBoardTest, ALinkUnderOneOfMorvelsNamesIsInTheWay) {
       EXPECT_EQ(r.exitCode, 11) << r.output;
       EXPECT_NE(r.output.find(dos::UpperCase(name) + " is in the way: nothing treated"), std::string::npos)
           << r.output;
+      // Said on standard error too, so that cron's mail says why nothing was treated.
+      EXPECT_NE(r.output.find(dos::UpperCase(name) + " is not Morvel's"), std::string::npos) << r.output;
       EXPECT_EQ(area.Read("victim/FILE.TXT"), "outside");
       EXPECT_FALSE(area.Exists("victim/NEW.TXT"));
       EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
@@ -233,38 +249,49 @@ namespace {
 // What stands under the new archive's name changes while the archive is converted: an
 // upload under the new name arrives, or the archive repacked under its own name is
 // replaced by a new version or grows in place. The file there is kept as it is then, the
-// new archive goes beside it under a name that says so, and the log says why.
+// new archive goes beside it under a name that says so, and the log says why. The last
+// case replaces the archive between the last look at it and the exchange (through a test
+// hook of the copy that places): the exchange is undone.
 TEST_F(SharedBoardTest, AnArchiveThatChangesWhileItIsConvertedIsKept) {
   const std::string old = e2e::StoredLzh({{"A.TXT", "first"}, {"B.TXT", "second"}});
-  area.Write("NEWVER.LZH", e2e::StoredLzh({{"A.TXT", "first"}, {"B.TXT", "second"}, {"C.TXT", "third"}}));
+  const std::string newVersion = e2e::StoredLzh({{"A.TXT", "first"}, {"B.TXT", "second"}, {"C.TXT", "third"}});
   struct Case {
     const char* upload;
     const char* meddle;  // on the copy that places the new archive
     const char* kept;    // what then stands under the new archive's name
     const char* aside;
+    bool atExchange = false;
   } cases[] = {
       {"UTIL1.ZIP", "write|files/UTIL1.LZH|another upload", "another upload", "UTIL1NEW.LZH"},
       {"OLD.LZH", "rename|NEWVER.LZH|files/OLD.LZH", "", "OLDNEW.LZH"},
       {"OLD.LZH", "append|files/OLD.LZH|a member more", "", "OLDNEW.LZH"},
+      {"OLD.LZH", "rename|NEWVER.LZH|files/OLD.LZH", "", "OLDNEW.LZH", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.upload) + " " + c.meddle);
     fs::remove_all(area.Path("files"));
     fs::remove(area.Path("meddled"));
     fs::create_directories(area.Path("files"));
+    area.Write("NEWVER.LZH", newVersion);
     std::string upload = c.upload;
     if (upload == "OLD.LZH") area.Write("files/OLD.LZH", old);
     else e2e::MakeArchive('Z', area.Path("files/" + upload), {{"A.TXT", "first"}, {"B.TXT", "second"}});
     std::string newName = upload.substr(0, upload.find('.')) + ".LZH";
     std::string expected = *c.kept ? c.kept
                            : std::string(c.meddle).find("append") == 0 ? old + "a member more"
-                                                                       : area.Read("NEWVER.LZH");
+                                                                       : newVersion;
     std::string what = c.meddle;
     for (const char* part : {"files/", "NEWVER"}) {
       for (size_t at = 0; (at = what.find(std::string("|") + part, at)) != std::string::npos; at += 2)
         what.insert(at + 1, area.path + "/");
     }
     Meddle("/c copy ", what);
+    if (c.atExchange) {
+      env.erase("COMSPEC");
+      env.erase("MORVEL_MEDDLE_NEXT");
+      env["MORVEL_MEDDLE_WHEN"] = "OLD.LZH";
+      env["MORVEL_TEST_PLACE_HOOK"] = e2e::BuildDir() + "/meddle_cmd";
+    }
     e2e::Result r = Morvel();
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(area.Exists("meddled"));

@@ -300,7 +300,7 @@ Lh5Encoder::Found Lh5Encoder::MatchAt(uint64_t pos, int atLeast) {
   Found f;
   if (pos < end_) {
     while (nextInsert_ < pos) finder_.Insert(nextInsert_++);
-    f.length = finder_.InsertAndFind(pos, atLeast, &f.distance);
+    f = finder_.InsertAndFind(pos, atLeast);
     nextInsert_ = pos + 1;
     if (f.length == MatchFinder::kMinMatch && f.distance > kFarShortMatch) f.length = 0;
   }

@@ -46,10 +46,7 @@ class Lh5Encoder {
   void Finish();
 
  private:
-  struct Found {
-    int length = 0;
-    uint32_t distance = 0;
-  };
+  using Found = MatchFinder::Match;
   static constexpr int kMaxChain = 96;
   static constexpr int kNice = 128;
   static constexpr int kLazyLimit = 64;             // matches this long are taken without looking ahead

@@ -42,8 +42,8 @@ void MatchFinder::Reset() {
   std::fill(prev_.begin(), prev_.end(), 0);
 }
 
-int MatchFinder::InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance) {
-  if (pos + kMinMatch > end_) return 0;
+MatchFinder::Match MatchFinder::InsertAndFind(uint64_t pos, int atLeast) {
+  if (pos + kMinMatch > end_) return {};
   const uint32_t h = Hash(pos);
   uint32_t entry = head_[h];
   prev_[pos & kPrevMask] = entry;
@@ -51,7 +51,7 @@ int MatchFinder::InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance) {
   head_[h] = self;
 
   const int limit = static_cast<int>(std::min<uint64_t>(kMaxMatch, end_ - pos));
-  if (atLeast >= limit) return 0;
+  if (atLeast >= limit) return {};
   const uint8_t* here = data_ + pos;
   int best = std::max(atLeast, kMinMatch - 1);  // a candidate must beat this
   uint32_t bestDistance = 0;
@@ -74,9 +74,8 @@ int MatchFinder::InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance) {
       }
       entry = prev_[candidate & kPrevMask];
     }
-    if (bestDistance == 0) return 0;
-    *distance = bestDistance;
-    return best;
+    if (bestDistance == 0) return {};
+    return {best, bestDistance};
   }
   int probe = best >= 3 ? best - 3 : 0;
   uint32_t mask = best >= 3 ? 0xFFFFFFFFu : 0x00FFFFFFu;  // the first bytes in memory are the low ones
@@ -101,9 +100,8 @@ int MatchFinder::InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance) {
     entry = prev[(pos - back) & kPrevMask];
     back = self - entry;
   }
-  if (bestDistance == 0) return 0;
-  *distance = bestDistance;
-  return best;
+  if (bestDistance == 0) return {};
+  return {best, bestDistance};
 }
 
 }  // namespace codecs

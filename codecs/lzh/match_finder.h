@@ -35,9 +35,13 @@ class MatchFinder {
     head_[h] = static_cast<uint32_t>(pos + 1);
   }
 
-  // Enters pos, then returns the length of the longest earlier match at pos
-  // that is longer than `atLeast` (0 when there is none) and its distance.
-  int InsertAndFind(uint64_t pos, int atLeast, uint32_t* distance);
+  struct Match {
+    int length = 0;  // 0 for none
+    uint32_t distance = 0;
+  };
+  // Enters pos, then returns the longest earlier match at pos that is longer
+  // than `atLeast` (returned by value: the caller reads both halves at once).
+  Match InsertAndFind(uint64_t pos, int atLeast);
 
  private:
   static constexpr int kHashBits = 15;
