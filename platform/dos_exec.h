@@ -16,8 +16,8 @@ enum class Console {
 };
 
 // The console's part in a child that prints on the screen, given by the console when it
-// starts (screen::Init): `beforeChild` brings the screen and the speaker up to date before
-// the child starts, `show` writes what the child prints. Without one, nothing is flushed
+// starts (screen::Init): `beforeChild` brings the screen up to date before the child
+// starts, `show` writes what the child prints. Without one, nothing is flushed
 // and what the child prints is dropped.
 struct ChildConsole {
   void (*beforeChild)() = nullptr;

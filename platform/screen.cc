@@ -11,7 +11,6 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_exec.h"
-#include "platform/speaker.h"
 
 namespace screen {
 
@@ -170,14 +169,11 @@ bool LargeEnough() {
 
 namespace {
 
-// The DOS exec's part of the screen: the screen and the speaker up to date before a child
-// starts, and what a child prints written at the cursor.
-void BeforeChild() {
-  speaker::Flush();
-  Flush();
+// The DOS exec's part of the screen: the screen up to date before a child starts (the
+// speaker writes its log a line at a time), and what a child prints written at the cursor.
+void GiveChildConsole() {
+  dos::SetChildConsole({[] { Flush(); }, [](const std::string& text) { Write(text); }});
 }
-
-void GiveChildConsole() { dos::SetChildConsole({BeforeChild, [](const std::string& text) { Write(text); }}); }
 
 }  // namespace
 
