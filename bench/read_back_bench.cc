@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "codecs/arc/arc_writer.h"
-#include "codecs/arc/pak_writer.h"
-#include "codecs/lzh/lzh_writer.h"
+#include "codecs/archive.h"
 #include "codecs/member.h"
-#include "codecs/sqz/sqz_writer.h"
 #include "testkit/dos_stamps.h"
 #include "testkit/files.h"
 #include "testkit/run_program.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/test_bytes.h"
-#include "codecs/zoo/zoo_writer.h"
 #include "dosbin/read_back.h"
 
 namespace {
@@ -36,26 +32,11 @@ struct Format {
 
 Format FormatOf(int index) {
   switch (index) {
-    case 0: return {ArchiveFormat::kLzh, codecs::WriteLzhArchive, false};
-    case 1:
-      return {ArchiveFormat::kZoo,
-              [](const std::string& p, const std::vector<codecs::Member>& m, std::string* e) {
-                return codecs::WriteZooArchive(p, m, "", e);
-              },
-              false};
-    case 2:
-      return {ArchiveFormat::kArc,
-              [](const std::string& p, const std::vector<codecs::Member>& m, std::string* e) {
-                return codecs::WriteArcArchive(p, m, e);
-              },
-              true};
-    case 3:
-      return {ArchiveFormat::kPak,
-              [](const std::string& p, const std::vector<codecs::Member>& m, std::string* e) {
-                return codecs::WritePakArchive(p, m, "", e);
-              },
-              true};
-    default: return {ArchiveFormat::kSqz, codecs::WriteSqzArchive, false};
+    case 0: return {ArchiveFormat::kLzh, codecs::WriterFor(ArchiveFormat::kLzh), false};
+    case 1: return {ArchiveFormat::kZoo, codecs::WriterFor(ArchiveFormat::kZoo), false};
+    case 2: return {ArchiveFormat::kArc, codecs::WriterFor(ArchiveFormat::kArc), true};
+    case 3: return {ArchiveFormat::kPak, codecs::WriterFor(ArchiveFormat::kPak), true};
+    default: return {ArchiveFormat::kSqz, codecs::WriterFor(ArchiveFormat::kSqz), false};
   }
 }
 

@@ -5,14 +5,19 @@
 
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_member_decoder.h"
+#include "codecs/arc/arc_writer.h"
+#include "codecs/arc/pak_writer.h"
 #include "codecs/arj/arj_header.h"
 #include "codecs/crc.h"
 #include "codecs/lzh/lzh_decoder.h"
 #include "codecs/lzh/lzh_header.h"
+#include "codecs/lzh/lzh_writer.h"
 #include "codecs/sqz/sqz_format.h"
 #include "codecs/sqz/sqz_reader.h"
+#include "codecs/sqz/sqz_writer.h"
 #include "codecs/zip/zip_directory.h"
 #include "codecs/zoo/zoo_reader.h"
+#include "codecs/zoo/zoo_writer.h"
 
 namespace codecs {
 
@@ -151,19 +156,35 @@ bool ExtractSqz(const std::string&, const std::string& bytes, Members* out, std:
   return true;
 }
 
-// A format's row: its reader of the headers, and its decoder of every member (none yet
-// for ZIP and ARJ, whose archives the program's real archivers unpack).
+using Written = std::vector<Member>;
+
+bool WriteLzh(const std::string& path, const Written& members, const std::string&, std::string* error) {
+  return WriteLzhArchive(path, members, error);
+}
+bool WriteArc(const std::string& path, const Written& members, const std::string&, std::string* error) {
+  return WriteArcArchive(path, members, error);
+}
+bool WriteSqz(const std::string& path, const Written& members, const std::string&, std::string* error) {
+  return WriteSqzArchive(path, members, error);
+}
+
+// A format's row: its reader of the headers, its decoder of every member and its writer
+// (neither yet for ZIP and ARJ, whose archives the program's real archivers unpack and pack).
 struct FormatRow {
   ArchiveFormat format;
   bool (*list)(const std::string& bytes, Members* out, std::string* error);
   bool (*extract)(const std::string& path, const std::string& bytes, Members* out, std::string* error);
+  bool (*write)(const std::string& path, const Written& members, const std::string& note, std::string* error);
 };
 
 constexpr FormatRow kFormats[] = {
-    {ArchiveFormat::kZip, ListZip, nullptr},    {ArchiveFormat::kArj, ListArj, nullptr},
-    {ArchiveFormat::kLzh, ListLzh, ExtractLzh}, {ArchiveFormat::kArc, ListArc, ExtractArc},
-    {ArchiveFormat::kPak, ListArc, ExtractArc}, {ArchiveFormat::kZoo, ListZoo, ExtractZoo},
-    {ArchiveFormat::kSqz, ListSqz, ExtractSqz},
+    {ArchiveFormat::kZip, ListZip, nullptr, nullptr},
+    {ArchiveFormat::kArj, ListArj, nullptr, nullptr},
+    {ArchiveFormat::kLzh, ListLzh, ExtractLzh, WriteLzh},
+    {ArchiveFormat::kArc, ListArc, ExtractArc, WriteArc},
+    {ArchiveFormat::kPak, ListArc, ExtractArc, WritePakArchive},
+    {ArchiveFormat::kZoo, ListZoo, ExtractZoo, WriteZooArchive},
+    {ArchiveFormat::kSqz, ListSqz, ExtractSqz, WriteSqz},
 };
 
 const FormatRow* RowOf(ArchiveFormat format, std::string* error) {
@@ -189,6 +210,16 @@ bool ExtractMembers(ArchiveFormat format, const std::string& path, const std::st
   const FormatRow* row = RowOf(format, error);
   if (row && !row->extract) *error = std::string("no decoder of our own for kind ") + static_cast<char>(format);
   return row && row->extract && row->extract(path, bytes, members, error);
+}
+
+ArchiveWriter WriterFor(ArchiveFormat format, const std::string& note) {
+  std::string unused;
+  const FormatRow* row = RowOf(format, &unused);
+  if (!row || !row->write) return {};
+  auto write = row->write;
+  return [write, note](const std::string& path, const Written& members, std::string* error) {
+    return write(path, members, note, error);
+  };
 }
 
 }  // namespace codecs

@@ -1,10 +1,14 @@
 // The one door to our archive readers, whatever the format: what an archive holds from its
-// headers (ListMembers), and every file member decoded with its stored check verified
-// (ExtractMembers). Each format is one row of the table in archive.cc.
+// headers (ListMembers), every file member decoded with its stored check verified
+// (ExtractMembers), and the writer of our own (WriterFor). Each format is one row of the
+// table in archive.cc.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "codecs/member.h"
 
 namespace codecs {
 
@@ -32,5 +36,13 @@ bool ListMembers(ArchiveFormat format, const std::string& bytes, std::vector<Arc
 // against its stored CRC; false, with the member and the reason, at the first that fails.
 bool ExtractMembers(ArchiveFormat format, const std::string& path, const std::string& bytes,
                     std::vector<ArchiveMember>* members, std::string* error);
+
+// Writes `members` into a new archive at a path, which appears only when complete.
+using ArchiveWriter =
+    std::function<bool(const std::string& path, const std::vector<Member>& members, std::string* error)>;
+// Our writer of `format`, `note` the ZOO archive's comment or the PAK archive's banner (""
+// for none; the other formats keep none); an empty function for ZIP and ARJ, which the
+// real archivers write.
+ArchiveWriter WriterFor(ArchiveFormat format, const std::string& note = "");
 
 }  // namespace codecs

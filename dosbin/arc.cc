@@ -6,8 +6,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "codecs/arc/arc_writer.h"
 #include "codecs/arc/pak_writer.h"
+#include "codecs/archive.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_with_writer.h"
@@ -70,9 +70,7 @@ int PkpakMain(const CommandLine& line) {
   if (Switch(line, "eExX")) return UnpackArc("pkpak", line.words[0], {line.words.begin() + 1, line.words.end()});
   return PackWithWriter("pkpak", "ARC", line.words[0], ".ARC", {line.words.begin() + 1, line.words.end()},
                         Switch(line, "mM"),
-                        ReadBackBeforePlacing(ArchiveFormat::kArc,
-                                              [](const std::string& path, const std::vector<codecs::Member>& members,
-                                                 std::string* error) { return codecs::WriteArcArchive(path, members, error); }));
+                        ReadBackBeforePlacing(ArchiveFormat::kArc, codecs::WriterFor(ArchiveFormat::kArc)));
 }
 
 // pkunpak archive[.ARC] [destdir\]
@@ -97,9 +95,7 @@ int PakMain(const CommandLine& line) {
   if (command == "E" || command == "X") return UnpackArc("pak", line.words[1], rest);
   if (command == "A" || command == "M" || command == "U") {
     return PackWithWriter("pak", "PAK", line.words[1], ".PAK", rest, command == "M",
-                          ReadBackBeforePlacing(ArchiveFormat::kPak,
-                                                [](const std::string& path, const std::vector<codecs::Member>& members,
-                                                   std::string* error) { return codecs::WritePakArchive(path, members, "", error); }));
+                          ReadBackBeforePlacing(ArchiveFormat::kPak, codecs::WriterFor(ArchiveFormat::kPak)));
   }
   std::string archive = ArchiveHost(line.words[1], ".PAK");
   if (!IsRegularFile(archive)) {

@@ -1,5 +1,5 @@
 // LHA: unpacking with the lha of lhasa, packing with our own -lh5- writer.
-#include "codecs/lzh/lzh_writer.h"
+#include "codecs/archive.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_with_writer.h"
@@ -21,7 +21,7 @@ int LhaMain(const CommandLine& line) {
   std::vector<std::string> rest(line.words.begin() + 2, line.words.end());
   if (command == "A" || command == "M" || command == "U") {
     return PackWithWriter("lha", "LZH", line.words[1], ".LZH", rest, command == "M",
-                          ReadBackBeforePlacing(ArchiveFormat::kLzh, codecs::WriteLzhArchive));
+                          ReadBackBeforePlacing(ArchiveFormat::kLzh, codecs::WriterFor(ArchiveFormat::kLzh)));
   }
   const UnpackEngine& engine = UnpackEngineFor("lha");
   UnpackJob job;

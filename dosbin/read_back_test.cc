@@ -4,11 +4,8 @@
 
 #include <filesystem>
 
-#include "codecs/arc/arc_writer.h"
-#include "codecs/arc/pak_writer.h"
+#include "codecs/archive.h"
 #include "codecs/lzh/lzh_writer.h"
-#include "codecs/sqz/sqz_writer.h"
-#include "codecs/zoo/zoo_writer.h"
 #include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -23,20 +20,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"lzh", ArchiveFormat::kLzh, codecs::WriteLzhArchive},
-    {"zoo", ArchiveFormat::kZoo,
-     [](const std::string& path, const std::vector<codecs::Member>& members, std::string* error) {
-       return codecs::WriteZooArchive(path, members, "", error);
-     }},
-    {"arc", ArchiveFormat::kArc,
-     [](const std::string& path, const std::vector<codecs::Member>& members, std::string* error) {
-       return codecs::WriteArcArchive(path, members, error);
-     }},
-    {"pak", ArchiveFormat::kPak,
-     [](const std::string& path, const std::vector<codecs::Member>& members, std::string* error) {
-       return codecs::WritePakArchive(path, members, "banner", error);
-     }},
-    {"sqz", ArchiveFormat::kSqz, codecs::WriteSqzArchive},
+    {"lzh", ArchiveFormat::kLzh, codecs::WriterFor(ArchiveFormat::kLzh)},
+    {"zoo", ArchiveFormat::kZoo, codecs::WriterFor(ArchiveFormat::kZoo)},
+    {"arc", ArchiveFormat::kArc, codecs::WriterFor(ArchiveFormat::kArc)},
+    {"pak", ArchiveFormat::kPak, codecs::WriterFor(ArchiveFormat::kPak, "banner")},
+    {"sqz", ArchiveFormat::kSqz, codecs::WriterFor(ArchiveFormat::kSqz)},
 };
 
 // Three files the writers pack in different methods: text, runs, an empty one.

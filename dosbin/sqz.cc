@@ -4,8 +4,8 @@
 #include <map>
 #include <system_error>
 
+#include "codecs/archive.h"
 #include "codecs/sqz/sqz_reader.h"
-#include "codecs/sqz/sqz_writer.h"
 #include "dosbin/dos_member_names.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
@@ -62,7 +62,7 @@ int Pack(const CommandLine& line, bool move) {
       if (!replaced.count(dos::UpperCase(m.name))) members.push_back(m);
   }
   members.insert(members.end(), added.begin(), added.end());
-  bool ok = ReadBackBeforePlacing(ArchiveFormat::kSqz, codecs::WriteSqzArchive)(archive, members, &error);
+  bool ok = ReadBackBeforePlacing(ArchiveFormat::kSqz, codecs::WriterFor(ArchiveFormat::kSqz))(archive, members, &error);
   if (!scratch.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "codecs/zoo/zoo_writer.h"
+#include "codecs/archive.h"
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_with_writer.h"
@@ -30,11 +30,7 @@ int ZooMain(const CommandLine& line) {
     if (modifiers.find('C') != std::string::npos)
       comment.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return PackWithWriter("zoo", "ZOO", line.words[1], ".ZOO", rest, move,
-                          ReadBackBeforePlacing(ArchiveFormat::kZoo,
-                                                [&](const std::string& path, const std::vector<codecs::Member>& members,
-                                                    std::string* error) {
-                                                  return codecs::WriteZooArchive(path, members, comment, error);
-                                                }));
+                          ReadBackBeforePlacing(ArchiveFormat::kZoo, codecs::WriterFor(ArchiveFormat::kZoo, comment)));
   }
   const UnpackEngine& engine = UnpackEngineFor("zoo");
   UnpackJob job;

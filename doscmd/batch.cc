@@ -6,6 +6,9 @@
 
 #include "doscmd/parse.h"
 #include "platform/dos_env.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/program_guard.h"
 #include "platform/dos_text.h"
 
 namespace doscmd {
@@ -18,6 +21,14 @@ void Interpreter::RunBatch(const std::string& dosPath, const std::vector<std::st
   if (error) {
     Say(Console(), "Batch file missing");
     errorlevel_ = error;
+    return;
+  }
+  // Under the name of the step's batch file only the file Morvel wrote there runs: the
+  // area's owner may have put another in its place.
+  if (dos::IsStepBatch(dos::ResolveHost(dosPath)) && !dos::IsStepBatchFile(reader.file.fd)) {
+    dos::CloseUnwritten(reader.file);
+    Say(Console(), "Batch file replaced: not run");
+    errorlevel_ = dos::kAccessDenied;
     return;
   }
   std::string line;

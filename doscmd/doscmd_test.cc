@@ -12,6 +12,7 @@
 #include "platform/dos_find.h"
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
+#include "platform/program_guard.h"
 #include "testkit/files.h"
 #include "testkit/run_program.h"
 #include "testkit/scratch_dir.h"
@@ -47,13 +48,17 @@ class Doscmd : public ::testing::Test {
     ASSERT_EQ(dos::ChangeDir(dos::HostToDos(work)), 0);
     dos::SetEnv("ECHO_ARGS_LOG", root.path + "/args.log");
     for (const char* v : {"ECHO_ARGS_EXIT", "ECHO_ARGS_STDIN", "ECHO_ARGS_KILL", "DOSCMD_PROBE",
-                          "MORVEL_AREA", "MORVEL_BATCH"})
+                          "MORVEL_AREA", "MORVEL_BATCH", "MORVEL_BATCH_ID"})
       dos::SetEnv(v, "");
   }
 
   std::string W(const std::string& name) const { return work + "/" + name; }
   std::string Dos(const std::string& name) const { return dos::HostToDos(W(name)); }
   std::string Log() const { return testkit::FileContents(root.path + "/args.log"); }
+  static std::string BatchIdentity(const std::string& host) {
+    std::string entry = dos::BatchIdentityEntry(host);
+    return entry.substr(entry.find('=') + 1);
+  }
 
   // A private copy of doscmd with the echo program as dosbin/<names>.
   void InstallDosBin(std::initializer_list<const char*> names) {
@@ -240,12 +245,19 @@ TEST_F(Doscmd, ProgramsInTheGuardedAreaNeverRun) {
     SCOPED_TRACE(c.line + (c.area == area ? " in the area" : " outside it"));
     dos::SetEnv("MORVEL_AREA", c.area);
     dos::SetEnv("MORVEL_BATCH", area + "/STEP.BAT");
+    dos::SetEnv("MORVEL_BATCH_ID", BatchIdentity(W("STEP.BAT")));
     fs::remove(root.path + "/args.log");
     testkit::Result r = C(c.line);
     EXPECT_EQ(r.output, c.out);
     EXPECT_EQ(r.exitCode, c.code);
     EXPECT_EQ(Log(), c.ran.empty() ? "" : "name:" + c.ran + "\n");
   }
+  // Another file put under the step batch file's name (as the area's owner can) is not it.
+  root.Write("work/OTHER.BAT", "@echo the owner's own\r\n");
+  fs::rename(W("OTHER.BAT"), W("STEP.BAT"));
+  testkit::Result replaced = C("step");
+  EXPECT_EQ(replaced.output, "Batch file replaced: not run\r\n");
+  EXPECT_EQ(replaced.exitCode, 5);
   dos::SetEnv("PATH", oldPath);
   // The installed programs run even where the area holds the installation.
   InstallDosBin({"prog"});

@@ -104,6 +104,7 @@ void WriteBatchFile(const std::string& name, const std::string& command,
   if (!S.StepRefused) FitsDos(command, kBatchLineLimit);
   dos::DosFile file;
   CheckIo(dos::Create(file, name), name);
+  dos::RememberStepBatch(file.fd);
   CheckIo(dos::Write(file, BatchText(command, consoleLine)), name);
   CheckIo(dos::Close(file), name);
 }

@@ -54,6 +54,14 @@ bool HasOwnForm(const std::string& upperName, const std::string& text) {
   return text == BannerText();
 }
 
+// A file of Morvel's name and form, not a link.
+bool IsLeftOver(const std::string& path, const std::string& upperName) {
+  uint8_t attributes = 0;
+  std::string text;
+  return !dos::IsLink(path) && dos::GetAttributes(path, &attributes) == 0 &&
+         !(attributes & dos::kAttrDirectory) && ReadSmallFile(path, &text) && HasOwnForm(upperName, text);
+}
+
 }  // namespace
 
 std::string BatchText(const std::string& command, const std::string& consoleLine) {
@@ -83,12 +91,14 @@ std::string OwnNameTaken(const std::string& dir, bool leftOversPass) {
     if (dos::IsLink(path)) return dos::UpperCase(name);
     uint8_t attributes = 0;
     if (dos::GetAttributes(path, &attributes) != 0) continue;
-    std::string upper = dos::UpperCase(name), text;
-    bool leftOver = !(attributes & dos::kAttrDirectory) && ReadSmallFile(path, &text) &&
-                    HasOwnForm(upper, text);
-    if (!leftOversPass || !leftOver) return upper;
+    if (!leftOversPass || !IsLeftOver(path, dos::UpperCase(name))) return dos::UpperCase(name);
   }
   return "";
+}
+
+void EraseLeftOvers(const std::string& dir) {
+  for (const char* name : kOwnNames)
+    if (IsLeftOver(dir + name, dos::UpperCase(name))) static_cast<void>(dos::Erase(dir + name));
 }
 
 WrittenFile MarkWritten(const std::string& name) {

@@ -22,6 +22,12 @@ std::string BannerText();
 // the next one writes it again.
 std::string OwnNameTaken(const std::string& dir, bool leftOversPass);
 
+// Erases the files under Morvel's own names in `dir` that have the form Morvel gives them,
+// left by a run that stopped early (killed, or after a virus alarm), before the walk lists
+// the area: the run would write over and erase them anyway, and the walk must not meet
+// them gone.
+void EraseLeftOvers(const std::string& dir);
+
 // A file Morvel has just written in the current directory, and whether it is still there
 // as written: an archive member of that name, unpacked on top of it, is not.
 struct WrittenFile {

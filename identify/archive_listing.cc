@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 
 #include "codecs/arj/arj_header.h"
@@ -15,6 +12,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/host_tree.h"
 
 namespace morvel {
 
@@ -58,38 +56,6 @@ bool ReadDosFile(const std::string& dosPath, std::string* data, std::string* err
   return false;
 }
 
-// Every regular file below the host directory, as the packers take them: whatever the
-// name (a DOS search would not see a long one), links never followed.
-bool AddDirectory(char kind, const std::filesystem::path& dir, const std::string& prefix, Members* out,
-                  std::string* error) {
-  std::error_code ec;
-  std::vector<std::filesystem::path> entries;
-  for (std::filesystem::directory_iterator it(dir, ec), last; !ec && it != last; it.increment(ec))
-    entries.push_back(it->path());
-  if (ec) {
-    *error = "cannot read " + dir.string() + ": " + ec.message();
-    return false;
-  }
-  std::sort(entries.begin(), entries.end());
-  for (const auto& path : entries) {
-    std::string name = path.filename().string();
-    std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
-    if (std::filesystem::is_directory(st)) {
-      if (!AddDirectory(kind, path, prefix + name + "/", out, error)) return false;
-      continue;
-    }
-    if (!std::filesystem::is_regular_file(st)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-      *error = "cannot read " + path.string();
-      return false;
-    }
-    out->push_back({prefix + name, static_cast<uint32_t>(data.size()), MemberCrc(kind, data)});
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ListArchive(char kind, const std::string& archive, Members* members, std::string* error) {
@@ -111,7 +77,14 @@ uint32_t MemberCrc(char kind, const std::string& data) {
 
 bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
   members->clear();
-  return AddDirectory(kind, dos::ResolveHost(dosDir), "", members, error);
+  std::vector<dos::HostTreeFile> files;
+  if (!dos::ListHostFiles(dos::ResolveHost(dosDir), &files, error)) return false;
+  for (const auto& file : files) {
+    std::string data;
+    if (!dos::ReadHostFile(file.hostPath, &data, error)) return false;
+    members->push_back({file.relative, static_cast<uint32_t>(data.size()), MemberCrc(kind, data)});
+  }
+  return true;
 }
 
 int VolumeOfASet(char kind, const std::string& dosPath) {

@@ -10,14 +10,14 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
-#include "platform/screen.h"
-#include "platform/speaker.h"
 
 extern char** environ;
 
 namespace dos {
 
 namespace {
+
+ChildConsole childConsole;
 
 int CheckProgram(const std::string& host) {
   struct stat st;
@@ -46,14 +46,10 @@ uint16_t Wait(pid_t pid) {
 
 }  // namespace
 
+void SetChildConsole(const ChildConsole& console) { childConsole = console; }
+
 std::string ProgramHostPath(const std::string& program) {
   return program.find('/') != std::string::npos ? program : ResolveHost(program);
-}
-
-uint16_t StatusFromWait(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return static_cast<uint16_t>(WEXITSTATUS(waitStatus) & 0xFF);
-  if (WIFSIGNALED(waitStatus)) return static_cast<uint16_t>(0x100 | (WTERMSIG(waitStatus) & 0xFF));
-  return 0x100;
 }
 
 ExecResult Exec(const std::string& program, const std::string& tail, Console console) {
@@ -65,8 +61,7 @@ ExecResult Exec(const std::string& program, const std::string& tail, Console con
   std::string host = ProgramHostPath(program);
   result.startError = CheckProgram(host);
   if (result.startError) return result;
-  speaker::Flush();
-  screen::Flush();
+  if (childConsole.beforeChild) childConsole.beforeChild();
 
   int pipeFds[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
@@ -89,7 +84,7 @@ ExecResult Exec(const std::string& program, const std::string& tail, Console con
       ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      screen::Write(std::string(buffer, static_cast<size_t>(n)));
+      if (childConsole.show) childConsole.show(std::string(buffer, static_cast<size_t>(n)));
     }
   }
   if (pipeFds[0] >= 0) close(pipeFds[0]);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exec_status.h"
+
 namespace dos {
 
 enum class Console {
@@ -13,10 +15,15 @@ enum class Console {
   Null,    // the child's output goes to /dev/null
 };
 
-struct ExecResult {
-  int startError = 0;
-  uint16_t status = 0;
+// The console's part in a child that prints on the screen, given by the console when it
+// starts (screen::Init): `beforeChild` brings the screen up to date before the child
+// starts, `show` writes what the child prints. Without one, nothing is flushed
+// and what the child prints is dropped.
+struct ChildConsole {
+  void (*beforeChild)() = nullptr;
+  void (*show)(const std::string& text) = nullptr;
 };
+void SetChildConsole(const ChildConsole& console);
 
 // `program` is a DOS path or, holding '/', a host path. The program gets exactly two
 // arguments: its own path and the tail cut at 126 characters.
@@ -31,8 +38,5 @@ bool ProgramExists(const std::string& program);
 // streams inherited unless a descriptor is given (-1 keeps the parent's).
 [[nodiscard]] ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
                     int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
-
-// 0 and the status for a wait status of the host.
-uint16_t StatusFromWait(int waitStatus);
 
 }  // namespace dos

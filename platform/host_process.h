@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_exec.h"
+#include "platform/exec_status.h"
 
 namespace dos {
 

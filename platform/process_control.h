@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_exec.h"
+#include "platform/exec_status.h"
 
 namespace dos {
 

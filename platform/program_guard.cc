@@ -1,5 +1,7 @@
 #include "platform/program_guard.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -13,6 +15,13 @@ namespace {
 
 const char kAreaVariable[] = "MORVEL_AREA";
 const char kBatchVariable[] = "MORVEL_BATCH";
+const char kBatchIdVariable[] = "MORVEL_BATCH_ID";
+
+std::string rememberedBatch;  // the identity of the batch file written last
+
+std::string Identity(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
 
 // The host path with every link followed, or "" when it does not exist.
 std::string RealPath(const std::string& hostPath) {
@@ -50,6 +59,17 @@ std::string AreaValue(const std::vector<std::string>& areaDirs) {
 void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& stepBatch) {
   SetEnv(kAreaVariable, AreaValue(areaDirs));
   SetEnv(kBatchVariable, stepBatch.empty() ? "" : Placed(ResolveHost(stepBatch)));
+  SetEnv(kBatchIdVariable, stepBatch.empty() ? "" : rememberedBatch);
+}
+
+void RememberStepBatch(int fd) {
+  struct stat st;
+  rememberedBatch = fstat(fd, &st) == 0 ? Identity(st) : "";
+}
+
+std::string BatchIdentityEntry(const std::string& hostPath) {
+  struct stat st;
+  return std::string(kBatchIdVariable) + "=" + (lstat(hostPath.c_str(), &st) == 0 ? Identity(st) : "");
 }
 
 std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& areaDirs,
@@ -58,6 +78,7 @@ std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& area
   std::vector<std::string> set = extra;
   set.push_back(std::string(kAreaVariable) + "=" + AreaValue(areaDirs));
   set.push_back(std::string(kBatchVariable) + "=" + (stepBatchHost.empty() ? "" : Placed(stepBatchHost)));
+  set.push_back(std::string(kBatchIdVariable) + "=");  // told once the file is written
   auto name = [](const std::string& entry) { return UpperCase(entry.substr(0, entry.find('='))); };
   std::vector<std::string> environment;
   for (const std::string& entry : Environment()) {
@@ -76,6 +97,12 @@ std::string StepBatch() { return GetEnv(kBatchVariable); }
 bool IsStepBatch(const std::string& hostPath) {
   std::string batch = StepBatch();
   return !batch.empty() && Placed(hostPath) == batch;
+}
+
+bool IsStepBatchFile(int fd) {
+  struct stat st;
+  std::string id = GetEnv(kBatchIdVariable);
+  return !id.empty() && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Identity(st) == id;
 }
 
 bool MayRun(const std::string& hostPath) {

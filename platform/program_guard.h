@@ -1,7 +1,9 @@
 // Which programs the command interpreters that Morvel starts may run. Morvel tells them
 // through their environment: MORVEL_AREA holds the host directories of the file area (the
 // uploads, and the directory treated, where the work directory lies), separated by ':'
-// as in PATH, and MORVEL_BATCH the one batch file that Morvel wrote for the step at hand.
+// as in PATH, and MORVEL_BATCH the one batch file that Morvel wrote for the step at hand,
+// with MORVEL_BATCH_ID the file it wrote there (device and inode): the area's owner can
+// rename files in the area, so a file put under the batch file's name is not it.
 // No program or batch file that lies in one of those directories or below them runs
 // (nor one that a link elsewhere leads to there), except that batch file; the
 // interpreter's own installed programs (dosbin/) are never the area's.
@@ -14,9 +16,15 @@ namespace dos {
 // Morvel's side, before every program it starts: the area's directories (DOS paths; empty
 // ones are left out) and the step's batch file (a DOS path, "" when the step wrote none).
 void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& stepBatch);
+// Morvel's side, as it writes a step's batch file: the open file is the one that the next
+// GuardChildren naming a batch file tells the interpreter to run.
+void RememberStepBatch(int fd);
+// The identity told for a batch file written by a host path ("" when it is not there).
+std::string BatchIdentityEntry(const std::string& hostPath);
 // The same told through a whole environment of its own instead of this process's: a copy
 // of it with the two variables set (the step's batch file given as a host path) and the
-// `extra` NAME=value entries put in; for programs started while this one goes on.
+// `extra` NAME=value entries put in; for programs started while this one goes on. The
+// batch file's identity is added once it is written (BatchIdentityEntry).
 std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& areaDirs,
                                             const std::string& stepBatchHost,
                                             const std::vector<std::string>& extra);
@@ -26,5 +34,7 @@ std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& area
 bool MayRun(const std::string& hostPath);
 std::string StepBatch();
 bool IsStepBatch(const std::string& hostPath);
+// Whether the open file is the one Morvel wrote as the step's batch file.
+bool IsStepBatchFile(int fd);
 
 }  // namespace dos

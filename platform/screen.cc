@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/dos_exec.h"
 
 namespace screen {
 
@@ -166,8 +167,19 @@ bool LargeEnough() {
 
 }  // namespace
 
+namespace {
+
+// The DOS exec's part of the screen: the screen up to date before a child starts (the
+// speaker writes its log a line at a time), and what a child prints written at the cursor.
+void GiveChildConsole() {
+  dos::SetChildConsole({[] { Flush(); }, [](const std::string& text) { Write(text); }});
+}
+
+}  // namespace
+
 void Init() {
   Reset();
+  GiveChildConsole();
   s.test = false;
   s.live = isatty(STDOUT_FILENO) && LargeEnough();
   if (s.live) {
@@ -179,6 +191,7 @@ bool ShownLive() { return s.live; }
 
 void InitForTest() {
   Reset();
+  GiveChildConsole();
   s.test = true;
   s.live = false;
 }

@@ -30,6 +30,8 @@ void Init(bool real) {
   logFile = nullptr;
   if (const char* path = std::getenv("MORVEL_SPEAKER_LOG"); path && *path)
     logFile = std::fopen(path, "a");
+  // Each line as it happens: before any program Morvel starts, and however the run ends.
+  if (logFile) std::setvbuf(logFile, nullptr, _IOLBF, BUFSIZ);
 }
 
 void Sound(int hertz) { Record("tone " + std::to_string(hertz)); }

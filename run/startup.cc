@@ -204,9 +204,8 @@ bool AreaBlocked() {
   if (name.empty()) name = OwnNameTaken(S.MainDir, true);
   if (name.empty()) return false;
   S.ArchiveDir = S.MainDir;
-  // A log that is a link is not written at all.
-  if (name != "MORVEL.LOG")
-    ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
+  // A log that is a link is not written at all; the problem still goes to standard error.
+  ProblemLog(S.MainDir + name + " is not Morvel's, but Morvel writes a file of that name while it "
              "works. Nothing was treated; move or rename that file, and run again.");
   screen::TextColor(4);
   StatusLine(name + " is in the way: nothing treated");
@@ -306,6 +305,7 @@ int RunMorvel() {
   DrawPanel();
   int count = dos::ParamCount();
   bool blocked = AreaBlocked();
+  if (!blocked && !S.DryRun) EraseLeftOvers(S.MainDir);
   if (!blocked) {
     if (count == 0) {
       CountFiles();

@@ -10,6 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/host_file.h"
 #include "platform/ownership.h"
+#include "platform/program_guard.h"
 #include "platform/screen.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -55,6 +56,7 @@ void RunTempCommands() {
   EnterHeldWorkDir();
   dos::DosFile file;
   CheckIo(dos::Create(file, "Gorvalin.bat"), "Gorvalin.bat");
+  dos::RememberStepBatch(file.fd);
   CheckIo(dos::Write(file, TempCommandText()), "Gorvalin.bat");
   CheckIo(dos::Close(file), "Gorvalin.bat");
   uint16_t e = RunCommand("/c  gorvalin.bat", "Gorvalin.bat").ExitCode;

@@ -81,6 +81,7 @@ void RunStep(Step& step) {
   fs::file_time_type written{};
   if (!step.batchPath.empty()) {
     if (!WriteHostText(step.batchPath, step.batchText)) return;
+    step.command.environment.push_back(dos::BatchIdentityEntry(step.batchPath));
     written = fs::last_write_time(step.batchPath, ec);
   }
   dos::CapturedRun run = dos::RunCaptured(step.command);

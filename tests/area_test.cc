@@ -141,6 +141,20 @@ TEST_F(AreaTest, UploadsUnderTheNamesOfMorvelsOwnFilesAreKept) {
   }
 }
 
+// A run stopped by a virus alarm leaves its scan's batch file beside the uploads. Once the
+// operator has removed the work directory, the next run erases it before the walk lists
+// the area, so the walk never meets it gone (a problem entry for a file of Morvel's own).
+TEST_F(AreaTest, ABatchFileLeftByAStoppedRunIsGoneBeforeTheWalk) {
+  area.Write("files/arcscan.bat", "@echo off > nul\r\nCTTY NUL\r\nSCAN.EXE  D:\\TEMPMVX\\*.* /A\r\nCTTY CON\r\n");
+  Tree data = e2e::SampleTree(false);
+  e2e::MakeArchive('Z', area.Path("files/ABC.ZIP"), data);
+  e2e::Result r = Morvel("files", {"L"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/ABC.LZH")) == data) << Log();
+  EXPECT_FALSE(area.Exists("files/arcscan.bat"));
+  EXPECT_EQ(Log().find("PROBLEM"), std::string::npos) << Log();
+}
+
 // An upload named like the work directory, where the run would make it, is in the way
 // as a file of Morvel's name is: nothing is treated and the upload is kept.
 TEST_F(AreaTest, AnUploadNamedLikeTheWorkDirectoryIsKept) {

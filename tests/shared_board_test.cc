@@ -127,6 +127,20 @@ TEST_F(SharedBoardTest, AWorkDirectorySwappedAsTheHostArchiverStartsLeavesTheLin
   }
 }
 
+// The area's owner moves the scan's batch file aside and puts one of its own under that
+// name before the interpreter reads it: the owner's commands never run (as root they would
+// reach anything), and the scan that did not run is a failed one.
+TEST_F(SharedBoardTest, ABatchFilePutInPlaceOfMorvelsIsNotRun) {
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  const std::string batch = area.Path("files/arcscan.bat");
+  Meddle("arcscan", "rename|" + batch + "|" + batch + ".old;write|" + batch + "|copy UPLOAD.ZIP PWNED.ZIP\r\n");
+  e2e::Result r = Morvel();
+  EXPECT_TRUE(area.Exists("meddled"));
+  EXPECT_FALSE(area.Exists("files/PWNED.ZIP")) << r.output;
+  EXPECT_EQ(r.exitCode, 13) << r.output;
+  EXPECT_NE(Log().find("Could not scan UPLOAD.ZIP"), std::string::npos) << Log();
+}
+
 // A directory of mode 000 in an upload, unpacked by the board's own user: its files are
 // scanned and packed like any other, the walk goes on, and the work directory goes at the end.
 TEST_F(SharedBoardTest, AnUnpackedDirectoryThatDeniesItsOwnerIsOpenedUp) {
@@ -160,6 +174,8 @@ TEST_F(SharedBoardTest, ALinkUnderOneOfMorvelsNamesIsInTheWay) {
       EXPECT_EQ(r.exitCode, 11) << r.output;
       EXPECT_NE(r.output.find(dos::UpperCase(name) + " is in the way: nothing treated"), std::string::npos)
           << r.output;
+      // Said on standard error too, so that cron's mail says why nothing was treated.
+      EXPECT_NE(r.output.find(dos::UpperCase(name) + " is not Morvel's"), std::string::npos) << r.output;
       EXPECT_EQ(area.Read("victim/FILE.TXT"), "outside");
       EXPECT_FALSE(area.Exists("victim/NEW.TXT"));
       EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));

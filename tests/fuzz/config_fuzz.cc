@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   morvel::ResetProgramState();
   std::ofstream(Dir() + "/MORVEL.MVX", std::ios::binary | std::ios::trunc) << bytes;
-  morvel::S.HomeDir = "C:" + Dir() + "/";
-  std::replace(morvel::S.HomeDir.begin(), morvel::S.HomeDir.end(), '/', '\\');
+  std::string home = "C:" + Dir() + "/";
+  std::replace(home.begin(), home.end(), '/', '\\');
+  morvel::S.HomeDir = home;
   try {
     morvel::ReadConfiguration();
   } catch (const dos::ProgramExit&) {
