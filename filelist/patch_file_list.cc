@@ -5,6 +5,7 @@
 #include "filelist/rename_pass.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
+#include "platform/dos_env.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -85,9 +86,18 @@ bool ListInTheArea(const std::string& path, std::string* written) {
   return false;
 }
 
+// How long the board's software may hold the list before it is left as it was:
+// MORVEL_LIST_WAIT seconds, 60 unless set.
+int ListWaitSeconds() {
+  std::string setting = dos::GetEnv("MORVEL_LIST_WAIT");
+  bool digits = !setting.empty() && setting.size() < 7 &&
+                setting.find_first_not_of("0123456789") == std::string::npos;
+  return digits ? std::stoi(setting) : 60;
+}
+
 bool TakeLock(dos::FileLock& lock, const std::string& dosPath) {
   std::string error;
-  if (lock.Take(dos::ResolveHost(dosPath), &error)) return true;
+  if (lock.Take(dos::ResolveHost(dosPath), ListWaitSeconds(), &error)) return true;
   ProblemLog(error + "; the list is left as it was");
   return false;
 }
@@ -187,7 +197,7 @@ void PatchFileList() {
     // The new list is locked before it takes the name: the board waits on it, not on the old.
     dos::FileLock fresh;
     std::string unlocked;
-    fresh.Take(dos::ResolveHost(tempPath), &unlocked);
+    fresh.Take(dos::ResolveHost(tempPath), ListWaitSeconds(), &unlocked);
     dos::RunTestHook("MORVEL_TEST_LIST_HOOK", dos::ResolveHost(written));
     if (int error = dos::Rename(tempPath, written)) {
       static_cast<void>(dos::Erase(tempPath));  // the rename's error is the one reported

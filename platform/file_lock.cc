@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 
 namespace dos {
@@ -18,8 +20,9 @@ void FileLock::Release() {
   fd_ = -1;
 }
 
-bool FileLock::Lock(const std::string& hostPath, bool wait, std::string* error) {
+bool FileLock::Lock(const std::string& hostPath, bool* busy, std::string* error) {
   Release();
+  *busy = false;
   fd_ = open(hostPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ < 0) {
     *error = "cannot open " + hostPath + " to lock it: " + std::strerror(errno);
@@ -29,20 +32,36 @@ bool FileLock::Lock(const std::string& hostPath, bool wait, std::string* error) 
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however it grows
   int rc;
-  while ((rc = flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+  while ((rc = flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   if (rc == 0)
-    while ((rc = fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole)) != 0 && errno == EINTR) {
+    while ((rc = fcntl(fd_, F_OFD_SETLK, &whole)) != 0 && errno == EINTR) {
     }
   if (rc == 0) return true;
+  *busy = errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES;
   *error = "cannot lock " + hostPath + ": " + std::strerror(errno);
   Release();
   return false;
 }
 
-bool FileLock::Take(const std::string& hostPath, std::string* error) { return Lock(hostPath, true, error); }
+bool FileLock::Take(const std::string& hostPath, int waitSeconds, std::string* error) {
+  // Neither lock can be waited for with a limit, so the free moment is looked for.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  for (bool busy;;) {
+    if (Lock(hostPath, &busy, error)) return true;
+    if (!busy) return false;
+    if (std::chrono::steady_clock::now() >= until) {
+      *error = "cannot lock " + hostPath + ": another program held it for " + std::to_string(waitSeconds) + " s";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 
-bool FileLock::TryTake(const std::string& hostPath, std::string* error) { return Lock(hostPath, false, error); }
+bool FileLock::TryTake(const std::string& hostPath, std::string* error) {
+  bool busy;
+  return Lock(hostPath, &busy, error);
+}
 
 int64_t FileLock::Size() const {
   struct stat st;

@@ -15,8 +15,9 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Opens the host file for writing (never through a link) and waits for both locks.
-  bool Take(const std::string& hostPath, std::string* error);
+  // Opens the host file for writing (never through a link) and waits for both locks, at
+  // most `waitSeconds`: a program that never lets go of the list does not hold the run.
+  bool Take(const std::string& hostPath, int waitSeconds, std::string* error);
   // The same without waiting: false when another process holds either lock.
   bool TryTake(const std::string& hostPath, std::string* error);
   void Release();
@@ -29,7 +30,8 @@ class FileLock {
   bool Append(const std::string& bytes, std::string* error);
 
  private:
-  bool Lock(const std::string& hostPath, bool wait, std::string* error);
+  // One try; `busy` says whether another process holds a lock.
+  bool Lock(const std::string& hostPath, bool* busy, std::string* error);
   int fd_ = -1;
 };
 

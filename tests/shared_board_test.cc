@@ -8,6 +8,7 @@
 
 #include "platform/dos_host.h"
 #include "platform/dos_path.h"
+#include "platform/file_lock.h"
 #include "platform/ownership.h"
 #include "platform/process_control.h"
 #include "testkit/e2e.h"
@@ -241,6 +242,25 @@ TEST_F(SharedBoardTest, WhatIsWrittenInThePlaceOfAnotherKeepsItsOwnerAndMode) {
 }  // namespace
 
 namespace {
+
+// A program that holds the list's lock and never lets go (a hung board node, or the area's
+// owner on purpose) does not hold the run: past MORVEL_LIST_WAIT the list is left as it
+// was and the log says why.
+TEST_F(SharedBoardTest, AListLockedForGoodIsLeftAsItWas) {
+  Config("P Files.BBS\r\n");
+  area.Write("files/Files.BBS", "UPLOAD.ZIP  An upload\r\n");
+  e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+  dos::FileLock board;
+  std::string error;
+  ASSERT_TRUE(board.TryTake(area.Path("files/Files.BBS"), &error)) << error;
+  env["MORVEL_LIST_WAIT"] = "0";
+  e2e::Result r = Morvel();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(area.Exists("files/UPLOAD.LZH"));
+  EXPECT_EQ(area.Read("files/Files.BBS"), "UPLOAD.ZIP  An upload\r\n");
+  EXPECT_NE(Log().find("Files.BBS: another program held it for 0 s; the list is left as it was"), std::string::npos)
+      << Log();
+}
 
 // The board adds lines to the list while Morvel rewrites it: the list is locked (flock and
 // record lock) from the read to the rename, and what a program that did not wait added to
