@@ -1,6 +1,7 @@
 // End to end: the built doscmd runs in a temporary directory; the tests look at its
 // output, its exit status and the files it leaves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -55,10 +56,6 @@ class Doscmd : public ::testing::Test {
   std::string W(const std::string& name) const { return work + "/" + name; }
   std::string Dos(const std::string& name) const { return dos::HostToDos(W(name)); }
   std::string Log() const { return testkit::FileContents(root.path + "/args.log"); }
-  static std::string BatchIdentity(const std::string& host) {
-    std::string entry = dos::BatchIdentityEntry(host);
-    return entry.substr(entry.find('=') + 1);
-  }
 
   // A private copy of doscmd with the echo program as dosbin/<names>.
   void InstallDosBin(std::initializer_list<const char*> names) {
@@ -220,7 +217,8 @@ TEST_F(Doscmd, ProgramsInTheGuardedAreaNeverRun) {
   fs::create_symlink(W("SUB/deep"), root.path + "/hostbin/sneak");
   root.Write("work/TOOL.BAT", "@echo the area's tool\r\n");
   root.Write("work/ONLY.BAT", "@echo only in the area\r\n");
-  root.Write("work/STEP.BAT", "@echo off\r\necho step ran\r\nonly\r\n");
+  std::string identity;
+  ASSERT_TRUE(dos::WriteStepBatch(W("STEP.BAT"), "@echo off\r\necho step ran\r\nonly\r\n", &identity));
   std::string oldPath = getenv("PATH");
   dos::SetEnv("PATH", root.path + "/hostbin:" + W("SUB") + ":" + oldPath);
   const std::string area = fs::canonical(work), elsewhere = fs::canonical(root.path) / "elsewhere";
@@ -245,12 +243,17 @@ TEST_F(Doscmd, ProgramsInTheGuardedAreaNeverRun) {
     SCOPED_TRACE(c.line + (c.area == area ? " in the area" : " outside it"));
     dos::SetEnv("MORVEL_AREA", c.area);
     dos::SetEnv("MORVEL_BATCH", area + "/STEP.BAT");
-    dos::SetEnv("MORVEL_BATCH_ID", BatchIdentity(W("STEP.BAT")));
+    dos::SetEnv("MORVEL_BATCH_ID", identity.substr(identity.find('=') + 1));
     fs::remove(root.path + "/args.log");
     testkit::Result r = C(c.line);
     EXPECT_EQ(r.output, c.out);
     EXPECT_EQ(r.exitCode, c.code);
     EXPECT_EQ(Log(), c.ran.empty() ? "" : "name:" + c.ran + "\n");
+  }
+  // The file written, but another user's (the area's owner had made it, and can change it).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(W("STEP.BAT").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(C("step").output, "Batch file replaced: not run\r\n");
   }
   // Another file put under the step batch file's name (as the area's owner can) is not it.
   root.Write("work/OTHER.BAT", "@echo the owner's own\r\n");

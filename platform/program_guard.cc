@@ -1,7 +1,10 @@
 #include "platform/program_guard.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -67,9 +70,20 @@ void RememberStepBatch(int fd) {
   rememberedBatch = fstat(fd, &st) == 0 ? Identity(st) : "";
 }
 
-std::string BatchIdentityEntry(const std::string& hostPath) {
+bool WriteStepBatch(const std::string& hostPath, const std::string& text, std::string* identityEntry) {
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
   struct stat st;
-  return std::string(kBatchIdVariable) + "=" + (lstat(hostPath.c_str(), &st) == 0 ? Identity(st) : "");
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = close(fd) == 0 && ok;
+  *identityEntry = std::string(kBatchIdVariable) + "=" + (ok ? Identity(st) : "");
+  return ok;
 }
 
 std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& areaDirs,
@@ -102,7 +116,10 @@ bool IsStepBatch(const std::string& hostPath) {
 bool IsStepBatchFile(int fd) {
   struct stat st;
   std::string id = GetEnv(kBatchIdVariable);
-  return !id.empty() && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Identity(st) == id;
+  // Made by this user too: a file of the area's owner that Morvel's write reused (the name
+  // was taken again between two steps) is still the owner's to change.
+  return !id.empty() && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Identity(st) == id &&
+         st.st_uid == geteuid();
 }
 
 bool MayRun(const std::string& hostPath) {

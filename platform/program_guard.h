@@ -19,12 +19,14 @@ void GuardChildren(const std::vector<std::string>& areaDirs, const std::string& 
 // Morvel's side, as it writes a step's batch file: the open file is the one that the next
 // GuardChildren naming a batch file tells the interpreter to run.
 void RememberStepBatch(int fd);
-// The identity told for a batch file written by a host path ("" when it is not there).
-std::string BatchIdentityEntry(const std::string& hostPath);
+// Writes a step's batch file as a new file at the host path (never through a link) for a program
+// started with an environment of its own: `identityEntry` is the NAME=value entry that
+// tells the interpreter the file written, taken from the open file.
+bool WriteStepBatch(const std::string& hostPath, const std::string& text, std::string* identityEntry);
 // The same told through a whole environment of its own instead of this process's: a copy
 // of it with the two variables set (the step's batch file given as a host path) and the
 // `extra` NAME=value entries put in; for programs started while this one goes on. The
-// batch file's identity is added once it is written (BatchIdentityEntry).
+// batch file's identity is added once it is written (WriteStepBatch).
 std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& areaDirs,
                                             const std::string& stepBatchHost,
                                             const std::vector<std::string>& extra);
@@ -34,7 +36,7 @@ std::vector<std::string> GuardedEnvironment(const std::vector<std::string>& area
 bool MayRun(const std::string& hostPath);
 std::string StepBatch();
 bool IsStepBatch(const std::string& hostPath);
-// Whether the open file is the one Morvel wrote as the step's batch file.
+// Whether the open file is the one Morvel wrote as the step's batch file (and this user's).
 bool IsStepBatchFile(int fd);
 
 }  // namespace dos

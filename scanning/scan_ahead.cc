@@ -63,13 +63,6 @@ struct Ahead {
 };
 Ahead A;
 
-bool WriteHostText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return !out.fail();
-}
-
 std::string HostText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -80,8 +73,9 @@ void RunStep(Step& step) {
   std::error_code ec;
   fs::file_time_type written{};
   if (!step.batchPath.empty()) {
-    if (!WriteHostText(step.batchPath, step.batchText)) return;
-    step.command.environment.push_back(dos::BatchIdentityEntry(step.batchPath));
+    std::string identity;
+    if (!dos::WriteStepBatch(step.batchPath, step.batchText, &identity)) return;
+    step.command.environment.push_back(identity);
     written = fs::last_write_time(step.batchPath, ec);
   }
   dos::CapturedRun run = dos::RunCaptured(step.command);
