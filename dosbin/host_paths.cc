@@ -37,7 +37,9 @@ bool NamesDirectory(const std::string& word) {
 
 fs::file_status LinkStatus(const fs::path& path) {
   std::error_code ec;
-  return fs::symlink_status(path, ec);
+  // The work directory handed down is reached through its descriptor's link, the one link
+  // that is not an upload's: it is the directory itself.
+  return dos::IsPassedWorkDir(path.string()) ? fs::status(path, ec) : fs::symlink_status(path, ec);
 }
 
 void RemoveQuietly(const std::string& path) {

@@ -36,6 +36,11 @@ struct Sayer {
   }
 };
 
+// The scanner is told names, as it was before the work directory was handed down: the
+// daemon is another process, and the scan only reads. A directory swapped under its name
+// meanwhile is caught by the run's own check after the scan.
+std::string NamedPath(const std::string& dosPath) { return dos::NamedForm(HostPath(dosPath)); }
+
 uintmax_t BytesBelow(const std::vector<std::string>& paths) {
   uintmax_t bytes = 0;
   std::error_code ec;
@@ -123,7 +128,7 @@ int ScanMain(const CommandLine& line) {
     std::string dir = cut == std::string::npos ? "" : word.substr(0, cut + 1);
     std::string last = cut == std::string::npos ? word : word.substr(cut + 1);
     if (last.find_first_of("*?") == std::string::npos) {
-      std::string host = HostPath(word);
+      std::string host = NamedPath(word);
       if (!Exists(host)) {
         say("scan: no such file or directory: " + word);
         return 2;
@@ -131,7 +136,7 @@ int ScanMain(const CommandLine& line) {
       targets.push_back(host);
       continue;
     }
-    std::string hostDir = HostPath(dir.empty() ? "." : dir);
+    std::string hostDir = NamedPath(dir.empty() ? "." : dir);
     if (!IsDirectory(hostDir)) {
       say("scan: no such directory: " + dir);
       return 2;

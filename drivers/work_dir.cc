@@ -20,7 +20,7 @@ dos::HeldDir held;
 
 bool HoldWorkDir() {
   std::string error;
-  return held.Open(dos::ResolveHost(S.TempDir), &error);
+  return held.Open(dos::ResolveHost(S.TempDir), &error) && held.HandDown(&error);
 }
 
 void CheckWorkDir() {

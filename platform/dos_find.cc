@@ -32,8 +32,10 @@ bool StatEntry(const std::string& hostPath, const std::string& name, DirEntry* e
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return false;
   if (!FromStat(st, name, entry)) return false;
-  entry->hostName = hostPath.substr(hostPath.rfind('/') + 1);
-  entry->link = lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  // The work directory handed down is found under its own name, not as the link to it.
+  std::string named = NamedForm(hostPath);
+  entry->hostName = named.substr(named.rfind('/') + 1);
+  entry->link = !IsPassedWorkDir(hostPath) && lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   return true;
 }
 

@@ -31,6 +31,37 @@ std::vector<Mount>& Mounts() {
 
 bool drivesLoaded = false;
 
+// The work directory handed down by the parent: its host path and the path of the
+// inherited descriptor that stands for it ("" for none, and in the holder itself).
+struct PassedDir {
+  std::string host, fdPath;
+};
+PassedDir passed;
+bool holder = false;
+
+void LoadPassedDir() {
+  passed = {};
+  const char* fd = std::getenv("MORVEL_WORKDIR_FD");
+  const char* host = std::getenv("MORVEL_WORKDIR");
+  if (holder || !fd || !host || !*host || !*fd || std::string(fd).find_first_not_of("0123456789") != std::string::npos)
+    return;
+  passed = {Lexical(host), std::string("/proc/self/fd/") + fd};
+}
+
+bool Under(const std::string& path, const std::string& dir) {
+  return path.compare(0, dir.size(), dir) == 0 && (path.size() == dir.size() || path[dir.size()] == '/');
+}
+
+// The host path with the passed work directory's name in front replaced by its descriptor.
+void ThroughPassed(std::string* host) {
+  if (!passed.host.empty() && Under(*host, passed.host)) host->replace(0, passed.host.size(), passed.fdPath);
+}
+
+bool SameDir(const char* a, const std::string& b) {
+  struct stat x, y;
+  return stat(a, &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 // DOS directory (upper case, no trailing backslash) -> host directory, for paths that
 // were resolved before; checked against the host before use.
 std::map<std::string, std::string>& ResolvedDirs() {
@@ -38,7 +69,12 @@ std::map<std::string, std::string>& ResolvedDirs() {
   return dirs;
 }
 
+void EnsureDrives();
+
+// Started in the passed work directory, this process is there whatever its name is now.
 std::string HostCwd() {
+  EnsureDrives();
+  if (!passed.host.empty() && SameDir(".", passed.fdPath)) return passed.host;
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return "/";
   return buffer;
@@ -167,12 +203,34 @@ void LoadDrives() {
     root = Lexical(root);
     mounts.push_back({l, root});
   }
+  LoadPassedDir();
   ResolvedDirs().clear();
 }
 
-std::string HostToDos(const std::string& hostPath) {
+void PassWorkDir(int fd, const std::string& hostPath) {
+  holder = true;
+  if (fd < 0) {
+    unsetenv("MORVEL_WORKDIR_FD");
+    unsetenv("MORVEL_WORKDIR");
+    return;
+  }
+  setenv("MORVEL_WORKDIR_FD", std::to_string(fd).c_str(), 1);
+  setenv("MORVEL_WORKDIR", hostPath.c_str(), 1);
+}
+
+bool IsPassedWorkDir(const std::string& hostPath) {
   EnsureDrives();
-  std::string path = Lexical(hostPath);
+  return !passed.fdPath.empty() && Lexical(hostPath) == passed.fdPath;
+}
+
+std::string NamedForm(const std::string& hostPath) {
+  EnsureDrives();
+  if (passed.fdPath.empty() || !Under(hostPath, passed.fdPath)) return hostPath;
+  return passed.host + hostPath.substr(passed.fdPath.size());
+}
+
+std::string HostToDos(const std::string& hostPath) {
+  std::string path = Lexical(NamedForm(hostPath));
   const Mount* best = nullptr;
   for (auto& m : Mounts()) {
     bool under = m.root.empty() || path == m.root ||
@@ -244,6 +302,7 @@ std::string ResolveHost(const std::string& dosPath) {
       auto it = cache.find(prefix);
       if (it != cache.end()) {
         host = it->second;
+        ThroughPassed(&host);
         done = i + 1;
         longest = prefix;
       }
@@ -255,12 +314,14 @@ std::string ResolveHost(const std::string& dosPath) {
          it != cache.end() && it->first.compare(0, below.size(), below) == 0;)
       it = cache.erase(it);
   }
+  if (done == 0) ThroughPassed(&host);
   bool missing = false;
   prefix = key;
   for (size_t i = 0; i < done; ++i) prefix += "\\" + UpperCase(parts[i]);
   for (size_t i = done; i < parts.size(); ++i) {
     std::string entry = missing ? parts[i] : MatchEntry(host, parts[i]);
     host += "/" + entry;
+    ThroughPassed(&host);
     prefix += "\\" + UpperCase(parts[i]);
     if (!missing && !Exists(host)) missing = true;
     if (!missing && i + 1 < parts.size() && IsDir(host)) cache[prefix] = host;

@@ -44,6 +44,19 @@ std::string ResolveHost(const std::string& dosPath);
 std::vector<std::string> ResolveHostNames(const std::string& dosDir,
                                           const std::vector<std::string>& names);
 
+// The work directory a run holds open, handed down to the programs it starts: they reach
+// it and everything below it through the inherited descriptor (/proc/self/fd/N, which
+// leads to that very directory whatever becomes of its name), never by its name. The
+// holder itself keeps the names: it works through its own handle and checks the name.
+// Set by the holder (descriptor not closed on exec, MORVEL_WORKDIR_FD and MORVEL_WORKDIR);
+// -1 stops it.
+void PassWorkDir(int fd, const std::string& hostPath);
+// Whether the host path is the descriptor path of the work directory handed down.
+bool IsPassedWorkDir(const std::string& hostPath);
+// The host path with the work directory's descriptor path given back its name, for what
+// only reads and must be told names (the scanner's daemon is another process).
+std::string NamedForm(const std::string& hostPath);
+
 // The current directory in DOS form, without trailing backslash except at a root ("C:\").
 std::string CurrentDir();
 char CurrentDrive();

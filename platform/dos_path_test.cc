@@ -207,6 +207,38 @@ TEST(DosPath, ADirectoryRemovedIsResolvedAfreshFromWhatStays) {
   EXPECT_EQ(dos::ResolveHost("SUB\\WORK\\NEW"), dir.path + "/Sub/work/NEW");
 }
 
+// Below a work directory handed down by descriptor, paths go through the descriptor: the
+// name moved aside and a link put in its place change nothing, the DOS form and the
+// current directory keep the name.
+TEST(DosPath, AWorkDirectoryHandedDownIsReachedThroughItsDescriptor) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  std::filesystem::create_directories("Work/Sub");
+  std::filesystem::create_directories("Victim/Sub");
+  dir.Write("Work/Sub/F.TXT", "held");
+  dir.Write("Victim/Sub/F.TXT", "victim");
+  int fd = open("Work", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  setenv("MORVEL_WORKDIR_FD", std::to_string(fd).c_str(), 1);
+  setenv("MORVEL_WORKDIR", (dir.path + "/Work").c_str(), 1);
+  dos::LoadDrives();
+  const std::string through = "/proc/self/fd/" + std::to_string(fd);
+  EXPECT_EQ(dos::ResolveHost("WORK\\SUB\\F.TXT"), through + "/Sub/F.TXT");
+  EXPECT_TRUE(dos::IsPassedWorkDir(dos::ResolveHost("WORK")));
+  EXPECT_EQ(dos::HostToDos(through + "/Sub"), dos::HostToDos(dir.path + "/Work/Sub"));
+  std::filesystem::rename("Work", "Old");
+  std::filesystem::create_directory_symlink(dir.path + "/Victim", "Work");
+  std::ifstream file(dos::ResolveHost("WORK\\SUB\\F.TXT"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "held");
+  ASSERT_EQ(fchdir(fd), 0);
+  EXPECT_EQ(dos::CurrentDir(), dos::HostToDos(dir.path + "/Work"));
+  EXPECT_EQ(dos::ResolveHost("SUB"), through + "/Sub");
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  unsetenv("MORVEL_WORKDIR_FD");
+  unsetenv("MORVEL_WORKDIR");
+  dos::LoadDrives();
+  close(fd);
+}
+
 TEST(DosPath, ResolvesWithoutRegardToCaseExactMatchFirst) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir("Sub", 0755);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dir_listing.h"
+#include "platform/dos_path.h"
 
 namespace dos {
 
@@ -123,8 +124,17 @@ bool GiveOwnerAccessBelow(const std::string& hostDir, std::string* error) {
 HeldDir::~HeldDir() { Close(); }
 
 void HeldDir::Close() {
+  if (handedDown_) PassWorkDir(-1, "");
+  handedDown_ = false;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+}
+
+bool HeldDir::HandDown(std::string* error) {
+  if (fcntl(fd_, F_SETFD, 0) != 0) return *error = Why("hand down", path_), false;
+  PassWorkDir(fd_, path_);
+  handedDown_ = true;
+  return true;
 }
 
 bool HeldDir::Open(const std::string& hostPath, std::string* error) {

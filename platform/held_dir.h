@@ -29,6 +29,9 @@ class HeldDir {
   // Whether its path still names the directory held (not a link, not another directory);
   // *why says what is there instead.
   bool StillAt(std::string* why) const;
+  // Hands it down to every program this process starts from now until it is closed: they
+  // reach it through the inherited handle, never by its name (dos::PassWorkDir).
+  bool HandDown(std::string* error);
   // Makes it the current directory.
   bool Enter(std::string* error) const;
   // Gives every file below it the owner's read and write, every directory read, write
@@ -47,6 +50,7 @@ class HeldDir {
 
  private:
   int fd_ = -1;
+  bool handedDown_ = false;
   std::string path_;
   unsigned long device_ = 0, inode_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/dos_host.h"
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
 #include "platform/ownership.h"
@@ -22,6 +23,10 @@ struct SharedBoardTest : testing::Test {
   std::map<std::string, std::string> env;
   void SetUp() override {
     env = e2e::Install(area);
+    MakeVictim();
+  }
+  void MakeVictim() {
+    fs::remove_all(area.Path("victim"));
     fs::create_directories(area.Path("victim/SUB"));
     area.Write("victim/KEEP.TXT", "the victim's own");
     area.Write("victim/SUB/DEEP.TXT", "deeper");
@@ -48,6 +53,13 @@ struct SharedBoardTest : testing::Test {
     return e2e::RunProgram(argv, area.Path("files"), env);
   }
   std::string Log() { return area.Read("files/MORVEL.log"); }
+  // The log says that the run stopped because TEMPMVX was replaced by a link.
+  void StoppedForALink() {
+    EXPECT_NE(Log().find("TEMPMVX is no longer the one this run made (" + area.Path("files/TEMPMVX") +
+                         " has been replaced by a link): the run stops"),
+              std::string::npos)
+        << Log();
+  }
   void VictimUntouched() {
     EXPECT_EQ(area.List("victim"), (std::vector<std::string>{"KEEP.TXT", "SUB/", "SUB/DEEP.TXT"}));
     EXPECT_EQ(area.Read("victim/KEEP.TXT"), "the victim's own");
@@ -64,10 +76,7 @@ TEST_F(SharedBoardTest, AWorkDirectoryReplacedByALinkStopsTheRun) {
   e2e::Result r = Morvel();
   EXPECT_EQ(r.exitCode, 14) << r.output;
   VictimUntouched();
-  EXPECT_NE(Log().find("TEMPMVX is no longer the one this run made (" + area.Path("files/TEMPMVX") +
-                       " has been replaced by a link): the run stops"),
-            std::string::npos)
-      << Log();
+  StoppedForALink();
   EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
   EXPECT_TRUE(fs::is_symlink(area.Path("files/TEMPMVX")));
 }
@@ -82,6 +91,41 @@ TEST_F(SharedBoardTest, AWorkDirectoryReplacedByAnotherStopsTheRun) {
   EXPECT_EQ(r.exitCode, 14) << r.output;
   EXPECT_EQ(area.Read("files/TEMPMVX/MINE.TXT"), "the owner's");
   EXPECT_NE(Log().find("has been replaced by another directory"), std::string::npos) << Log();
+}
+
+// The same swap made by the host archiver itself as it starts (a wrapper of ours first on
+// PATH, under the archiver's name): the unpack and the packers that remove what they pack
+// reach the directory Morvel holds, never the link's target, and the run stops.
+TEST_F(SharedBoardTest, AWorkDirectorySwappedAsTheHostArchiverStartsLeavesTheLinksTargetAlone) {
+  struct Case {
+    char outer, target;
+    const char* engine;
+  };
+  for (const Case& c : {Case{'Z', 'L', "unzip"}, Case{'L', 'Z', "zip"}, Case{'Z', 'J', "arj"}}) {
+    SCOPED_TRACE(c.engine);
+    std::string real;
+    for (const std::string& dir : dos::HostPathDirs())
+      if (real.empty() && dos::IsHostExecutable(dir + "/" + c.engine)) real = dir + "/" + c.engine;
+    ASSERT_FALSE(real.empty()) << c.engine;
+    fs::create_directories(area.Path("hostbin"));
+    fs::create_symlink(e2e::BuildDir() + "/meddle_cmd", area.Path(std::string("hostbin/") + c.engine));
+    env["PATH"] = area.Path("hostbin") + ":" + std::getenv("PATH");
+    env["MORVEL_MEDDLE_NEXT"] = real;
+    env["MORVEL_MEDDLE_WHEN"] = "";
+    env["MORVEL_MEDDLE_DO"] = "rename|" + area.Path("files/TEMPMVX") + "|" + area.Path("files/TEMPOLD") +
+                              ";symlink|" + area.Path("victim") + "|" + area.Path("files/TEMPMVX");
+    env["MORVEL_MEDDLE_DONE"] = area.Path("meddled");
+    e2e::MakeArchive(c.outer, area.Path("files/UPLOAD." + e2e::Extension(c.outer)), e2e::SampleTree(false));
+    e2e::Result r = Morvel({std::string(1, c.target)});
+    EXPECT_TRUE(area.Exists("meddled"));
+    EXPECT_EQ(r.exitCode, 14) << r.output;
+    VictimUntouched();
+    StoppedForALink();
+    for (const std::string& dir : {"files", "hostbin"}) fs::remove_all(area.Path(dir));
+    fs::remove(area.Path("meddled"));
+    fs::create_directories(area.Path("files"));
+    MakeVictim();
+  }
 }
 
 // The area's owner moves the scan's batch file aside and puts one of its own under that
