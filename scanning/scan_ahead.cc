@@ -215,7 +215,9 @@ bool TakeUnpackAhead(size_t place) {
   Job& job = *A.queue.front();
   if (job.worker.joinable()) job.worker.join();
   std::string error, why;
-  if (job.place != place || !A.held.StillAt(&why) || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
+  // A jobs' directory replaced meanwhile: the rest of the walk treats one archive at a time.
+  if (!A.held.StillAt(&why)) A.on = false;
+  if (job.place != place || !A.on || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
       !MoveIntoWorkDir(job.files, &error)) {
     // What had moved goes again: the unpack in hand starts from an empty work directory.
     if (!error.empty()) {
@@ -256,7 +258,7 @@ void StopScanAhead() {
   DropAhead();
   A.taken.reset();
   std::string why;
-  if (A.on && A.held.StillAt(&why)) {
+  if (A.held.IsOpen() && A.held.StillAt(&why)) {
     std::error_code ec;
     fs::remove_all(A.dir, ec);
   }
