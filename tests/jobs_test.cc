@@ -185,6 +185,33 @@ TEST_F(JobsTest, LimitsAndFailedScansComeInTheSameOrder) {
   }
 }
 
+// The area's owner puts a link to elsewhere in the place of TEMPMVX.ahead while jobs are in
+// flight: no job's files are taken from it, nothing is removed through it, and the walk
+// goes on one archive at a time.
+TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
+  std::map<std::string, Tree> trees;
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "UP" + std::to_string(i) + ".ZIP";
+    trees[name] = e2e::SampleTree(false, static_cast<unsigned>(i + 80));
+    e2e::MakeArchive('Z', area.Path("upload/" + name), trees[name]);
+  }
+  for (int n = 1; n <= 12; ++n) area.Write("outside/" + std::to_string(n) + "/files/BAIT.TXT", "keep me");
+  Outcome o = Run(4, {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
+                      {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"},
+                      {"MORVEL_MEDDLE_WHEN", "attrib"},
+                      {"MORVEL_MEDDLE_DO", "rename|" + area.Path("files/TEMPMVX.ahead") + "|" + area.Path("moved") +
+                                               ";symlink|" + area.Path("outside") + "|" +
+                                               area.Path("files/TEMPMVX.ahead")},
+                      {"MORVEL_MEDDLE_DONE", area.Path("meddled")}});
+  EXPECT_EQ(o.exitCode, 0) << o.transcript;
+  ASSERT_TRUE(area.Exists("meddled"));
+  for (auto& [name, tree] : trees) {
+    std::string made = "files/" + name.substr(0, name.size() - 3) + "LZH";
+    EXPECT_TRUE(area.Exists(made) && e2e::ReadArchive('L', area.Path(made)) == tree) << made << "\n" << o.log;
+  }
+  for (int n = 1; n <= 12; ++n) EXPECT_TRUE(area.Exists("outside/" + std::to_string(n) + "/files/BAIT.TXT")) << n;
+}
+
 // Killed while jobs are in flight, early (nothing in hand yet) and later: the next run treats
 // nothing and names what is left; once the operator removed it, a run converts everything.
 TEST_F(JobsTest, AKilledRunLeavesWhatTheNextRunRefuses) {
