@@ -15,6 +15,7 @@
 #include "platform/host/dir_listing.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/letters.h"
+#include "platform/host/passed_dir.h"
 
 namespace dos {
 
@@ -38,13 +39,12 @@ struct PassedDir {
   std::string host, fdPath;
 };
 PassedDir passed;
-bool holder = false;
 
 void LoadPassedDir() {
   passed = {};
   const char* fd = std::getenv("MORVEL_WORKDIR_FD");
   const char* host = std::getenv("MORVEL_WORKDIR");
-  if (holder || !fd || !host || !*host || !*fd || std::string(fd).find_first_not_of("0123456789") != std::string::npos)
+  if (HoldsWorkDir() || !fd || !host || !*host || !*fd || std::string(fd).find_first_not_of("0123456789") != std::string::npos)
     return;
   passed = {Lexical(host), std::string("/proc/self/fd/") + fd};
 }
@@ -200,17 +200,6 @@ void LoadDrives() {
   }
   LoadPassedDir();
   ResolvedDirs().clear();
-}
-
-void PassWorkDir(int fd, const std::string& hostPath) {
-  holder = true;
-  if (fd < 0) {
-    unsetenv("MORVEL_WORKDIR_FD");
-    unsetenv("MORVEL_WORKDIR");
-    return;
-  }
-  setenv("MORVEL_WORKDIR_FD", std::to_string(fd).c_str(), 1);
-  setenv("MORVEL_WORKDIR", hostPath.c_str(), 1);
 }
 
 bool IsPassedWorkDir(const std::string& hostPath) {

@@ -44,13 +44,8 @@ std::string ResolveHost(const std::string& dosPath);
 std::vector<std::string> ResolveHostNames(const std::string& dosDir,
                                           const std::vector<std::string>& names);
 
-// The work directory a run holds open, handed down to the programs it starts: they reach
-// it and everything below it through the inherited descriptor (/proc/self/fd/N, which
-// leads to that very directory whatever becomes of its name), never by its name. The
-// holder itself keeps the names: it works through its own handle and checks the name.
-// Set by the holder (descriptor not closed on exec, MORVEL_WORKDIR_FD and MORVEL_WORKDIR);
-// -1 stops it.
-void PassWorkDir(int fd, const std::string& hostPath);
+// In a program started with the work directory handed down (PassWorkDir, in
+// platform/host/passed_dir.h):
 // Whether the host path is the descriptor path of the work directory handed down.
 bool IsPassedWorkDir(const std::string& hostPath);
 // The host path with the work directory's descriptor path given back its name, for what

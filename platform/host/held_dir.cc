@@ -1,4 +1,4 @@
-#include "platform/dos/held_dir.h"
+#include "platform/host/held_dir.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos/dos_path.h"
 #include "platform/host/dir_listing.h"
+#include "platform/host/passed_dir.h"
 
 namespace dos {
 
