@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_control.h"
+#include "platform/host/process_control.h"
 
 int main(int argc, char** argv) {
   std::string self = argv[0];

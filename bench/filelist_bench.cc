@@ -16,8 +16,8 @@
 
 #include "filelist/patch_file_list.h"
 #include "ground/state.h"
-#include "platform/dos_file.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_file.h"
 #include "testkit/scratch_dir.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "clamd/clamd_client.h"
-#include "platform/dos_exec.h"
-#include "platform/host_daemon.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/host/host_daemon.h"
 #include "tests/test_daemon.h"
 
 namespace fs = std::filesystem;

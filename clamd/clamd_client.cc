@@ -12,9 +12,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/dos_env.h"
-#include "platform/host_daemon.h"
-#include "platform/host_socket.h"
+#include "platform/host/host_daemon.h"
+#include "platform/host/host_env.h"
+#include "platform/host/host_socket.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // What every archive format of ours shares: the record of one member, DOS dates and
 // whole-file reading. Fields and checksums: codecs/little_endian.h, codecs/crc.h; new
-// files and confined output: platform/host_file.h, platform/confined_dir.h.
+// files and confined output: platform/host/host_file.h, platform/host/confined_dir.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

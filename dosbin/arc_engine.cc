@@ -7,8 +7,8 @@
 
 #include "codecs/arc/arc_directory.h"
 #include "dosbin/host_program.h"
-#include "platform/dos_time.h"
-#include "platform/host_file.h"
+#include "platform/dos/dos_time.h"
+#include "platform/host/host_file.h"
 
 namespace fs = std::filesystem;
 

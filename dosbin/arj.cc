@@ -9,8 +9,9 @@
 #include "dosbin/pack_set.h"
 #include "dosbin/programs.h"
 #include "dosbin/unpack.h"
-#include "platform/dos_path.h"
-#include "platform/host_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_file.h"
+#include "platform/host/letters.h"
 
 namespace dosbin {
 

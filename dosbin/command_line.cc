@@ -1,6 +1,7 @@
 #include "dosbin/command_line.h"
 
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/letters.h"
 
 namespace dosbin {
 

@@ -13,9 +13,10 @@
 #include <map>
 #include <sstream>
 
-#include "platform/dos_exec.h"
-#include "platform/dos_path.h"
-#include "platform/dos_time.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_time.h"
+#include "platform/host/letters.h"
 #include "testkit/files.h"
 #include "testkit/run_program.h"
 #include "testkit/scratch_dir.h"

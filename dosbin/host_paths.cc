@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/dos_host.h"
-#include "platform/host_process.h"
+#include "platform/dos/dos_host.h"
+#include "platform/host/host_process.h"
 
 namespace fs = std::filesystem;
 

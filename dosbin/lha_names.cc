@@ -5,7 +5,7 @@
 #include "codecs/lzh/lzh_header.h"
 #include "codecs/member.h"
 #include "dosbin/host_program.h"
-#include "platform/confined_dir.h"
+#include "platform/host/confined_dir.h"
 
 namespace dosbin {
 

@@ -6,7 +6,7 @@
 #include "dosbin/command_line.h"
 #include "dosbin/host_program.h"
 #include "dosbin/programs.h"
-#include "platform/dos_error.h"
+#include "platform/host/dos_error.h"
 
 int main(int argc, char** argv) {
   std::string program = dosbin::Personality(argc > 0 ? argv[0] : "");

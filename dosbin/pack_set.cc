@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "dosbin/host_paths.h"
-#include "platform/dos_path.h"
-#include "platform/dos_time.h"
-#include "platform/host_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_time.h"
+#include "platform/host/host_file.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_set.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace dosbin {
 

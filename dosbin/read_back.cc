@@ -6,7 +6,7 @@
 #include "codecs/archive.h"
 #include "codecs/crc.h"
 #include "dosbin/host_paths.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace dosbin {
 

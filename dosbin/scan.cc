@@ -8,10 +8,10 @@
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/programs.h"
-#include "platform/dos_env.h"
-#include "platform/dos_path.h"
-#include "platform/host_process.h"
-#include "platform/inherited_notes.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_env.h"
+#include "platform/host/host_process.h"
+#include "platform/host/inherited_notes.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include "dosbin/host_program.h"
 #include "dosbin/unpack_confined.h"
 #include "dosbin/unpack_guard.h"
-#include "platform/held_dir.h"
-#include "platform/write_limit.h"
+#include "platform/dos/held_dir.h"
+#include "platform/host/write_limit.h"
 
 namespace dosbin {
 

@@ -8,8 +8,8 @@
 
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
-#include "platform/confined_dir.h"
-#include "platform/host_file.h"
+#include "platform/host/confined_dir.h"
+#include "platform/host/host_file.h"
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,7 @@
 #include "dosbin/host_program.h"
 #include "dosbin/lha_names.h"
 #include "dosbin/zip_names.h"
-#include "platform/confined_dir.h"
+#include "platform/host/confined_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dosbin/unpack_guard.h"
-#include "platform/confined_dir.h"
+#include "platform/host/confined_dir.h"
 #include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "dosbin/pack_set.h"
 #include "dosbin/programs.h"
 #include "dosbin/unpack.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace dosbin {
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <system_error>
 
-#include "platform/confined_dir.h"
-#include "platform/cp437.h"
-#include "platform/host_process.h"
+#include "platform/console/cp437.h"
+#include "platform/host/confined_dir.h"
+#include "platform/host/host_process.h"
 
 namespace fs = std::filesystem;
 

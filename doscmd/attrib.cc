@@ -4,10 +4,11 @@
 
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/dos_error.h"
+#include "platform/host/letters.h"
 
 namespace doscmd {
 

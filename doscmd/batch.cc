@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "doscmd/parse.h"
-#include "platform/dos_env.h"
-#include "platform/dos_error.h"
-#include "platform/dos_path.h"
-#include "platform/program_guard.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_text.h"
+#include "platform/dos/program_guard.h"
+#include "platform/host/dos_error.h"
+#include "platform/host/host_env.h"
 
 namespace doscmd {
 

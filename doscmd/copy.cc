@@ -4,12 +4,12 @@
 
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
-#include "platform/dos_time.h"
-#include "platform/host_file.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_time.h"
+#include "platform/host/dos_error.h"
+#include "platform/host/host_file.h"
 
 namespace doscmd {
 

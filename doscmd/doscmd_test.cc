@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos_exec.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
-#include "platform/program_guard.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/program_guard.h"
+#include "platform/host/host_env.h"
 #include "testkit/files.h"
 #include "testkit/run_program.h"
 #include "testkit/scratch_dir.h"

@@ -2,9 +2,10 @@
 
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/dos_error.h"
+#include "platform/host/letters.h"
 
 namespace doscmd {
 

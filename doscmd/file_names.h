@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "doscmd/streams.h"
-#include "platform/dos_find.h"
+#include "platform/dos/dos_find.h"
 
 namespace doscmd {
 

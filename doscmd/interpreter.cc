@@ -6,10 +6,11 @@
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
 #include "doscmd/search.h"
-#include "platform/dos_error.h"
-#include "platform/dos_exec.h"
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/dos_error.h"
+#include "platform/host/letters.h"
 
 namespace doscmd {
 

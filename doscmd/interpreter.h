@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "doscmd/streams.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace doscmd {
 

@@ -6,9 +6,10 @@
 
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
-#include "platform/dos_env.h"
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_env.h"
+#include "platform/host/letters.h"
 
 namespace doscmd {
 

@@ -2,8 +2,9 @@
 
 #include <cctype>
 
-#include "platform/dos_env.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_env.h"
+#include "platform/host/letters.h"
 
 namespace doscmd {
 

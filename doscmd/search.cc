@@ -1,12 +1,13 @@
 #include "doscmd/search.h"
 
 #include "doscmd/parse.h"
-#include "platform/dos_env.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
-#include "platform/program_guard.h"
+#include "platform/dos/dos_env.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/program_guard.h"
+#include "platform/host/letters.h"
 
 namespace doscmd {
 

@@ -14,7 +14,7 @@ struct Program {
 
 // The search, without regard to case: a word with a directory looks there only (NAME.COM,
 // NAME.EXE, NAME.BAT, or the name itself when the host can run it); a bare word that names
-// the step's own batch file (platform/program_guard.h) runs it; any other looks in
+// the step's own batch file (platform/dos/program_guard.h) runs it; any other looks in
 // dosbin/ beside this executable (the name without a .COM or .EXE extension, then with
 // .COM, .EXE, .BAT), then on the host PATH (a .COM or .EXE extension dropped), then in the
 // current directory (NAME.COM, NAME.EXE, NAME.BAT, or the name with its .COM, .EXE or .BAT

@@ -1,6 +1,6 @@
 #include "doscmd/streams.h"
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace doscmd {
 

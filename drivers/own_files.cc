@@ -1,9 +1,10 @@
 #include "drivers/own_files.h"
 
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "platform/dos_path.h"
 #include "ground/state.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/letters.h"
 
 namespace morvel {
 

@@ -5,9 +5,9 @@
 #include "drivers/own_files.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 

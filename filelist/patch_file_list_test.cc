@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "ground/state.h"
-#include "platform/dos_error.h"
-#include "platform/dos_path.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/dos_error.h"
 #include "testkit/files.h"
 #include "testkit/scratch_dir.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ground/helpers.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 #include "report/screen_layout.h"
 
 // How a pass finds its lines.

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "ground/state.h"
-#include "platform/cp437.h"
-#include "platform/dos_path.h"
-#include "platform/screen.h"
+#include "platform/console/cp437.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_path.h"
 
 namespace morvel {
 namespace {

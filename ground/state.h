@@ -8,7 +8,7 @@
 
 #include "ground/kinds.h"
 #include "ground/text.h"
-#include "platform/dos_time.h"
+#include "platform/dos/dos_time.h"
 
 namespace morvel {
 

@@ -8,11 +8,11 @@
 #include "codecs/crc.h"
 #include "codecs/zip/zip_directory.h"
 #include "ground/kinds.h"
-#include "platform/cp437.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "platform/dos_path.h"
-#include "platform/host_tree.h"
+#include "platform/console/cp437.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_tree.h"
 
 namespace morvel {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_file.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_file.h"
 
 namespace morvel {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos_path.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_path.h"
 #include "testkit/files.h"
 #include "testkit/scratch_dir.h"
 

@@ -1,6 +1,6 @@
 #include "report/cursor.h"
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 namespace morvel {
 

@@ -1,7 +1,7 @@
 #include "report/error_text.h"
 
-#include "platform/dos_error.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/host/dos_error.h"
 #include "report/screen_layout.h"
 
 namespace morvel {

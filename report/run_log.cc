@@ -2,9 +2,9 @@
 
 #include "ground/helpers.h"
 #include "ground/state.h"
-#include "platform/dos_file.h"
-#include "platform/dos_time.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_time.h"
 #include "report/error_text.h"
 #include "report/screen_layout.h"
 #include "report/sweep.h"

@@ -4,7 +4,7 @@
 
 #include "ground/helpers.h"
 #include "ground/state.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "report/cursor.h"
 #include "report/sweep.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ground/state.h"
-#include "platform/screen.h"
-#include "platform/speaker.h"
+#include "platform/console/screen.h"
+#include "platform/console/speaker.h"
 
 namespace morvel {
 namespace {

@@ -1,6 +1,6 @@
 #include "report/sweep.h"
 
-#include "platform/speaker.h"
+#include "platform/console/speaker.h"
 
 namespace morvel {
 

@@ -3,7 +3,7 @@
 #include "ground/helpers.h"
 #include "ground/kinds.h"
 #include "ground/state.h"
-#include "platform/dos_env.h"
+#include "platform/dos/dos_env.h"
 
 namespace morvel {
 

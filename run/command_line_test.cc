@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ground/state.h"
-#include "platform/dos_env.h"
+#include "platform/dos/dos_env.h"
 
 namespace morvel {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "ground/helpers.h"
 #include "ground/state.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_text.h"
 #include "report/error_text.h"
 
 namespace morvel {

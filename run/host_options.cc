@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "ground/state.h"
-#include "platform/dos_env.h"
-#include "platform/dos_host.h"
-#include "platform/host_process.h"
+#include "platform/dos/dos_host.h"
+#include "platform/host/host_env.h"
+#include "platform/host/host_process.h"
 
 namespace morvel {
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "ground/state.h"
-#include "platform/dos_env.h"
-#include "platform/dos_error.h"
-#include "platform/dos_path.h"
-#include "platform/screen.h"
-#include "platform/speaker.h"
+#include "platform/console/screen.h"
+#include "platform/console/speaker.h"
+#include "platform/dos/dos_env.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/dos_error.h"
 #include "run/host_options.h"
 #include "run/startup.h"
 #include "run/summary.h"

@@ -7,9 +7,9 @@
 
 #include "ground/helpers.h"
 #include "ground/state.h"
-#include "platform/cp437.h"
-#include "platform/host_file.h"
-#include "platform/screen.h"
+#include "platform/console/cp437.h"
+#include "platform/console/screen.h"
+#include "platform/host/host_file.h"
 
 namespace morvel {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/dos_find.h"
+#include "platform/dos/dos_find.h"
 
 namespace morvel {
 

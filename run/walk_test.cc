@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ground/state.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/screen.h"
-#include "platform/speaker.h"
+#include "platform/console/screen.h"
+#include "platform/console/speaker.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/dos_error.h"
 #include "testkit/scratch_dir.h"
 
 namespace morvel {

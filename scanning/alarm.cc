@@ -1,7 +1,7 @@
 #include "scanning/alarm.h"
 
 #include "ground/state.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
 

@@ -5,10 +5,10 @@
 #include "codecs/lzh/lzh_writer.h"
 #include "drivers/work_dir.h"
 #include "ground/state.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/screen.h"
-#include "platform/speaker.h"
+#include "platform/console/screen.h"
+#include "platform/console/speaker.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
 #include "testkit/scratch_dir.h"
 
 namespace morvel {

@@ -7,11 +7,11 @@
 
 #include "clamd/clamd_client.h"
 #include "clamd/scan_limits.h"
-#include "platform/dos_env.h"
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
-#include "platform/host_daemon.h"
-#include "platform/host_socket.h"
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_daemon.h"
+#include "platform/host/host_env.h"
+#include "platform/host/host_socket.h"
 
 namespace fs = std::filesystem;
 

@@ -2,13 +2,16 @@
 # Prints which folders of the program include which: one line per pair of folders with
 # the number of #include lines, then the folders that include each other and the
 # files whose units (name.h with name.cc) include each other.
+# The platform counts as its three floors (platform/host, platform/console, platform/dos);
+# any include of a floor into one that is not below it is listed last.
 # Usage: scripts/include-graph.sh [folder...]   (default: the program's folders and the
 # floors beside and below them: the stand-ins, the interpreter, the daemon's protocol, the
-# codecs, the platform and the test kit)
+# codecs, the platform's floors and the test kit)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -eq 0 ]; then
-  set -- ground report identify drivers scanning filelist run dosbin doscmd clamd codecs platform testkit
+  set -- ground report identify drivers scanning filelist run dosbin doscmd clamd codecs \
+    platform/host platform/console platform/dos testkit
 fi
 folders=()
 for f in "$@"; do [ -d "$f" ] && folders+=("$f"); done
@@ -16,18 +19,20 @@ for f in "$@"; do [ -d "$f" ] && folders+=("$f"); done
 # "from-unit to-unit" for every include of one folder's file into another's; `code` leaves
 # out the tests and fuzz targets, which stand above everything they include (the test kit
 # among it), so that only the libraries' own includes count as including each other.
+# A folder is a path's first part, the platform's its first two (its floor).
+folder='function folder(p,  x) { split(p, x, "/"); return x[1] == "platform" ? x[1] "/" x[2] : x[1] }'
 edges=$(grep -H '^#include "[a-z_0-9]*/' $(find "${folders[@]}" -name '*.cc' -o -name '*.h' | sort) |
   sed -E 's#^([^:]*)\.(cc|h):\#include "([^"]*)\.h".*#\1 \3#' |
-  awk '{ split($1, a, "/"); split($2, b, "/"); if (a[1] != b[1]) print }')
+  awk "$folder"' { if (folder($1) != folder($2)) print }')
 code=$(echo "$edges" | grep -Ev '_(test|fuzz) ' || true)
 edges=$(echo "$edges" | sed -E 's#_(test|fuzz) ([^ ]*)$# \2#')
 
 echo "Includes between folders (from -> to: include lines):"
-echo "$edges" | awk '{ split($1, a, "/"); split($2, b, "/"); print a[1] " -> " b[1] }' |
-  sort | uniq -c | awk '{ printf "  %-10s -> %-10s %3d\n", $2, $4, $1 }'
+echo "$edges" | awk "$folder"' { print folder($1) " -> " folder($2) }' |
+  sort | uniq -c | awk '{ printf "  %-16s -> %-16s %3d\n", $2, $4, $1 }'
 
 echo "Folders that include each other (tests aside):"
-echo "$code" | awk '{ split($1, a, "/"); split($2, b, "/"); print a[1], b[1] }' | sort -u |
+echo "$code" | awk "$folder"' { print folder($1), folder($2) }' | sort -u |
   awk '{ seen[$1 " " $2] = 1 } END { for (p in seen) { split(p, x, " ");
          if (x[1] < x[2] && seen[x[2] " " x[1]]) print "  " x[1] " <-> " x[2] } }' | sort
 
@@ -35,3 +40,8 @@ echo "Files that include each other (tests aside):"
 echo "$code" | sort -u |
   awk '{ seen[$1 " " $2] = 1 } END { for (p in seen) { split(p, x, " ");
          if (x[1] < x[2] && seen[x[2] " " x[1]]) print "  " x[1] " <-> " x[2] } }' | sort
+
+# The host is the bottom floor; the console and the DOS view stand on it, beside each other.
+echo "Platform includes that do not go down a floor (tests too):"
+echo "$edges" | awk "$folder"' { f = folder($1); t = folder($2)
+  if (f ~ /^platform\// && t ~ /^platform\// && t != "platform/host") print "  " $1 " -> " $2 }' | sort

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 #include "testkit/built_programs.h"
 #include "testkit/dos_stamps.h"
 #include "testkit/files.h"

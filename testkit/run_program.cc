@@ -4,9 +4,10 @@
 
 #include <set>
 
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
-#include "platform/host_process.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_env.h"
+#include "platform/host/host_process.h"
+#include "platform/host/letters.h"
 
 namespace testkit {
 

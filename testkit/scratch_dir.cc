@@ -6,8 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/dos_path.h"
-#include "platform/host_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/host_file.h"
 #include "testkit/files.h"
 
 namespace testkit {

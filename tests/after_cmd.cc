@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_control.h"
+#include "platform/host/process_control.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/host_socket.h"
+#include "platform/host/host_socket.h"
 
 #include "testkit/e2e.h"
 #include "tests/test_daemon.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 #include "testkit/e2e.h"
 
 namespace {

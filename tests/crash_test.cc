@@ -11,7 +11,8 @@
 #include <set>
 
 #include "codecs/member.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/letters.h"
 #include "testkit/e2e.h"
 
 namespace {

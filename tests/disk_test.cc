@@ -11,7 +11,7 @@
 #include <regex>
 #include <set>
 
-#include "platform/process_control.h"
+#include "platform/host/process_control.h"
 #include "testkit/e2e.h"
 
 namespace {

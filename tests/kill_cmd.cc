@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_control.h"
+#include "platform/host/process_control.h"
 
 namespace {
 

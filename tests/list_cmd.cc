@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/file_lock.h"
+#include "platform/host/file_lock.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/process_control.h"
+#include "platform/host/process_control.h"
 
 namespace {
 

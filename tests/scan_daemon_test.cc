@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/host_file.h"
-#include "platform/host_socket.h"
+#include "platform/host/host_file.h"
+#include "platform/host/host_socket.h"
 #include "testkit/e2e.h"
 #include "tests/test_daemon.h"
 

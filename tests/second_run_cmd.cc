@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dos_host.h"
-#include "platform/process_control.h"
+#include "platform/host/host_env.h"
+#include "platform/host/process_control.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 
 #include <filesystem>
 
-#include "platform/dos_host.h"
-#include "platform/dos_path.h"
-#include "platform/file_lock.h"
-#include "platform/ownership.h"
-#include "platform/process_control.h"
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/ownership.h"
+#include "platform/host/file_lock.h"
+#include "platform/host/letters.h"
+#include "platform/host/process_control.h"
 #include "testkit/e2e.h"
 
 namespace {

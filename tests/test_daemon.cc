@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "clamd/clamd_client.h"
-#include "platform/host_socket.h"
+#include "platform/host/host_socket.h"
 
 namespace e2e {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_daemon.h"
+#include "platform/host/host_daemon.h"
 
 namespace e2e {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/process_control.h"
+#include "platform/host/process_control.h"
 
 int main() {
   const char* verdict = std::getenv("MORVEL_VERDICT");

@@ -8,7 +8,7 @@
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "codecs/string_output.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace codecs {
 

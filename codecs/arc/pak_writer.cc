@@ -7,7 +7,7 @@
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_writer.h"
 #include "codecs/little_endian.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace codecs {
 

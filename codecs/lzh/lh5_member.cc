@@ -4,7 +4,7 @@
 
 #include "codecs/crc.h"
 #include "codecs/member.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace codecs {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "codecs/little_endian.h"
-#include "platform/confined_dir.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
+#include "platform/host/confined_dir.h"
 
 namespace codecs {
 

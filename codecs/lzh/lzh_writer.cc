@@ -6,7 +6,7 @@
 #include "codecs/little_endian.h"
 #include "codecs/lzh/lh5_member.h"
 #include "codecs/lzh/stored_name.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace codecs {
 

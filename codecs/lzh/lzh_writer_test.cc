@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 #include "testkit/dos_stamps.h"
 #include "testkit/files.h"
 #include "testkit/run_program.h"

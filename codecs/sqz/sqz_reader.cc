@@ -2,7 +2,7 @@
 
 #include "codecs/crc.h"
 #include "codecs/sqz/sqz_decoder.h"
-#include "platform/confined_dir.h"
+#include "platform/host/confined_dir.h"
 
 
 namespace codecs {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codecs/sqz/sqz_reader.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 #include "testkit/files.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/test_bytes.h"

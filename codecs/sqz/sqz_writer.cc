@@ -6,8 +6,8 @@
 #include "codecs/crc.h"
 #include "codecs/sqz/sqz_format.h"
 #include "codecs/string_output.h"
-#include "platform/confined_dir.h"
-#include "platform/host_file.h"
+#include "platform/host/confined_dir.h"
+#include "platform/host/host_file.h"
 
 namespace codecs {
 

@@ -1,12 +1,12 @@
 #include "codecs/zoo/zoo_reader.h"
 
-#include "codecs/lzh/lzh_decoder.h"
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
+#include "codecs/lzh/lzh_decoder.h"
 #include "codecs/member.h"
 #include "codecs/zoo/zoo_format.h"
 #include "codecs/zoo/zoo_lzw.h"
-#include "platform/confined_dir.h"
+#include "platform/host/confined_dir.h"
 
 namespace codecs {
 

@@ -7,7 +7,7 @@
 #include "codecs/lzh/lh5_member.h"
 #include "codecs/lzh/stored_name.h"
 #include "codecs/zoo/zoo_format.h"
-#include "platform/host_file.h"
+#include "platform/host/host_file.h"
 
 namespace codecs {
 

@@ -9,8 +9,8 @@
 
 #include "ground/helpers.h"
 #include "ground/state.h"
-#include "platform/dos_error.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/host/dos_error.h"
 #include "run/configuration.h"
 #include "testkit/scratch_dir.h"
 

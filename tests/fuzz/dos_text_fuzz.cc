@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 #include "testkit/scratch_dir.h"
 
 namespace {

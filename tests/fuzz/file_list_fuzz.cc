@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "filelist/rename_pass.h"
-#include "platform/dos_path.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 
