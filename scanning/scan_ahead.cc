@@ -2,10 +2,7 @@
 
 #include <atomic>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,12 +18,14 @@
 #include "platform/dos/dos_path.h"
 #include "platform/dos/program_guard.h"
 #include "platform/host/held_dir.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_env.h"
+#include "platform/host/host_file.h"
 #include "platform/host/host_process.h"
+#include "platform/host/host_tree.h"
 #include "report/run_log.h"
 #include "scanning/scan_and_repack.h"
 
-namespace fs = std::filesystem;
 
 namespace morvel {
 
@@ -64,29 +63,24 @@ struct Ahead {
 };
 Ahead A;
 
-std::string HostText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The worker's part: host files of the job's own and one program; nothing program-wide.
 void RunStep(Step& step) {
-  std::error_code ec;
-  fs::file_time_type written{};
+  std::string written;
   if (!step.batchPath.empty()) {
     std::string identity;
     if (!dos::WriteStepBatch(step.batchPath, step.batchText, &identity)) return;
     step.command.environment.push_back(identity);
-    written = fs::last_write_time(step.batchPath, ec);
+    written = dos::FileIdentity(step.batchPath);
   }
   dos::CapturedRun run = dos::RunCaptured(step.command);
   step.started = run.exitCode >= 0;
   step.status = dos::StatusFromWait(run.waitStatus);
   step.output = run.output;
   // A member of the batch file's name, unpacked on top of it, stays as in hand.
-  if (!step.batchPath.empty() && fs::last_write_time(step.batchPath, ec) == written && !ec &&
-      HostText(step.batchPath) == step.batchText)
-    fs::remove(step.batchPath, ec);
+  std::string text, error;
+  if (!step.batchPath.empty() && !written.empty() && dos::FileIdentity(step.batchPath) == written &&
+      dos::ReadHostFile(step.batchPath, &text, &error) && text == step.batchText)
+    static_cast<void>(dos::RemoveHostFile(step.batchPath));  // left behind, it is cleared with the job
 }
 
 void Work(Job* job) {
@@ -120,10 +114,9 @@ dos::CapturedCommand Interpreter(const Job& job, const std::string& tail, const 
 }
 
 bool MakeJobDirs(Job* job) {
-  std::error_code ec;
   job->dir = A.dir + "/" + std::to_string(++A.made);
   job->files = job->dir + "/files";
-  return fs::create_directory(job->dir, ec) && fs::create_directory(job->files, ec);
+  return dos::MakeHostDir(job->dir) && dos::MakeHostDir(job->files);
 }
 
 void RemoveJob(Job& job) {
@@ -160,10 +153,9 @@ void StartScanAhead() {
   if (S.Jobs < 2 || S.DryRun || A.on) return;
   for (char l = 'Z'; l >= 'D' && !A.drive; --l)
     if (dos::GetEnv(std::string("MORVEL_DRIVE_") + l).empty()) A.drive = l;
-  std::error_code ec;
   A.dir = AheadDirHost();
   std::string error;
-  A.on = A.drive && fs::create_directory(A.dir, ec) && A.held.Open(A.dir, &error);
+  A.on = A.drive && dos::MakeHostDir(A.dir) && A.held.Open(A.dir, &error);
 }
 
 bool ScanAheadOn() { return A.on; }
@@ -258,10 +250,7 @@ void StopScanAhead() {
   DropAhead();
   A.taken.reset();
   std::string why;
-  if (A.held.IsOpen() && A.held.StillAt(&why)) {
-    std::error_code ec;
-    fs::remove_all(A.dir, ec);
-  }
+  if (A.held.IsOpen() && A.held.StillAt(&why) && A.held.Clear(&why)) A.held.Remove();
   A.held.Close();
   A.on = false;
   A.drive = 0;

@@ -1,19 +1,18 @@
 #include "scanning/scan_daemon.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
-#include <system_error>
 
 #include "clamd/clamd_client.h"
 #include "clamd/scan_limits.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_path.h"
+#include "platform/host/held_dir.h"
 #include "platform/host/host_daemon.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_env.h"
+#include "platform/host/host_file.h"
 #include "platform/host/host_socket.h"
-
-namespace fs = std::filesystem;
 
 namespace morvel {
 
@@ -35,31 +34,28 @@ bool DatabaseDirectory(const std::string& dir, std::string* databaseDir) {
   std::string db = dos::GetEnv("MORVEL_SCAN_DB");
   databaseDir->clear();
   if (db.empty()) return true;
-  std::error_code ec;
-  fs::path host = fs::absolute(db.find('/') != std::string::npos ? db : dos::ResolveHost(db), ec);
-  if (ec) return false;
-  if (fs::is_directory(host, ec)) {
-    *databaseDir = host.string();
+  std::string host = dos::AbsoluteHostPath(db.find('/') != std::string::npos ? db : dos::ResolveHost(db));
+  if (host.empty()) return false;
+  if (dos::IsHostDirectory(host)) {
+    *databaseDir = host;
     return true;
   }
-  if (!fs::is_regular_file(host, ec)) return false;
-  fs::path linked = fs::path(dir) / "db";
-  fs::create_directory(linked, ec);
-  if (!ec) fs::create_symlink(host, linked / host.filename(), ec);
-  *databaseDir = linked.string();
-  return !ec;
+  if (!dos::IsHostRegularFile(host)) return false;
+  std::string linked = dir + "/db";
+  *databaseDir = linked;
+  return dos::MakeHostDir(linked) && dos::MakeHostLink(host, linked + "/" + host.substr(host.rfind('/') + 1));
 }
 
 // clamd's own thread pool (10) serves one scan of up to eight files at a time; `jobs`
 // scans get one thread each beyond that, and room in the queue for all their files.
 bool WriteConfig(const std::string& path, const std::string& socket, const std::string& databaseDir, int jobs) {
-  std::ofstream out(path);
+  std::ostringstream out;
   out << "Foreground yes\nLocalSocket " << socket << "\nLocalSocketMode 600\n";
   for (const clamd::ScanLimit& limit : clamd::kScanLimits) out << limit.option << " " << limit.value << "\n";
   if (jobs > 1) out << "MaxThreads " << 10 + jobs << "\nMaxQueue " << 100 + 8 * jobs << "\n";
   if (!databaseDir.empty()) out << "DatabaseDirectory " << databaseDir << "\n";
-  out.close();
-  return !out.fail();
+  std::string error;
+  return dos::WriteHostFileWhole(path, out.str(), &error);
 }
 
 bool Start(const std::string& program, int jobs) {
@@ -78,10 +74,10 @@ bool Start(const std::string& program, int jobs) {
 std::string HostProgram(const std::string& name) {
   std::vector<std::string> dirs = dos::HostPathDirs();
   dirs.push_back("/usr/sbin");
-  std::error_code ec;
   for (auto& dir : dirs) {
-    fs::path candidate = fs::absolute(fs::path(dir.empty() ? "." : dir) / name, ec);
-    if (!ec && dos::IsHostExecutable(candidate.string())) return candidate.string();
+    std::string base = dir.empty() ? "." : dir;
+    std::string candidate = dos::AbsoluteHostPath(base.back() == '/' ? base + name : base + "/" + name);
+    if (!candidate.empty() && dos::IsHostExecutable(candidate)) return candidate;
   }
   return "";
 }
@@ -97,8 +93,7 @@ void StartScanDaemon(int filesToWalk, int jobs) {
     dos::SetEnv("MORVEL_CLAMD", Own.dir + "/" + clamd::kSocketName);
     return;
   }
-  std::error_code ec;
-  if (!Own.dir.empty()) fs::remove_all(Own.dir, ec);
+  if (!Own.dir.empty()) dos::RemoveHostTree(Own.dir);
   Own = RunDaemon{};
 }
 
@@ -111,8 +106,7 @@ std::string OwnDaemonLog() {
 void StopScanDaemon() {
   if (Own.daemon.pid < 0) return;
   host::StopDaemon(&Own.daemon, 5000);
-  std::error_code ec;
-  fs::remove_all(Own.dir, ec);
+  dos::RemoveHostTree(Own.dir);
   Own = RunDaemon{};
   dos::SetEnv("MORVEL_CLAMD", "");
 }

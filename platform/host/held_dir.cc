@@ -208,4 +208,10 @@ int HeldDir::Remove() const {
   return result;
 }
 
+void RemoveHostTree(const std::string& hostDir) {
+  HeldDir dir;
+  std::string error;
+  if (dir.Open(hostDir, &error) && dir.Clear(&error)) dir.Remove();
+}
+
 }  // namespace dos

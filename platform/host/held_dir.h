@@ -12,6 +12,8 @@ namespace dos {
 // Gives every file below the directory hostDir the owner's read and write, every directory
 // read, write and search as well; links are left alone and never followed.
 bool GiveOwnerAccessBelow(const std::string& hostDir, std::string* error);
+// Removes the directory hostDir and everything below it, as HeldDir's Clear and Remove do.
+void RemoveHostTree(const std::string& hostDir);
 
 class HeldDir {
  public:
