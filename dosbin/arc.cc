@@ -14,7 +14,6 @@
 #include "dosbin/programs.h"
 #include "dosbin/read_back.h"
 #include "dosbin/unpack.h"
-#include "platform/dos/dos_path.h"
 #include "platform/host/letters.h"
 
 namespace dosbin {

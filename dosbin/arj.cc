@@ -9,7 +9,6 @@
 #include "dosbin/pack_set.h"
 #include "dosbin/programs.h"
 #include "dosbin/unpack.h"
-#include "platform/dos/dos_path.h"
 #include "platform/host/host_file.h"
 #include "platform/host/letters.h"
 

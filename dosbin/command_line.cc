@@ -1,6 +1,5 @@
 #include "dosbin/command_line.h"
 
-#include "platform/dos/dos_path.h"
 #include "platform/host/letters.h"
 
 namespace dosbin {

@@ -7,7 +7,6 @@
 #include "doscmd/file_names.h"
 #include "doscmd/parse.h"
 #include "platform/dos/dos_host.h"
-#include "platform/dos/dos_path.h"
 #include "platform/host/host_env.h"
 #include "platform/host/letters.h"
 

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "platform/dos/dos_path.h"
 #include "platform/host/host_env.h"
 #include "platform/host/letters.h"
 

@@ -3,7 +3,6 @@
 #include "ground/state.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_find.h"
-#include "platform/dos/dos_path.h"
 #include "platform/host/letters.h"
 
 namespace morvel {

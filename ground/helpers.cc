@@ -1,7 +1,6 @@
 #include "ground/helpers.h"
 
 #include "platform/dos/dos_file.h"
-#include "platform/dos/dos_path.h"
 #include "platform/host/letters.h"
 
 namespace morvel {

@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "platform/dos/dos_path.h"
 #include "platform/host/host_env.h"
 #include "platform/host/host_process.h"
 #include "platform/host/letters.h"

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "platform/dos/dos_host.h"
-#include "platform/dos/dos_path.h"
 #include "platform/dos/ownership.h"
 #include "platform/host/file_lock.h"
 #include "platform/host/letters.h"
