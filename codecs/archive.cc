@@ -25,10 +25,6 @@ namespace {
 
 using Members = std::vector<ArchiveMember>;
 
-uint32_t Crc32Of(const std::string& data) {
-  return Crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-}
-
 // ZIP and SQZ entries: a Member record with the sizes and the CRC-32 beside it.
 template <typename Entry>
 void AddFiles(const std::vector<Entry>& entries, Members* out) {
@@ -36,17 +32,21 @@ void AddFiles(const std::vector<Entry>& entries, Members* out) {
     if (!e.member.isDirectory) out->push_back({e.member.name, e.originalSize, e.crc32});
 }
 
-bool ListZip(const std::string& d, Members* out, std::string* error) {
+bool ListZip(const std::string& d, Members* out, ReadAround* around, std::string* error) {
   std::vector<ZipEntry> entries;
-  int64_t shift = 0;
   std::string unread;
-  if (!ReadZipDirectory(d, &entries, error) && !ReadZipFromLocalHeaders(d, &entries, &shift, &unread))
-    return false;
+  if (!ReadZipDirectory(d, &entries, error)) {
+    if (!ReadZipFromLocalHeaders(d, &entries, &around->directoryShift, &unread)) return false;
+    around->fromLocalHeaders = true;
+  }
   AddFiles(entries, out);
   return true;
 }
 
-bool ListArj(const std::string& d, Members* out, std::string* error) {
+int ZipVolume(const std::string& d) { return ZipVolumeNumber(d); }
+int ArjVolume(const std::string& d) { return IsArjVolume(d) ? -1 : 0; }
+
+bool ListArj(const std::string& d, Members* out, ReadAround*, std::string* error) {
   ArjArchive archive;
   if (!ReadArjHeaders(d, &archive, error)) return false;
   for (const auto& m : archive.members)
@@ -54,7 +54,7 @@ bool ListArj(const std::string& d, Members* out, std::string* error) {
   return true;
 }
 
-bool ListLzh(const std::string& d, Members* out, std::string* error) {
+bool ListLzh(const std::string& d, Members* out, ReadAround*, std::string* error) {
   std::vector<LzhHeader> headers;
   if (!ReadLzhHeaders(d, &headers, error)) return false;
   size_t end = 0;
@@ -74,7 +74,7 @@ bool ListLzh(const std::string& d, Members* out, std::string* error) {
   return true;
 }
 
-bool ListArc(const std::string& d, Members* out, std::string* error) {
+bool ListArc(const std::string& d, Members* out, ReadAround*, std::string* error) {
   std::istringstream in(d);
   std::vector<ArcEntry> entries;
   std::streamoff end = 0;
@@ -83,7 +83,7 @@ bool ListArc(const std::string& d, Members* out, std::string* error) {
   return true;
 }
 
-bool ListZoo(const std::string& d, Members* out, std::string* error) {
+bool ListZoo(const std::string& d, Members* out, ReadAround*, std::string* error) {
   std::vector<ZooMember> members;
   if (!ReadZooArchive(d, &members, error)) return false;
   for (const auto& m : members) {
@@ -95,7 +95,7 @@ bool ListZoo(const std::string& d, Members* out, std::string* error) {
   return true;
 }
 
-bool ListSqz(const std::string& d, Members* out, std::string* error) {
+bool ListSqz(const std::string& d, Members* out, ReadAround*, std::string* error) {
   std::vector<SqzEntry> entries;
   if (!ParseSqzArchive(d, &entries, error)) return false;
   AddFiles(entries, out);
@@ -168,23 +168,24 @@ bool WriteSqz(const std::string& path, const Written& members, const std::string
   return WriteSqzArchive(path, members, error);
 }
 
-// A format's row: its reader of the headers, its decoder of every member and its writer
+// A format's row: its reader of the headers, its volume number in a set, its decoder of every member and its writer
 // (neither yet for ZIP and ARJ, whose archives the program's real archivers unpack and pack).
 struct FormatRow {
   ArchiveFormat format;
-  bool (*list)(const std::string& bytes, Members* out, std::string* error);
+  bool (*list)(const std::string& bytes, Members* out, ReadAround* around, std::string* error);
+  int (*volume)(const std::string& bytes);  // none: never a volume of a set
   bool (*extract)(const std::string& path, const std::string& bytes, Members* out, std::string* error);
   bool (*write)(const std::string& path, const Written& members, const std::string& note, std::string* error);
 };
 
 constexpr FormatRow kFormats[] = {
-    {ArchiveFormat::kZip, ListZip, nullptr, nullptr},
-    {ArchiveFormat::kArj, ListArj, nullptr, nullptr},
-    {ArchiveFormat::kLzh, ListLzh, ExtractLzh, WriteLzh},
-    {ArchiveFormat::kArc, ListArc, ExtractArc, WriteArc},
-    {ArchiveFormat::kPak, ListArc, ExtractArc, WritePakArchive},
-    {ArchiveFormat::kZoo, ListZoo, ExtractZoo, WriteZooArchive},
-    {ArchiveFormat::kSqz, ListSqz, ExtractSqz, WriteSqz},
+    {ArchiveFormat::kZip, ListZip, ZipVolume, nullptr, nullptr},
+    {ArchiveFormat::kArj, ListArj, ArjVolume, nullptr, nullptr},
+    {ArchiveFormat::kLzh, ListLzh, nullptr, ExtractLzh, WriteLzh},
+    {ArchiveFormat::kArc, ListArc, nullptr, ExtractArc, WriteArc},
+    {ArchiveFormat::kPak, ListArc, nullptr, ExtractArc, WritePakArchive},
+    {ArchiveFormat::kZoo, ListZoo, nullptr, ExtractZoo, WriteZooArchive},
+    {ArchiveFormat::kSqz, ListSqz, nullptr, ExtractSqz, WriteSqz},
 };
 
 const FormatRow* RowOf(ArchiveFormat format, std::string* error) {
@@ -196,12 +197,29 @@ const FormatRow* RowOf(ArchiveFormat format, std::string* error) {
 
 }  // namespace
 
-bool ListMembers(ArchiveFormat format, const std::string& bytes, Members* members, std::string* error) {
+bool ListMembers(ArchiveFormat format, const std::string& bytes, Members* members, std::string* error,
+                 ReadAround* around) {
   members->clear();
+  ReadAround how;
   const FormatRow* row = RowOf(format, error);
-  bool ok = row && row->list(bytes, members, error);
+  bool ok = row && row->list(bytes, members, &how, error);
   if (!ok) members->clear();
+  if (around) *around = ok ? how : ReadAround{};
   return ok;
+}
+
+uint32_t Crc32Of(const std::string& data) {
+  return Crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+uint32_t Crc16Of(const std::string& data) {
+  return Crc16(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+int VolumeInASet(ArchiveFormat format, const std::string& bytes) {
+  std::string unused;
+  const FormatRow* row = RowOf(format, &unused);
+  return row && row->volume ? row->volume(bytes) : 0;
 }
 
 bool ExtractMembers(ArchiveFormat format, const std::string& path, const std::string& bytes, Members* members,

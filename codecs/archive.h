@@ -27,11 +27,29 @@ struct ArchiveMember {
                        // the bytes decoded
 };
 
+// How ListMembers found the members when not where the headers say: a ZIP whose central
+// directory is not where its end record says, read from its local headers instead
+// (codecs/zip/zip_directory.h), and how far the directory lies after where the end record
+// says (negative: before).
+struct ReadAround {
+  bool fromLocalHeaders = false;
+  int64_t directoryShift = 0;
+};
+
 // The member files of `bytes`, an archive of `format`, in archive order; false, with
 // *error telling why, for a damaged or cut short archive or a letter of no format. An LZH
 // archive with anything but its end mark after the last member is refused.
 bool ListMembers(ArchiveFormat format, const std::string& bytes, std::vector<ArchiveMember>* members,
-                 std::string* error);
+                 std::string* error, ReadAround* around = nullptr);
+
+// The two checks the formats keep of a member's bytes.
+uint32_t Crc32Of(const std::string& data);
+uint32_t Crc16Of(const std::string& data);
+
+// When `bytes` is one volume of a multi-volume set (a part of a split ZIP, an ARJ volume):
+// its number in the set from 1 where its headers tell it (ZIP), -1 where they do not
+// (ARJ's volumes are numbered by their names); 0 for a whole archive, whatever its format.
+int VolumeInASet(ArchiveFormat format, const std::string& bytes);
 // Every file member of the archive at `path` (its bytes in `bytes`) decoded and checked
 // against its stored CRC; false, with the member and the reason, at the first that fails.
 bool ExtractMembers(ArchiveFormat format, const std::string& path, const std::string& bytes,

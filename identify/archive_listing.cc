@@ -4,9 +4,6 @@
 #include <cctype>
 #include <tuple>
 
-#include "codecs/arj/arj_header.h"
-#include "codecs/crc.h"
-#include "codecs/zip/zip_directory.h"
 #include "ground/kinds.h"
 #include "platform/console/cp437.h"
 #include "platform/dos/dos_file.h"
@@ -69,10 +66,9 @@ bool ListArchiveFile(char kind, const std::string& dosPath, Members* members, st
 }
 
 uint32_t MemberCrc(char kind, const std::string& data) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
   const ArchiveKind* row = FindKind(kind);
   bool crc32 = row && row->check == MemberCheck::kCrc32;
-  return crc32 ? codecs::Crc32(bytes, data.size()) : codecs::Crc16(bytes, data.size());
+  return crc32 ? codecs::Crc32Of(data) : codecs::Crc16Of(data);
 }
 
 bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, std::string* error) {
@@ -90,8 +86,8 @@ bool ListDirectoryFiles(char kind, const std::string& dosDir, Members* members, 
 int VolumeOfASet(char kind, const std::string& dosPath) {
   std::string data, error;
   if ((kind != 'J' && kind != 'Z') || !ReadDosFile(dosPath, &data, &error)) return 0;
-  if (kind == 'Z') return codecs::ZipVolumeNumber(data);
-  if (!codecs::IsArjVolume(data)) return 0;
+  int volume = codecs::VolumeInASet(static_cast<codecs::ArchiveFormat>(kind), data);
+  if (volume != -1) return volume;
   std::string ext = dosPath.size() > 4 ? dosPath.substr(dosPath.size() - 4) : "";
   for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (ext == ".ARJ") return 1;
@@ -102,11 +98,12 @@ int VolumeOfASet(char kind, const std::string& dosPath) {
 
 std::string ZipReadAround(const std::string& dosPath) {
   std::string data, error;
-  std::vector<codecs::ZipEntry> entries;
-  int64_t shift = 0;
-  if (!ReadDosFile(dosPath, &data, &error) || codecs::ReadZipDirectory(data, &entries, &error) ||
-      !codecs::ReadZipFromLocalHeaders(data, &entries, &shift, &error))
+  Members members;
+  codecs::ReadAround around;
+  if (!ReadDosFile(dosPath, &data, &error) ||
+      !codecs::ListMembers(codecs::ArchiveFormat::kZip, data, &members, &error, &around) || !around.fromLocalHeaders)
     return "";
+  int64_t shift = around.directoryShift;
   return "central directory " + std::to_string(shift < 0 ? -shift : shift) +
          " bytes from where it says: read from the local headers";
 }
