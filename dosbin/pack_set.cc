@@ -161,6 +161,15 @@ void RemovePacked(const std::vector<PackSet>& sets) {
   for (auto& d : dirs) fs::remove(d, ec);  // only when empty
 }
 
+bool PlaceOverMember(const std::vector<PackSet>& sets, const std::string& made, const std::string& archive,
+                     std::string* error) {
+  RemovePacked(sets);
+  bool taken = false;
+  if (dos::RenameToNew(made, archive, &taken, error)) return true;
+  *error += "; what was packed is kept in " + made;
+  return false;
+}
+
 bool IsMember(const std::vector<PackSet>& sets, const std::string& hostPath) {
   std::string identity = dos::FileIdentity(hostPath);
   for (const PackSet& set : sets)

@@ -33,5 +33,10 @@ bool CollectForArchive(const std::vector<std::string>& specs, const std::string&
 
 // Removes what was packed: the files, then the directories left empty, deepest first.
 void RemovePacked(const std::vector<PackSet>& sets);
+// For an archive that is one of the members a move packs: removes what was packed, then
+// gives `made` the archive's name. When that name is taken meanwhile, `made` stays, since
+// it alone holds the members now, and *error says where it lies.
+bool PlaceOverMember(const std::vector<PackSet>& sets, const std::string& made, const std::string& archive,
+                     std::string* error);
 
 }  // namespace dosbin

@@ -22,7 +22,8 @@ int PackWithWriter(const std::string& tool, const std::string& format, const std
   std::vector<codecs::Member> members = Flatten(sets);
   // A file under the archive's name that is one of the members (an archive of that name
   // inside the upload being repacked) is packed like any other and, moved, frees the name.
-  if (Exists(archive) && !(move && IsMember(sets, archive))) {
+  bool overMember = Exists(archive);
+  if (overMember && !(move && IsMember(sets, archive))) {
     Say(tool + ": " + archiveWord + " exists already; cannot add to an existing " + format + " archive");
     return 1;
   }
@@ -32,20 +33,25 @@ int PackWithWriter(const std::string& tool, const std::string& format, const std
     return 1;
   }
   // Written under a fresh name, made once the members are listed, so that no member has
-  // it, and given its own name only once whole and the members moved.
+  // it, and given its own name only once whole (over a member, once the members moved).
   std::string made = dos::TempPathBeside(archive, ext);
   if (!write(made, members, &error)) {
     RemoveQuietly(made);
     Say(tool + ": cannot write " + archiveWord + ": " + error);
     return 1;
   }
-  if (move) RemovePacked(sets);
+  if (overMember) {
+    if (PlaceOverMember(sets, made, archive, &error)) return 0;
+    Say(tool + ": " + error);
+    return 1;
+  }
   bool taken = false;
   if (!dos::RenameToNew(made, archive, &taken, &error)) {
     RemoveQuietly(made);
     Say(tool + ": " + (taken ? archiveWord + " appeared while it was packed; nothing written" : error));
     return 1;
   }
+  if (move) RemovePacked(sets);
   return 0;
 }
 

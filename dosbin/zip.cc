@@ -100,9 +100,9 @@ int PkzipMain(const CommandLine& line) {
   if (inner) {
     // The archive of this name inside what was packed is a member: it goes with the
     // others, and only then does the new archive take the name.
-    RemovePacked(sets);
-    bool taken = false;
-    return dos::RenameToNew(temp, archive, &taken, &error) ? 0 : fail(error);
+    if (PlaceOverMember(sets, temp, archive, &error)) return 0;
+    Say("pkzip: " + error);
+    return 1;
   }
   if (!dos::RenameOnto(temp, archive, &error)) return fail(error);
   if (move) RemovePacked(sets);
