@@ -7,8 +7,10 @@
 #include "dosbin/host_program.h"
 #include "dosbin/programs.h"
 #include "platform/host/dos_error.h"
+#include "platform/host/process_control.h"
 
 int main(int argc, char** argv) {
+  dos::KeepChildStatus();
   std::string program = dosbin::Personality(argc > 0 ? argv[0] : "");
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   struct Entry {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doscmd/interpreter.h"
+#include "platform/host/process_control.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ Mode ParseTail(const std::string& tail, std::string* line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::KeepChildStatus();
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

@@ -17,6 +17,10 @@ bool NamesKind(const std::string& param) {
   return param.size() == 1 && IsKindLetter(UpperCase(param)[0]);
 }
 
+bool WalksArea() {
+  return dos::ParamCount() == 0 || (dos::ParamCount() <= 5 && NamesKind(dos::ParamStr(1)));
+}
+
 bool NamesSingleArchive() {
   return dos::ParamCount() >= 1 && dos::ParamCount() <= 5 && !NamesKind(dos::ParamStr(1));
 }

@@ -8,6 +8,8 @@ namespace morvel {
 
 // The parameter is a kind letter, in either case.
 bool NamesKind(const std::string& param);
+// No parameter, or one to five with a kind letter first: the area is walked.
+bool WalksArea();
 // One to five parameters, the first not a kind letter: one archive is converted.
 bool NamesSingleArchive();
 // Parameter 1 in capitals: a kind letter or the single archive's path.

@@ -43,5 +43,29 @@ TEST(CommandLine, TargetKindAndSound) {
   dos::SetParamsForTest({});
 }
 
+// Which command lines walk the area, and which name one archive.
+TEST(CommandLine, WalkOrOneArchive) {
+  struct Case {
+    std::vector<std::string> params;
+    bool walks, single;
+  } cases[] = {
+      {{}, true, false},
+      {{"q"}, true, false},
+      {{"Z", "X", "S"}, true, false},
+      {{"ZIP"}, false, true},
+      {{"UP.ZIP", "a", "s", "d", "e"}, false, true},
+      {{"z", "b", "c", "d", "e", "f"}, false, false},  // six parameters: nothing is treated
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> params = {"MORVEL"};
+    params.insert(params.end(), c.params.begin(), c.params.end());
+    dos::SetParamsForTest(params);
+    std::string shown = c.params.empty() ? "(none)" : c.params[0];
+    EXPECT_EQ(WalksArea(), c.walks) << shown;
+    EXPECT_EQ(NamesSingleArchive(), c.single) << shown;
+  }
+  dos::SetParamsForTest({});
+}
+
 }  // namespace
 }  // namespace morvel

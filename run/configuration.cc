@@ -40,10 +40,6 @@ int JobsValue(const std::string& text) {
   return n >= 1 && n <= kMaxJobs ? n : 0;
 }
 
-namespace {
-
-}  // namespace
-
 void ApplyConfigurationLine(const std::string& line) {
   if (line.empty()) return;
   std::string value = ConfigValue(line);

@@ -7,6 +7,7 @@
 #include "platform/dos/dos_env.h"
 #include "platform/dos/dos_path.h"
 #include "platform/host/dos_error.h"
+#include "platform/host/process_control.h"
 #include "run/host_options.h"
 #include "run/startup.h"
 #include "run/summary.h"
@@ -14,6 +15,7 @@
 #include "scanning/scan_daemon.h"
 
 int main(int argc, char** argv) {
+  dos::KeepChildStatus();
   morvel::HostOptions options = morvel::ReadHostOptions(argc, argv);
   if (options.version) {
     std::puts(morvel::VersionLine().c_str());

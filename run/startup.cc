@@ -81,12 +81,7 @@ void CheckCommandInterpreter() {
 }
 
 // The files a walk will meet, 0 when one archive (or nothing) is treated.
-int WalkFiles() {
-  int count = dos::ParamCount();
-  std::string p1 = UpperCase(dos::ParamStr(1));
-  bool walks = count == 0 || (count <= 5 && p1.size() == 1 && IsKindLetter(p1[0]));
-  return walks ? FilesToWalk() : 0;
-}
+int WalkFiles() { return WalksArea() ? FilesToWalk() : 0; }
 
 // An upload of that name, or a link, where the work directory would be made.
 bool WorkDirIsAFile() {

@@ -15,10 +15,10 @@ namespace morvel {
 
 namespace {
 
-// A JSON string of a code-page text.
-std::string Quoted(const std::string& text) {
+// A JSON string of a UTF-8 text.
+std::string Escaped(const std::string& utf8) {
   std::string out = "\"";
-  for (unsigned char c : cp437::ToUtf8(text)) {
+  for (unsigned char c : utf8) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
@@ -32,6 +32,26 @@ std::string Quoted(const std::string& text) {
   }
   return out + "\"";
 }
+
+// A JSON string of a code-page text.
+std::string Quoted(const std::string& text) { return Escaped(cp437::ToUtf8(text)); }
+
+// Whether each lead byte of `text` is followed by the continuation bytes it announces.
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A host path as the host spells it (UTF-8); one that is not UTF-8 is read as the code page,
+// so that the summary stays JSON.
+std::string QuotedHost(const std::string& path) { return IsUtf8(path) ? Escaped(path) : Quoted(path); }
 
 std::string KindName(char kind) {
   std::string ext = KindExtension(kind);
@@ -117,7 +137,7 @@ std::string SummaryJson(const SummaryStart& start, time_t end, int exitCode) {
     keptWhy += std::string(keptWhy.empty() ? "" : ", ") + Field(reason, Number(count));
   return "{\n  " + Field("program", Quoted("morvel")) + ",\n  " +
          Field("version", Quoted(ProgramVersionText())) + ",\n  " + Field("start", IsoTime(start.time)) +
-         ",\n  " + Field("end", IsoTime(end)) + ",\n  " + Field("area", Quoted(start.area)) +
+         ",\n  " + Field("end", IsoTime(end)) + ",\n  " + Field("area", QuotedHost(start.area)) +
          ",\n  " + Field("target", KindName(S.TargetKind)) + ",\n  " +
          Field("exit_code", Number(exitCode)) + ",\n  " +
          Field("counts", "{" + Field("archives", Number(converted + kept)) + ", " +

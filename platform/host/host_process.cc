@@ -122,7 +122,7 @@ std::string ContentsOf(int fd) {
 // Waits up to `seconds` for the process to end, on a descriptor of the process itself
 // (no polling); past them, its session is killed. False when it had to be.
 bool EndsWithin(pid_t pid, int seconds) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  const int fd = ProcessDescriptor(pid);
   if (fd < 0) return true;  // a kernel without process descriptors: no limit
   pollfd ready{fd, POLLIN, 0};
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

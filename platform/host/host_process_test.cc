@@ -1,7 +1,9 @@
 #include "platform/host/host_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include "platform/host/process_control.h"
 #include "platform/host/write_limit.h"
 
 namespace {
@@ -43,6 +45,19 @@ TEST(HostProcess, ACapturedRunIsEndedAtItsLimit) {
   run = dos::RunCaptured(command);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0);
+}
+
+// Started by a parent that ignored SIGCHLD, a program still learns how the programs it
+// runs ended: a failure does not read as success.
+TEST(HostProcess, AFailureIsSeenWhereTheParentIgnoredChildren) {
+  ::signal(SIGCHLD, SIG_IGN);
+  dos::KeepChildStatus();
+  EXPECT_EQ(dos::RunHostProgram("/usr/bin/false", {"false"}, "", true).status, 1);
+  dos::CapturedCommand command;
+  command.argv = {"false"};
+  EXPECT_EQ(dos::RunCaptured(command).exitCode, 1);
+  dos::HostRun run("/usr/bin/false", {"false"});
+  EXPECT_EQ(dos::RunAndWait(run).status, 1);
 }
 
 }  // namespace

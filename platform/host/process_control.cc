@@ -55,6 +55,8 @@ ExecResult RunAndWait(const HostRun& run) {
   return result;
 }
 
+void KeepChildStatus() { ::signal(SIGCHLD, SIG_DFL); }
+
 void IgnoreInterrupt() { ::signal(SIGINT, SIG_IGN); }
 
 void WaitForSignals() {

@@ -32,6 +32,11 @@ struct HostRun {
 // that cannot be started ends with exit code 127).
 [[nodiscard]] ExecResult RunAndWait(const HostRun& run);
 
+// Gives SIGCHLD its default action back. A parent that ignored it hands that on across
+// exec; then no child is kept for its exit status, every wait fails and a program that
+// failed (an archiver, the scanner finding a virus) would read as one that succeeded.
+// Every program that starts others calls this first.
+void KeepChildStatus();
 // Ctrl-C no longer ends this process (its children get the default back with
 // interruptDefault).
 void IgnoreInterrupt();
