@@ -10,6 +10,7 @@
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_path.h"
 #include "platform/host/host_tree.h"
+#include "platform/host/letters.h"
 
 namespace morvel {
 
@@ -88,8 +89,7 @@ int VolumeOfASet(char kind, const std::string& dosPath) {
   if ((kind != 'J' && kind != 'Z') || !ReadDosFile(dosPath, &data, &error)) return 0;
   int volume = codecs::VolumeInASet(static_cast<codecs::ArchiveFormat>(kind), data);
   if (volume != -1) return volume;
-  std::string ext = dosPath.size() > 4 ? dosPath.substr(dosPath.size() - 4) : "";
-  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  std::string ext = dos::UpperCase(dosPath.size() > 4 ? dosPath.substr(dosPath.size() - 4) : "");
   if (ext == ".ARJ") return 1;
   bool digits = ext.size() == 4 && ext[0] == '.' && ext[1] == 'A' && std::isdigit(static_cast<unsigned char>(ext[2])) &&
                 std::isdigit(static_cast<unsigned char>(ext[3]));
