@@ -45,6 +45,7 @@ struct Job {
   size_t place = 0;
   char kind = 'X';
   std::string dir, files;  // host paths: the job's own, and the one it unpacks into
+  std::string archive, found;  // the archive's host path, and its identity when queued
   bool mute = false;
   bool openedUp = false;  // the owner was given access to everything unpacked
   Step unpack, scan;
@@ -139,10 +140,11 @@ bool NamesItself(const std::string& output) {
 
 // An unpack in hand would have ended the same: the stand-in's limits (8 the disk's
 // reserve, 9 the expansion ratio) and a signal depend on what else was in flight.
+// An archive replaced or changed since its job was queued is not the one the job unpacked.
 bool StandsForUnpack(const Job& job) {
   uint16_t code = job.unpack.status;
-  return job.unpack.started && code < 0x100 && code != 8 && code != 9 && (code != 0 || job.openedUp) &&
-         !NamesItself(job.unpack.output);
+  return !job.found.empty() && dos::FileIdentity(job.archive) == job.found && job.unpack.started &&
+         code < 0x100 && code != 8 && code != 9 && (code != 0 || job.openedUp) && !NamesItself(job.unpack.output);
 }
 
 }  // namespace
@@ -177,6 +179,8 @@ bool UnpackAhead(const std::string& name, char kind, size_t place) {
   job->name = name;
   job->kind = kind;
   job->place = place;
+  job->archive = dos::ResolveHost(archive);
+  job->found = dos::FileIdentity(job->archive);
   PlanUnpack(kind, archive, std::string(1, A.drive) + ":", &step);
   job->mute = step.mute;
   std::string unpackBatch = step.batchCommand.empty() ? "" : job->files + "/" + kUnpackBatch;

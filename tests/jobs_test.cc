@@ -212,6 +212,28 @@ TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
   for (int n = 1; n <= 12; ++n) EXPECT_TRUE(area.Exists("outside/" + std::to_string(n) + "/files/BAIT.TXT")) << n;
 }
 
+// An upload replaced while the archive before it is in hand: the job that unpacked it may
+// hold the upload as it was, so the new one is unpacked, scanned and converted in hand.
+TEST_F(JobsTest, AnUploadReplacedAfterItsJobWasQueuedIsConvertedAsItIsNow) {
+  Tree first = e2e::SampleTree(false, 90), before = e2e::SampleTree(false, 91), after = e2e::SampleTree(false, 92);
+  after["NEWER.TXT"] = "uploaded again";
+  fs::create_directories(area.Path("again"));
+  e2e::MakeArchive('Z', area.Path("upload/UP0.ZIP"), first);
+  e2e::MakeArchive('Z', area.Path("upload/UP1.ZIP"), before);
+  e2e::MakeArchive('Z', area.Path("again/UP1.ZIP"), after);
+  Outcome o = Run(4, {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
+                      {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"},
+                      {"MORVEL_MEDDLE_WHEN", "attrib"},
+                      {"MORVEL_MEDDLE_DO", "rename|" + area.Path("again/UP1.ZIP") + "|" + area.Path("files/UP1.ZIP")},
+                      {"MORVEL_MEDDLE_DONE", area.Path("meddled")}});
+  EXPECT_EQ(o.exitCode, 0) << o.transcript;
+  ASSERT_TRUE(area.Exists("meddled"));
+  ASSERT_TRUE(area.Exists("files/UP0.LZH") && area.Exists("files/UP1.LZH")) << o.log;
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/UP0.LZH")) == first);
+  EXPECT_TRUE(e2e::ReadArchive('L', area.Path("files/UP1.LZH")) == after) << o.log;
+  EXPECT_FALSE(area.Exists("files/TEMPMVX.ahead"));
+}
+
 // Killed while jobs are in flight, early (nothing in hand yet) and later: the next run treats
 // nothing and names what is left; once the operator removed it, a run converts everything.
 TEST_F(JobsTest, AKilledRunLeavesWhatTheNextRunRefuses) {
