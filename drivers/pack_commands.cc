@@ -1,7 +1,6 @@
 #include "drivers/pack_commands.h"
 
 #include "drivers/command_runner.h"
-#include "drivers/kind_rows.h"
 #include "drivers/own_files.h"
 #include "ground/helpers.h"
 #include "ground/state.h"
@@ -120,10 +119,20 @@ void PackZip() {
   if (r.StartError) DriverAbort("traitement de ", r.StartError);
 }
 
-// The pack driver of each kind: what is left in the work directory into the archive
-// named S.CurrentArchive there.
-constexpr KindDriver kPackRows[] = {{'Z', PackZip}, {'Q', PackSqz}, {'A', PackArc}, {'L', PackLzh},
+// The pack driver of each kind (ground/kinds.h): what is left in the work directory into
+// the archive named S.CurrentArchive there.
+struct PackDriver {
+  char kind;
+  void (*run)();
+};
+constexpr PackDriver kPackRows[] = {{'Z', PackZip}, {'Q', PackSqz}, {'A', PackArc}, {'L', PackLzh},
                                     {'J', PackArj}, {'O', PackZoo}, {'K', PackPak}};
+
+const PackDriver* PackDriverOf(char kind) {
+  for (const PackDriver& row : kPackRows)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -134,7 +143,7 @@ std::string PackerName(const std::string& name, char kind) {
 }
 
 std::string PackArchive(char kind) {
-  const KindDriver* row = DriverOf(kPackRows, kind);
+  const PackDriver* row = PackDriverOf(kind);
   if (!row) return "";
   // The kinds that attach the header: without it their archive would be made short of it.
   if (!S.LongHeaderFile.empty() && FindKind(kind)->header != HeaderWay::kNone)
