@@ -240,6 +240,39 @@ TEST(DosPath, AWorkDirectoryHandedDownIsReachedThroughItsDescriptor) {
   close(fd);
 }
 
+// A drive whose root lies inside the directory handed down, and a current directory below
+// it, reach that directory through the descriptor, though its name led elsewhere before
+// this process started (a job's files directory, its name swapped for a link): the DOS
+// names stay the drive's.
+TEST(DosPath, ADriveInsideTheDirectoryHandedDownIsReachedThroughItsDescriptor) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  std::filesystem::create_directories("Job/files/Sub");
+  std::filesystem::create_directories("Victim/files/Sub");
+  dir.Write("Job/files/Sub/F.TXT", "held");
+  dir.Write("Victim/files/Sub/F.TXT", "victim");
+  int fd = open("Job", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::filesystem::rename("Job", "Old");
+  std::filesystem::create_directory_symlink(dir.path + "/Victim", "Job");
+  setenv("MORVEL_WORKDIR_FD", std::to_string(fd).c_str(), 1);
+  setenv("MORVEL_WORKDIR", (dir.path + "/Job").c_str(), 1);
+  setenv("MORVEL_DRIVE_Y", (dir.path + "/Job/files").c_str(), 1);
+  dos::LoadDrives();
+  const std::string through = "/proc/self/fd/" + std::to_string(fd);
+  EXPECT_EQ(dos::ResolveHost("Y:\\SUB\\F.TXT"), through + "/files/Sub/F.TXT");
+  std::ifstream file(dos::ResolveHost("Y:\\SUB\\F.TXT"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "held");
+  EXPECT_EQ(dos::HostToDos(through + "/files/Sub"), "Y:\\SUB");
+  ASSERT_EQ(fchdir(fd), 0);
+  ASSERT_EQ(chdir("files/Sub"), 0);
+  EXPECT_EQ(dos::CurrentDir(), "Y:\\SUB");
+  EXPECT_EQ(dos::ResolveHost("F.TXT"), through + "/files/Sub/F.TXT");
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  for (const char* name : {"MORVEL_WORKDIR_FD", "MORVEL_WORKDIR", "MORVEL_DRIVE_Y"}) unsetenv(name);
+  dos::LoadDrives();
+  close(fd);
+}
+
 TEST(DosPath, ResolvesWithoutRegardToCaseExactMatchFirst) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
   mkdir("Sub", 0755);
