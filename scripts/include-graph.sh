@@ -3,7 +3,8 @@
 # the number of #include lines, then the folders that include each other and the
 # files whose units (name.h with name.cc) include each other.
 # The platform counts as its three floors (platform/host, platform/console, platform/dos);
-# any include of a floor into one that is not below it is listed last.
+# any include of a floor into one that is not below it is listed next; last, any file of
+# the program that reaches the host through <filesystem> past platform/host.
 # Usage: scripts/include-graph.sh [folder...]   (default: the program's folders and the
 # floors beside and below them: the stand-ins, the interpreter, the daemon's protocol, the
 # codecs, the platform's floors and the test kit)
@@ -45,3 +46,9 @@ echo "$code" | sort -u |
 echo "Platform includes that do not go down a floor (tests too):"
 echo "$edges" | awk "$folder"' { f = folder($1); t = folder($2)
   if (f ~ /^platform\// && t ~ /^platform\// && t != "platform/host") print "  " $1 " -> " $2 }' | sort
+
+# The program reaches the host only through platform/: <filesystem> belongs to the host
+# floor. Tests, fuzz targets and the test kit stand outside the program and may use it.
+echo "Files that use <filesystem> outside platform/host (tests and the test kit aside):"
+find "${folders[@]}" \( -name '*.cc' -o -name '*.h' \) ! -name '*_test.cc' ! -name '*_fuzz.cc' |
+  grep -Ev '^(platform/host|testkit)/' | sort | xargs grep -lE '^#include <filesystem>|std::filesystem' | sed 's/^/  /' || true
