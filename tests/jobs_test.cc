@@ -240,8 +240,11 @@ TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
       EXPECT_TRUE(area.Exists(made) && e2e::ReadArchive('L', area.Path(made)) == tree) << made << "\n" << o.log;
     }
     EXPECT_EQ(area.List("outside"), bait);
-    for (auto& entry : fs::recursive_directory_iterator(area.Path("outside")))
-      if (entry.is_directory()) EXPECT_TRUE(fs::last_write_time(entry.path()) == longAgo) << entry.path();
+    for (auto& entry : fs::recursive_directory_iterator(area.Path("outside"))) {
+      if (entry.is_directory()) {
+        EXPECT_TRUE(fs::last_write_time(entry.path()) == longAgo) << entry.path();
+      }
+    }
     for (int n = 1; n <= 12; ++n) EXPECT_EQ(area.Read("outside/" + std::to_string(n) + "/files/BAIT.TXT"), "keep me");
     EXPECT_NE(o.log.find("The jobs' directory D:\\TEMPMVX.ahead is no longer the one this run made (" +
                          area.Path("files/TEMPMVX.ahead") +

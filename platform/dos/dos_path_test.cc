@@ -208,16 +208,22 @@ TEST(DosPath, ADirectoryRemovedIsResolvedAfreshFromWhatStays) {
   EXPECT_EQ(dos::ResolveHost("SUB\\WORK\\NEW"), dir.path + "/Sub/work/NEW");
 }
 
+// The directory `held` and "Victim" beside it, each with `below`/F.TXT ("held", "victim"):
+// a handle on `held`, or -1.
+int HeldBesideAVictim(testkit::ScratchDir& dir, const std::string& held, const std::string& below) {
+  for (const std::string& top : {held, std::string("Victim")}) {
+    std::filesystem::create_directories(top + "/" + below);
+    dir.Write(top + "/" + below + "/F.TXT", top == held ? "held" : "victim");
+  }
+  return open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Below a work directory handed down by descriptor, paths go through the descriptor: the
 // name moved aside and a link put in its place change nothing, the DOS form and the
 // current directory keep the name.
 TEST(DosPath, AWorkDirectoryHandedDownIsReachedThroughItsDescriptor) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
-  std::filesystem::create_directories("Work/Sub");
-  std::filesystem::create_directories("Victim/Sub");
-  dir.Write("Work/Sub/F.TXT", "held");
-  dir.Write("Victim/Sub/F.TXT", "victim");
-  int fd = open("Work", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = HeldBesideAVictim(dir, "Work", "Sub");
   ASSERT_GE(fd, 0);
   setenv("MORVEL_WORKDIR_FD", std::to_string(fd).c_str(), 1);
   setenv("MORVEL_WORKDIR", (dir.path + "/Work").c_str(), 1);
@@ -246,11 +252,7 @@ TEST(DosPath, AWorkDirectoryHandedDownIsReachedThroughItsDescriptor) {
 // names stay the drive's.
 TEST(DosPath, ADriveInsideTheDirectoryHandedDownIsReachedThroughItsDescriptor) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
-  std::filesystem::create_directories("Job/files/Sub");
-  std::filesystem::create_directories("Victim/files/Sub");
-  dir.Write("Job/files/Sub/F.TXT", "held");
-  dir.Write("Victim/files/Sub/F.TXT", "victim");
-  int fd = open("Job", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = HeldBesideAVictim(dir, "Job", "files/Sub");
   ASSERT_GE(fd, 0);
   std::filesystem::rename("Job", "Old");
   std::filesystem::create_directory_symlink(dir.path + "/Victim", "Job");
