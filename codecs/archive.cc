@@ -6,18 +6,21 @@
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_member_decoder.h"
 #include "codecs/arc/arc_writer.h"
+#include "codecs/arc/pak_paths.h"
 #include "codecs/arc/pak_writer.h"
 #include "codecs/arj/arj_header.h"
 #include "codecs/crc.h"
 #include "codecs/lzh/lzh_decoder.h"
 #include "codecs/lzh/lzh_header.h"
 #include "codecs/lzh/lzh_writer.h"
+#include "codecs/sqz/sqz_decoder.h"
 #include "codecs/sqz/sqz_format.h"
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
 #include "codecs/zip/zip_directory.h"
 #include "codecs/zoo/zoo_reader.h"
 #include "codecs/zoo/zoo_writer.h"
+#include "platform/host/confined_dir.h"
 
 namespace codecs {
 
@@ -83,14 +86,19 @@ bool ListArc(const std::string& d, Members* out, ReadAround*, std::string* error
   return true;
 }
 
+// ZOO keeps a member's directory apart from its name.
+std::string ZooStoredPath(const ZooMember& m) {
+  std::string dir = m.directory;
+  while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  return dir.empty() ? m.name : dir + "/" + m.name;
+}
+
 bool ListZoo(const std::string& d, Members* out, ReadAround*, std::string* error) {
   std::vector<ZooMember> members;
   if (!ReadZooArchive(d, &members, error)) return false;
   for (const auto& m : members) {
-    std::string dir = m.directory;
-    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     const auto* bytes = reinterpret_cast<const uint8_t*>(m.data.data());
-    out->push_back({dir.empty() ? m.name : dir + "/" + m.name, m.originalSize, Crc16(bytes, m.data.size())});
+    out->push_back({ZooStoredPath(m), m.originalSize, Crc16(bytes, m.data.size())});
   }
   return true;
 }
@@ -102,57 +110,157 @@ bool ListSqz(const std::string& d, Members* out, ReadAround*, std::string* error
   return true;
 }
 
-bool ExtractLzh(const std::string&, const std::string& bytes, Members* out, std::string* error) {
+using Fault = ExtractFailure::Fault;
+// Hands a member's bytes to the receiver: false when it stops taking them.
+using Piece = std::function<bool(const uint8_t* bytes, size_t size)>;
+
+bool Fail(ExtractFailure* failure, Fault fault, const std::string& member, const std::string& reason) {
+  *failure = {fault, member, reason};
+  return false;
+}
+
+bool ReadArchive(const std::string& path, std::string* bytes, ExtractFailure* failure) {
+  std::string error;
+  return ReadWholeFile(path, bytes, &error) || Fail(failure, Fault::kUnread, "", error);
+}
+
+// One member to the sink: its record, then, when taken, its bytes as `decode` hands them
+// to its Piece (false, with *failure, when they do not come out whole and checked), then
+// its end.
+template <typename Decode>
+bool Hand(MemberSink* sink, const ExtractedMember& member, Decode decode, ExtractFailure* failure) {
+  std::string error;
+  const MemberSink::Take take = sink->Begin(member, &error);
+  if (take == MemberSink::Take::kSkip) return true;
+  if (take == MemberSink::Take::kStop) return Fail(failure, Fault::kReceiver, "", error);
+  bool refused = false;
+  const Piece piece = [&](const uint8_t* bytes, size_t size) {
+    refused = size != 0 && !sink->Data(bytes, size, &error);
+    return !refused;
+  };
+  if (!member.isDirectory && !decode(piece, failure)) return refused ? Fail(failure, Fault::kReceiver, "", error) : false;
+  return sink->End(&error) || Fail(failure, Fault::kReceiver, "", error);
+}
+
+bool HandString(const Piece& piece, const std::string& data) {
+  return piece(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+bool ExtractLzh(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string bytes, error;
   std::vector<LzhHeader> headers;
-  if (!ReadLzhHeaders(bytes, &headers, error)) return false;
-  for (auto& h : headers) {
-    if (h.method == "-lhd-") continue;
-    std::vector<uint8_t> data;
-    if (h.dataOffset + h.packedSize > bytes.size() ||
-        !DecodeLzhData(h.method, reinterpret_cast<const uint8_t*>(bytes.data()) + h.dataOffset, h.packedSize,
-                       h.originalSize, &data, error)) {
-      if (error->empty()) *error = "its data runs past the end";
-      *error = h.path + ": " + *error;
-      return false;
-    }
-    if (Crc16(data.data(), data.size()) != h.crc) {
-      *error = h.path + ": CRC-16 mismatch";
-      return false;
-    }
-    out->push_back({h.path, static_cast<uint32_t>(data.size()), Crc32(data.data(), data.size())});
+  if (!ReadArchive(path, &bytes, failure)) return false;
+  if (!ReadLzhHeaders(bytes, &headers, &error)) return Fail(failure, Fault::kArchive, "", error);
+  for (const LzhHeader& h : headers) {
+    ExtractedMember m;
+    m.name = h.path;
+    m.path = LzhUnpackedPath(h.path);
+    m.isDirectory = h.method == "-lhd-";
+    m.size = h.originalSize;
+    m.unixStamp = h.level >= 2;
+    m.stamp = h.stamp;
+    if (h.level < 2) m.attributes = h.attributes;
+    m.method = h.method;
+    m.decodable = IsKnownLzhMethod(h.method);
+    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
+      std::vector<uint8_t> data;
+      std::string why;
+      if (h.dataOffset > bytes.size() || h.packedSize > bytes.size() - h.dataOffset ||
+          !DecodeLzhData(h.method, reinterpret_cast<const uint8_t*>(bytes.data()) + h.dataOffset, h.packedSize,
+                         h.originalSize, &data, &why))
+        return Fail(failure, why.empty() ? Fault::kCut : Fault::kData, h.path,
+                    why.empty() ? "its data runs past the end" : why);
+      if (Crc16(data.data(), data.size()) != h.crc) return Fail(failure, Fault::kCheck, h.path, "CRC-16 mismatch");
+      return piece(data.data(), data.size());
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
   }
   return true;
 }
 
-bool ExtractZoo(const std::string&, const std::string& bytes, Members* out, std::string* error) {
+bool ExtractZoo(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string bytes, error;
   std::vector<ZooMember> members;
-  if (!ReadZooArchive(bytes, &members, error)) return false;
-  for (auto& m : members) out->push_back({m.name, static_cast<uint32_t>(m.data.size()), Crc32Of(m.data)});
+  if (!ReadArchive(path, &bytes, failure)) return false;
+  if (!ReadZooArchive(bytes, &members, &error)) return Fail(failure, Fault::kArchive, "", error);
+  for (const ZooMember& z : members) {
+    ExtractedMember m;
+    m.name = ZooStoredPath(z);
+    m.path = ZooConfinedPath(z.directory, z.name);
+    m.size = z.originalSize;
+    m.stamp = z.dosDateTime;
+    m.method = "method " + std::to_string(z.method);
+    m.decodable = true;
+    auto decode = [&](const Piece& piece, ExtractFailure*) { return HandString(piece, z.data); };
+    if (!Hand(sink, m, decode, failure)) return false;
+  }
   return true;
 }
 
-// The headers are read from the file itself, not from a stream holding a copy of its bytes.
-bool ExtractArc(const std::string& path, const std::string& bytes, Members* out, std::string* error) {
+std::string ArcMethodName(int method) {
+  static const char* const kNames[] = {"",         "stored",   "stored",   "packed",   "squeezed", "crunched",
+                                       "crunched", "crunched", "crunched", "squashed", "crushed",  "distilled"};
+  return method >= 1 && method <= 11 ? kNames[method] : "method " + std::to_string(method);
+}
+
+// ARC and PAK alike; a PAK's path records give each member its directory. The headers are
+// read from the file itself, not from a stream holding a copy of its bytes.
+bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string bytes, error;
+  if (!ReadArchive(path, &bytes, failure)) return false;
   std::ifstream in(path, std::ios::binary);
   std::vector<ArcEntry> entries;
   std::streamoff end = 0;
-  if (!ReadArcHeaders(in, &entries, &end, error)) return false;
-  for (auto& e : entries) {
-    std::string data;
-    if (!DecodeArcMember(reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset, e.packedSize, e.method,
-                         e.originalSize, e.crc16, &data, error)) {
-      *error = e.storedName + ": " + *error;
-      return false;
-    }
-    out->push_back({e.storedName, static_cast<uint32_t>(data.size()), Crc32Of(data)});
+  if (!ReadArcHeaders(in, &entries, &end, &error)) return Fail(failure, Fault::kArchive, "", error);
+  std::vector<std::string> dirs(entries.size());
+  if (!ReadPakPaths(bytes, static_cast<size_t>(end), &dirs))
+    return Fail(failure, Fault::kArchive, "", "records after the end mark that are not PAK's paths or remarks");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ArcEntry& e = entries[i];
+    ExtractedMember m;
+    std::string dir = dirs[i];
+    for (char& c : dir) c = c == '\\' ? '/' : c;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    m.name = dir + e.storedName;
+    m.path = dos::ConfinedPath(m.name);
+    m.size = e.originalSize;
+    m.stamp = e.dosDateTime;
+    m.method = ArcMethodName(e.method);
+    m.decodable = IsDecodedArcMethod(e.method);
+    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
+      std::string data, why;
+      if (!DecodeArcMember(reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset, e.packedSize, e.method,
+                           e.originalSize, e.crc16, &data, &why))
+        return Fail(failure, Fault::kData, m.name, why);
+      return HandString(piece, data);
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
   }
   return true;
 }
 
-bool ExtractSqz(const std::string&, const std::string& bytes, Members* out, std::string* error) {
+bool ExtractSqz(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string bytes, error;
   std::vector<SqzEntry> entries;
-  if (!TestSqzBytes(bytes, &entries, error)) return false;
-  AddFiles(entries, out);
+  if (!ReadArchive(path, &bytes, failure)) return false;
+  if (!ParseSqzArchive(bytes, &entries, &error)) return Fail(failure, Fault::kArchive, "", error);
+  for (const SqzEntry& e : entries) {
+    ExtractedMember m;
+    m.name = e.member.name;
+    m.path = dos::ConfinedPath(e.member.name);
+    m.isDirectory = e.member.isDirectory;
+    m.size = e.originalSize;
+    m.stamp = e.member.dosDateTime;
+    m.attributes = e.member.attributes;
+    m.method = "method " + std::to_string(e.method);
+    m.decodable = e.method <= kSqzLastPacked;
+    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
+      std::string data, why;
+      if (!ReadSqzMember(bytes, e, &data, &why)) return Fail(failure, Fault::kArchive, "", why);
+      return HandString(piece, data);
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
+  }
   return true;
 }
 
@@ -174,7 +282,7 @@ struct FormatRow {
   ArchiveFormat format;
   bool (*list)(const std::string& bytes, Members* out, ReadAround* around, std::string* error);
   int (*volume)(const std::string& bytes);  // none: never a volume of a set
-  bool (*extract)(const std::string& path, const std::string& bytes, Members* out, std::string* error);
+  bool (*extract)(const std::string& path, MemberSink* sink, ExtractFailure* failure);
   bool (*write)(const std::string& path, const Written& members, const std::string& note, std::string* error);
 };
 
@@ -222,12 +330,20 @@ int VolumeInASet(ArchiveFormat format, const std::string& bytes) {
   return row && row->volume ? row->volume(bytes) : 0;
 }
 
-bool ExtractMembers(ArchiveFormat format, const std::string& path, const std::string& bytes, Members* members,
-                    std::string* error) {
-  members->clear();
-  const FormatRow* row = RowOf(format, error);
-  if (row && !row->extract) *error = std::string("no decoder of our own for kind ") + static_cast<char>(format);
-  return row && row->extract && row->extract(path, bytes, members, error);
+time_t HostTimeOf(const ExtractedMember& member) {
+  return member.unixStamp ? static_cast<time_t>(member.stamp) : HostTimeFromDos(member.stamp);
+}
+
+std::string FailureText(const ExtractFailure& failure) {
+  return failure.member.empty() ? failure.reason : failure.member + ": " + failure.reason;
+}
+
+bool ExtractMembers(ArchiveFormat format, const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string error;
+  const FormatRow* row = RowOf(format, &error);
+  if (row && !row->extract) error = std::string("no decoder of our own for kind ") + static_cast<char>(format);
+  if (!row || !row->extract) return Fail(failure, Fault::kArchive, "", error);
+  return row->extract(path, sink, failure);
 }
 
 ArchiveWriter WriterFor(ArchiveFormat format, const std::string& note) {

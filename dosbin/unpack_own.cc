@@ -7,6 +7,7 @@
 
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_member_decoder.h"
+#include "codecs/arc/pak_paths.h"
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "codecs/lzh/lzh_decoder.h"
@@ -27,8 +28,6 @@ namespace fs = std::filesystem;
 namespace dosbin {
 
 namespace {
-
-constexpr uint8_t kPakPathRecord = 2;
 
 // One member's bytes into staging under its confined path, dated as its header says.
 bool Put(dos::ConfinedDir& out, const std::string& stored, const std::string& data, uint32_t dosDateTime,
@@ -147,33 +146,6 @@ bool LzhDecodedInto(const std::string& bytes, const std::vector<codecs::LzhHeade
   return true;
 }
 
-// The directory of each member from PAK's path records after the end mark, '\' between
-// parts; false for anything else there but remarks, the closing FE 00 and the 1A padding
-// of a transfer in 128-byte blocks.
-bool PakDirectories(const std::string& bytes, size_t at, std::vector<std::string>* dirs) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  while (at < bytes.size()) {
-    if (p[at] == codecs::kArcMark && bytes.size() - at < 128) return bytes.find_first_not_of('\x1a', at) == std::string::npos;
-    if (bytes.size() - at < 2 || p[at] != codecs::kPakRecord) return false;
-    if (p[at + 1] == codecs::kPakEndRecord) {
-      at += 2;
-      continue;
-    }
-    if (bytes.size() - at < codecs::kPakRecordHeader) return false;
-    uint32_t member = codecs::GetLe(p + at + 2, 2), length = codecs::GetLe(p + at + 4, 4);
-    if (bytes.size() - at - codecs::kPakRecordHeader < length) return false;
-    std::string data = bytes.substr(at + codecs::kPakRecordHeader, length);
-    if (p[at + 1] == kPakPathRecord) {
-      if (member < 1 || member > dirs->size()) return false;
-      (*dirs)[member - 1] = data.substr(0, data.find('\0'));
-    } else if (p[at + 1] != codecs::kPakRemarkRecord) {
-      return false;
-    }
-    at += codecs::kPakRecordHeader + length;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ZooInto(const UnpackJob& job, const std::string& staging, std::string* error) {
@@ -198,7 +170,7 @@ bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::strin
   std::string unread;
   if (!codecs::ReadArcHeaders(in, &entries, &end, &unread)) return false;
   std::vector<std::string> dirs(entries.size());
-  if (!PakDirectories(bytes, static_cast<size_t>(end), &dirs)) return false;
+  if (!codecs::ReadPakPaths(bytes, static_cast<size_t>(end), &dirs)) return false;
   bool pak = false;
   for (auto& e : entries) {
     if (!codecs::IsDecodedArcMethod(e.method)) return false;

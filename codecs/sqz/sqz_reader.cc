@@ -7,11 +7,7 @@
 
 namespace codecs {
 
-namespace {
-
-// The member's original bytes, or false when its method is not one this reader knows or
-// its data does not decode to its sizes and CRC.
-bool MemberData(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
+bool ReadSqzMember(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
   const std::string who = "member \"" + e.member.name + "\": ";
   if (e.method > kSqzLastPacked) {
     *error = who + "compression method " + std::to_string(e.method) +
@@ -37,8 +33,6 @@ bool MemberData(const std::string& bytes, const SqzEntry& e, std::string* data, 
   return true;
 }
 
-}  // namespace
-
 bool ListSqzArchive(const std::string& path, std::vector<SqzEntry>* entries, std::string* error) {
   std::string bytes;
   if (!ReadWholeFile(path, &bytes, error)) return false;
@@ -53,7 +47,7 @@ bool TestSqzBytes(const std::string& bytes, std::vector<SqzEntry>* entries, std:
   if (!ParseSqzArchive(bytes, entries, error)) return false;
   std::string data;
   for (const SqzEntry& e : *entries)
-    if (!e.member.isDirectory && !MemberData(bytes, e, &data, error)) return false;
+    if (!e.member.isDirectory && !ReadSqzMember(bytes, e, &data, error)) return false;
   return true;
 }
 
@@ -83,7 +77,7 @@ bool ExtractSqzArchive(const std::string& path, const std::string& destDir,
       directories.push_back(m);
     } else {
       std::string data;
-      if (!MemberData(bytes, e, &data, error) ||
+      if (!ReadSqzMember(bytes, e, &data, error) ||
           !out.WriteFile(m.name, data, HostTimeFromDos(m.dosDateTime), error))
         return false;
     }

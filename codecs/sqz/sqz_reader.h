@@ -15,6 +15,11 @@ bool ListSqzArchive(const std::string& path, std::vector<SqzEntry>* entries, std
 // Parses the archive's bytes and checks every member's data against its CRC-32.
 bool TestSqzBytes(const std::string& bytes, std::vector<SqzEntry>* entries, std::string* error);
 
+// The original bytes of one file member of `bytes` (as ParseSqzArchive read `entry` from
+// them); false, with a text naming the member, when its method is not one this reader knows
+// or its data does not decode to its sizes and CRC-32.
+bool ReadSqzMember(const std::string& bytes, const SqzEntry& entry, std::string* data, std::string* error);
+
 // Extracts every member below destDir, each under ConfinedPath of its name, with its DOS
 // date and time (local time) as modification time. Never writes through a link or outside
 // destDir. The whole archive is checked before anything is written; *extracted gets the
