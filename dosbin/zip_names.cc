@@ -1,15 +1,12 @@
 #include "dosbin/zip_names.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
-#include <system_error>
 
 #include "platform/console/cp437.h"
 #include "platform/host/confined_dir.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_process.h"
-
-namespace fs = std::filesystem;
 
 namespace dosbin {
 
@@ -91,8 +88,8 @@ bool RestoreZipNames(const std::string& archive, const std::vector<codecs::ZipEn
   dos::ConfinedDir out;
   if (!out.Open(staging, error)) return false;
   for (auto& [from, to] : renames) {
-    std::error_code ec;
-    if (from.substr(from.rfind('/') + 1) == to || !fs::exists(fs::symlink_status(fs::path(staging) / from, ec)))
+    if (from.substr(from.rfind('/') + 1) == to ||
+        dos::StatHost(dos::JoinHostPath(staging, from)).kind == dos::HostKind::kNone)
       continue;
     if (!out.Rename(from, to, error)) return false;
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "ground/kinds.h"
 #include "testkit/e2e.h"
 
 namespace {
@@ -97,8 +98,7 @@ TEST_F(JobsTest, FourAtATimeShowLogAndWriteWhatOneAtATimeDoes) {
   const std::string kinds = "ZJLOAKQ";
   std::string list;
   for (size_t i = 0; i < kinds.size(); ++i) {
-    // ARC and PAK hold no directories.
-    Tree tree = e2e::SampleTree(kinds[i] != 'A' && kinds[i] != 'K', static_cast<unsigned>(i + 1));
+    Tree tree = e2e::SampleTree(morvel::FindKind(kinds[i])->holdsDirectories, static_cast<unsigned>(i + 1));
     tree["FILE_ID.DIZ"] = "an upload's description";
     tree["JUNK.BAK"] = e2e::Text(500, static_cast<unsigned>(i));
     std::string name = std::string("UP") + kinds[i] + "." + e2e::Extension(kinds[i]);
