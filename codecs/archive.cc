@@ -129,6 +129,18 @@ bool Unread(const std::string& path, ExtractFailure* failure) {
   return Fail(failure, Fault::kUnread, "", "cannot read " + path);
 }
 
+// Runs `decode` over a member's data, `size` bytes from `at` in the file; false, with
+// *failure: kUnread when the file could not be read, else `fault` with the decoder's text.
+bool DecodeRange(const FileBytes& bytes, const std::string& path, uint64_t at, uint64_t size,
+                 const std::function<bool(ByteSource& packed, std::string* why)>& decode, Fault fault,
+                 const std::string& member, ExtractFailure* failure) {
+  FileRangeSource packed(bytes.fd(), at, size);
+  std::string why;
+  const bool decoded = decode(packed, &why);
+  if (packed.failed()) return Unread(path, failure);
+  return decoded || Fail(failure, fault, member, why);
+}
+
 // One member to the sink: its record, then, when taken, its bytes as `decode` hands them
 // on, a piece at a time (false, with *failure, when they do not come out whole and checked), then
 // its end.
@@ -170,17 +182,15 @@ bool ExtractLzh(const std::string& path, MemberSink* sink, ExtractFailure* failu
     auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
       if (h.dataOffset > bytes.size() || h.packedSize > bytes.size() - h.dataOffset)
         return Fail(failure, Fault::kCut, h.path, "its data runs past the end");
-      FileRangeSource packed(bytes.fd(), h.dataOffset, h.packedSize);
       uint16_t crc = 0;
-      std::string why;
-      const bool decoded = DecodeLzhStream(h.method, packed, h.packedSize, h.originalSize,
-                                           [&](const uint8_t* data, size_t size) {
-                                             crc = Crc16(data, size, crc);
-                                             piece(data, size);
-                                           },
-                                           &why);
-      if (packed.failed()) return Unread(path, failure);
-      if (!decoded) return Fail(failure, Fault::kData, h.path, why);
+      const ByteSink checked = [&](const uint8_t* data, size_t size) {
+        crc = Crc16(data, size, crc);
+        piece(data, size);
+      };
+      auto lzh = [&](ByteSource& packed, std::string* why) {
+        return DecodeLzhStream(h.method, packed, h.packedSize, h.originalSize, checked, why);
+      };
+      if (!DecodeRange(bytes, path, h.dataOffset, h.packedSize, lzh, Fault::kData, h.path, failure)) return false;
       return crc == h.crc || Fail(failure, Fault::kCheck, h.path, "CRC-16 mismatch");
     };
     if (!Hand(sink, m, decode, failure)) return false;
@@ -204,11 +214,8 @@ bool ExtractZoo(const std::string& path, MemberSink* sink, ExtractFailure* failu
         m.method = "method " + std::to_string(z.member.method);
         m.decodable = true;
         auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
-          FileRangeSource packed(bytes.fd(), z.dataAt, z.storedSize);
-          std::string why;
-          const bool decoded = DecodeZooData(packed, z, piece, &why);
-          if (packed.failed()) return Unread(path, failure);
-          return decoded || Fail(failure, Fault::kArchive, "", why);
+          auto zoo = [&](ByteSource& packed, std::string* why) { return DecodeZooData(packed, z, piece, why); };
+          return DecodeRange(bytes, path, z.dataAt, z.storedSize, zoo, Fault::kArchive, "", failure);
         };
         handed = Hand(sink, m, decode, failure);
         return handed;
@@ -253,11 +260,10 @@ bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failu
     m.method = ArcMethodName(e.method);
     m.decodable = IsDecodedArcMethod(e.method);
     auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
-      FileRangeSource packed(bytes.fd(), e.dataOffset, e.packedSize);
-      std::string why;
-      const bool decoded = DecodeArcStream(packed, e.packedSize, e.method, e.originalSize, e.crc16, piece, &why);
-      if (packed.failed()) return Unread(path, failure);
-      return decoded || Fail(failure, Fault::kData, m.name, why);
+      auto arc = [&](ByteSource& packed, std::string* why) {
+        return DecodeArcStream(packed, e.packedSize, e.method, e.originalSize, e.crc16, piece, why);
+      };
+      return DecodeRange(bytes, path, e.dataOffset, e.packedSize, arc, Fault::kData, m.name, failure);
     };
     if (!Hand(sink, m, decode, failure)) return false;
   }
@@ -282,11 +288,8 @@ bool ExtractSqz(const std::string& path, MemberSink* sink, ExtractFailure* failu
     m.method = "method " + std::to_string(e.method);
     m.decodable = e.method <= kSqzLastPacked;
     auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
-      FileRangeSource packed(bytes.fd(), e.dataOffset, e.compressedSize);
-      std::string why;
-      const bool decoded = ReadSqzMember(packed, e, piece, &why);
-      if (packed.failed()) return Unread(path, failure);
-      return decoded || Fail(failure, Fault::kArchive, "", why);
+      auto sqz = [&](ByteSource& packed, std::string* why) { return ReadSqzMember(packed, e, piece, why); };
+      return DecodeRange(bytes, path, e.dataOffset, e.compressedSize, sqz, Fault::kArchive, "", failure);
     };
     if (!Hand(sink, m, decode, failure)) return false;
   }

@@ -18,6 +18,12 @@ bool CopyBytes(ByteSource& from, uint64_t size, const ByteSink& to) {
   return true;
 }
 
+void PieceBuffer::Flush() {
+  if (!bytes_.empty()) sink_(reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
+  handed_ += bytes_.size();
+  bytes_.clear();
+}
+
 size_t FileRangeSource::Next(const uint8_t** data) {
   *data = buffer_;
   if (left_ == 0 || failed_) return 0;

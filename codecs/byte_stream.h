@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace codecs {
 
@@ -21,6 +22,25 @@ class ByteSource {
 
 // Hands `size` bytes of `from` to `to` as they come; false when `from` ends first.
 bool CopyBytes(ByteSource& from, uint64_t size, const ByteSink& to);
+
+// Bytes gathered for a sink and handed over a piece of 64 KiB or more at a time.
+class PieceBuffer {
+ public:
+  explicit PieceBuffer(const ByteSink& sink) : sink_(sink) {}
+  // Where the bytes are appended; FlushIfFull after appending, Flush at the end.
+  std::string& bytes() { return bytes_; }
+  void FlushIfFull() {
+    if (bytes_.size() >= kPiece) Flush();
+  }
+  void Flush();
+  uint64_t handed() const { return handed_; }  // the bytes the sink has had
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 16;
+  const ByteSink& sink_;
+  std::string bytes_;
+  uint64_t handed_ = 0;
+};
 
 // Bytes already in memory, handed over as one piece.
 class MemorySource : public ByteSource {

@@ -16,7 +16,6 @@ namespace {
 constexpr int kArcOldStored = 1;
 constexpr int kCrunchedBits = 12;
 constexpr int kSquashedBits = 13;
-constexpr size_t kPiece = size_t{1} << 16;
 
 // Undoes the run-length packing of the bytes handed to Put, writing at most `limit` bytes
 // to the sink in pieces.
@@ -26,23 +25,17 @@ class Unpack90 {
   // False when a run comes before any byte to repeat.
   bool Put(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
-      if (!unpacker_.Put(data[i], limit_ - handed_, &buf_)) return false;
-      if (buf_.size() >= kPiece) Flush();
+      if (!unpacker_.Put(data[i], limit_ - static_cast<size_t>(out_.handed()), &out_.bytes())) return false;
+      out_.FlushIfFull();
     }
     return true;
   }
-  void Flush() {
-    if (!buf_.empty()) out_(reinterpret_cast<const uint8_t*>(buf_.data()), buf_.size());
-    handed_ += buf_.size();
-    buf_.clear();
-  }
+  void Flush() { out_.Flush(); }
 
  private:
   Rle90Unpacker unpacker_;
   const size_t limit_;
-  const ByteSink& out_;
-  std::string buf_;
-  size_t handed_ = 0;
+  PieceBuffer out_;
 };
 
 bool Unpack(const std::function<bool(const ByteSink&)>& produce, size_t originalSize, const ByteSink& out,

@@ -83,29 +83,22 @@ class CodeReader {
   int32_t max_code_ = (1 << kInitBits) - 1;
 };
 
-// The expanded bytes gathered into pieces for the sink.
+// The expanded bytes, at most `limit` of them, gathered into pieces for the sink.
 class Output {
  public:
-  Output(uint64_t limit, const ByteSink& sink) : limit_(limit), sink_(sink) { buf_.reserve(kPiece + 8192); }
+  Output(uint64_t limit, const ByteSink& sink) : limit_(limit), out_(sink) {}
   // False when the string would take the output past the limit.
   bool PutReversed(const std::string& string) {
-    if (handed_ + buf_.size() + string.size() > limit_) return false;
-    buf_.append(string.rbegin(), string.rend());
-    if (buf_.size() >= kPiece) Flush();
+    if (out_.handed() + out_.bytes().size() + string.size() > limit_) return false;
+    out_.bytes().append(string.rbegin(), string.rend());
+    out_.FlushIfFull();
     return true;
   }
-  void Flush() {
-    if (!buf_.empty()) sink_(reinterpret_cast<const uint8_t*>(buf_.data()), buf_.size());
-    handed_ += buf_.size();
-    buf_.clear();
-  }
+  void Flush() { out_.Flush(); }
 
  private:
-  static constexpr size_t kPiece = size_t{1} << 16;
   const uint64_t limit_;
-  const ByteSink& sink_;
-  std::string buf_;
-  uint64_t handed_ = 0;
+  PieceBuffer out_;
 };
 
 bool Expand(ByteSource& in, int maxBits, Output& out, std::string* error) {
