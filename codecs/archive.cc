@@ -21,6 +21,7 @@
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
 #include "codecs/zip/zip_directory.h"
+#include "codecs/zip/zip_member.h"
 #include "codecs/zoo/zoo_reader.h"
 #include "codecs/zoo/zoo_writer.h"
 #include "platform/host/confined_dir.h"
@@ -270,6 +271,35 @@ bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failu
   return true;
 }
 
+// Read from the local headers when the central directory is not where the end record says.
+bool ExtractZip(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string bytes, error, unread;
+  std::vector<ZipEntry> entries;
+  int64_t shift = 0;
+  if (!ReadArchive(path, &bytes, failure)) return false;
+  if (!ReadZipDirectory(bytes, &entries, &error) && !ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread))
+    return Fail(failure, Fault::kArchive, "", error);
+  for (const ZipEntry& e : entries) {
+    ExtractedMember m;
+    m.name = e.member.name;
+    m.path = dos::ConfinedPath(ZipHostName(e));
+    m.isDirectory = e.member.isDirectory;
+    m.size = e.originalSize;
+    m.stamp = e.member.dosDateTime;
+    m.attributes = e.member.attributes;
+    m.method = ZipMethodName(e.method);
+    m.encrypted = IsEncrypted(e);
+    m.decodable = !m.encrypted && (e.method == kZipStored || e.method == kZipDeflated || (e.method >= 2 && e.method <= 5));
+    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
+      std::string data, why;
+      if (!ReadZipMember(bytes, e, &data, &why)) return Fail(failure, Fault::kArchive, "", why);
+      return HandString(piece, data);
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
+  }
+  return true;
+}
+
 bool ExtractSqz(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
   FileBytes bytes;
   std::string error;
@@ -309,7 +339,7 @@ bool WriteSqz(const std::string& path, const Written& members, const std::string
 }
 
 // A format's row: its reader of the headers, its volume number in a set, its decoder of every member and its writer
-// (neither yet for ZIP and ARJ, whose archives the program's real archivers unpack and pack).
+// (no decoder for ARJ, no writer for ZIP and ARJ: the program's real archivers do those).
 struct FormatRow {
   ArchiveFormat format;
   bool (*list)(const std::string& bytes, Members* out, ReadAround* around, std::string* error);
@@ -319,7 +349,7 @@ struct FormatRow {
 };
 
 constexpr FormatRow kFormats[] = {
-    {ArchiveFormat::kZip, ListZip, ZipVolume, nullptr, nullptr},
+    {ArchiveFormat::kZip, ListZip, ZipVolume, ExtractZip, nullptr},
     {ArchiveFormat::kArj, ListArj, ArjVolume, nullptr, nullptr},
     {ArchiveFormat::kLzh, ListLzh, nullptr, ExtractLzh, WriteLzh},
     {ArchiveFormat::kArc, ListArc, nullptr, ExtractArc, WriteArc},
