@@ -272,11 +272,12 @@ bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failu
 }
 
 // Read from the local headers when the central directory is not where the end record says.
+// ZIP is read whole: our writers do not write it, so no read-back holds it.
 bool ExtractZip(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
   std::string bytes, error, unread;
   std::vector<ZipEntry> entries;
   int64_t shift = 0;
-  if (!ReadArchive(path, &bytes, failure)) return false;
+  if (!ReadWholeFile(path, &bytes, &error)) return Fail(failure, Fault::kUnread, "", error);
   if (!ReadZipDirectory(bytes, &entries, &error) && !ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread))
     return Fail(failure, Fault::kArchive, "", error);
   for (const ZipEntry& e : entries) {
@@ -290,10 +291,11 @@ bool ExtractZip(const std::string& path, MemberSink* sink, ExtractFailure* failu
     m.method = ZipMethodName(e.method);
     m.encrypted = IsEncrypted(e);
     m.decodable = !m.encrypted && (e.method == kZipStored || e.method == kZipDeflated || (e.method >= 2 && e.method <= 5));
-    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
       std::string data, why;
       if (!ReadZipMember(bytes, e, &data, &why)) return Fail(failure, Fault::kArchive, "", why);
-      return HandString(piece, data);
+      piece(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+      return true;
     };
     if (!Hand(sink, m, decode, failure)) return false;
   }
