@@ -189,9 +189,11 @@ TEST_F(JobsTest, LimitsAndFailedScansComeInTheSameOrder) {
 }
 
 // The area's owner puts a link to elsewhere in the place of TEMPMVX.ahead while jobs are in
-// flight, at the first step in hand or as a job's unpacker starts (a wrapper of ours first on
-// PATH under the engine's name): no job's files are taken from it, nothing is written into
-// or removed through it, the log says so and the walk goes on one archive at a time.
+// flight: at the first step in hand, as a job's unpacker starts (a wrapper of ours first on
+// PATH under the engine's name) or as a job's scan starts; or, where it may (Morvel run as
+// the area's owner), in the place of one job's directory. No job's files are taken from it,
+// nothing is written into or removed through it, the log says so and the walk goes on one
+// archive at a time.
 TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
   std::map<std::string, Tree> trees;
   for (int i = 0; i < 6; ++i) {
@@ -205,16 +207,19 @@ TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
   ASSERT_FALSE(unzip.empty());
   fs::create_directories(area.Path("hostbin"));
   fs::create_symlink(e2e::BuildDir() + "/meddle_cmd", area.Path("hostbin/unzip"));
-  const std::string swap = "rename|" + area.Path("files/TEMPMVX.ahead") + "|" + area.Path("moved") +
-                           ";symlink|" + area.Path("outside") + "|" + area.Path("files/TEMPMVX.ahead");
-  const std::map<std::string, std::string> atTheFirstStepInHand = {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
-                                                                   {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"},
-                                                                   {"MORVEL_MEDDLE_WHEN", "attrib"}},
-                                               asAJobsUnpackerStarts = {{"PATH", area.Path("hostbin") + ":" + std::getenv("PATH")},
-                                                                        {"MORVEL_MEDDLE_NEXT", unzip},
-                                                                        {"MORVEL_MEDDLE_WHEN", ""}};
-  for (auto meddle : {atTheFirstStepInHand, asAJobsUnpackerStarts}) {
-    SCOPED_TRACE(meddle.at("MORVEL_MEDDLE_NEXT"));
+  const std::map<std::string, std::string> atAStep = {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
+                                                      {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"}},
+                                           atTheEngine = {{"PATH", area.Path("hostbin") + ":" + std::getenv("PATH")},
+                                                          {"MORVEL_MEDDLE_NEXT", unzip}};
+  struct Case {
+    const std::map<std::string, std::string>& meddle;
+    std::string when, replaced, target;  // the link `replaced` (below files/) leads to `target`
+  };
+  // The fourth upload's job is the fourth made.
+  for (const Case& c : {Case{atAStep, "attrib", "TEMPMVX.ahead", "outside"}, Case{atTheEngine, "", "TEMPMVX.ahead", "outside"},
+                        Case{atAStep, "arcscan", "TEMPMVX.ahead", "outside"},
+                        Case{atTheEngine, "UP3.ZIP", "TEMPMVX.ahead/4", "outside/4"}}) {
+    SCOPED_TRACE(c.meddle.at("MORVEL_MEDDLE_NEXT") + " at \"" + c.when + "\", " + c.replaced);
     fs::remove_all(area.Path("outside"));
     fs::remove_all(area.Path("moved"));
     fs::remove(area.Path("meddled"));
@@ -230,7 +235,10 @@ TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
     for (auto& entry : fs::recursive_directory_iterator(area.Path("outside")))
       if (entry.is_directory()) fs::last_write_time(entry.path(), longAgo);
     fs::last_write_time(area.Path("outside"), longAgo);
-    meddle["MORVEL_MEDDLE_DO"] = swap;
+    std::map<std::string, std::string> meddle = c.meddle;
+    meddle["MORVEL_MEDDLE_WHEN"] = c.when;
+    meddle["MORVEL_MEDDLE_DO"] = "rename|" + area.Path("files/" + c.replaced) + "|" + area.Path("moved") + ";symlink|" +
+                                 area.Path(c.target) + "|" + area.Path("files/" + c.replaced);
     meddle["MORVEL_MEDDLE_DONE"] = area.Path("meddled");
     Outcome o = Run(4, meddle);
     EXPECT_EQ(o.exitCode, 0) << o.transcript;
@@ -247,8 +255,7 @@ TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
     }
     for (int n = 1; n <= 12; ++n) EXPECT_EQ(area.Read("outside/" + std::to_string(n) + "/files/BAIT.TXT"), "keep me");
     EXPECT_NE(o.log.find("The jobs' directory D:\\TEMPMVX.ahead is no longer the one this run made (" +
-                         area.Path("files/TEMPMVX.ahead") +
-                         " has been replaced by a link): the rest of the walk treats one archive at a time"),
+                         area.Path("files/" + c.replaced) + " has been replaced by a link): the rest of the walk treats one archive at a time"),
               std::string::npos)
         << o.log;
   }

@@ -1,6 +1,7 @@
 #include "codecs/arc/rle90.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace codecs {
 
@@ -33,6 +34,16 @@ inline char* PackRun(uint8_t c, size_t run, char* w) {
   }
   return w;
 }
+
+constexpr uint64_t kDles = 0x9090909090909090u;
+
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline bool HasZeroByte(uint64_t v) { return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0; }
 
 // The bytes PackRun writes for a run.
 size_t PackedRunSize(uint8_t c, size_t run) {
@@ -89,7 +100,25 @@ void Rle90Packer::Finish(std::string* out) {
 }
 
 void Rle90Packer::Count(const uint8_t* data, size_t size) {
-  ForEachRun(data, size, [&](uint8_t c, size_t run) { counted_ += PackedRunSize(c, run); });
+  const auto count = [&](uint8_t c, size_t run) { counted_ += PackedRunSize(c, run); };
+  for (size_t i = 0; i < size;) {
+    // From a run's start: eight bytes of which none equals the next and none is 0x90 are
+    // eight runs of one, a byte each. Elsewhere, a few bytes at a time the plain way.
+    while (byte_ < 0 && size - i >= 9 && !HasZeroByte(Load8(data + i) ^ Load8(data + i + 1)) &&
+           !HasZeroByte(Load8(data + i) ^ kDles)) {
+      counted_ += 8;
+      i += 8;
+    }
+    const size_t end = std::min(size, i + 16);
+    ForEachRun(data + i, end - i, count);
+    i = end;
+    // The run held ends where the next byte differs: counted now, the fast way may go on.
+    if (byte_ >= 0 && i < size && data[i] != byte_) {
+      count(static_cast<uint8_t>(byte_), run_);
+      byte_ = -1;
+      run_ = 0;
+    }
+  }
 }
 
 uint64_t Rle90Packer::FinishCount() {
