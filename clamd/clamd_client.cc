@@ -5,18 +5,16 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <system_error>
 #include <thread>
 
 #include "platform/host/host_daemon.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_env.h"
 #include "platform/host/host_socket.h"
-
-namespace fs = std::filesystem;
+#include "platform/host/host_tree.h"
 
 namespace clamd {
 
@@ -252,24 +250,18 @@ class Session {
 };
 
 // Every regular file at or below `path`, in name order; links and devices left out.
-bool Collect(const fs::path& path, std::vector<std::string>* files, std::string* error) {
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(path, ec);
-  if (ec) {
-    *error = path.string() + ": " + ec.message();
+bool Collect(const std::string& path, std::vector<std::string>* files, std::string* error) {
+  std::string reason;
+  dos::HostStat st = dos::StatHost(path, false, &reason);
+  if (st.kind == dos::HostKind::kNone) {
+    *error = path + ": " + reason;
     return false;
   }
-  if (fs::is_regular_file(st)) files->push_back(path.string());
-  if (!fs::is_directory(st)) return true;
-  std::vector<fs::path> entries;
-  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-  if (ec) {
-    *error = "cannot read " + path.string() + ": " + ec.message();
-    return false;
-  }
-  std::sort(entries.begin(), entries.end());
-  for (auto& entry : entries)
-    if (!Collect(entry, files, error)) return false;
+  if (st.kind == dos::HostKind::kFile) files->push_back(path);
+  if (st.kind != dos::HostKind::kDirectory) return true;
+  std::vector<dos::HostTreeFile> below;
+  if (!dos::ListHostFiles(path, &below, error)) return false;
+  for (const dos::HostTreeFile& file : below) files->push_back(file.hostPath);
   return true;
 }
 
@@ -318,7 +310,7 @@ bool Ping(const Address& address, std::string* error) {
 
 bool AwaitDaemon(const Address& address, std::string* error) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitSeconds);
-  std::string dir = fs::path(address.socketPath).parent_path().string();
+  std::string dir = dos::HostParentDir(address.socketPath);
   for (;;) {
     if (Ping(address, error)) return true;
     if (!address.IsLocal()) return false;
@@ -456,9 +448,10 @@ int ScanPaths(const Address& address, const std::vector<std::string>& paths,
   std::vector<Request> requests(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     requests[i].path = files[i];
-    std::error_code ec;
-    uintmax_t size = fs::file_size(files[i], ec);
-    requests[i].limitSeconds = ScanLimitSeconds(ec ? 0 : size);
+    uint64_t size = 0;
+    // A file whose size cannot be read is given the limit of an empty one.
+    static_cast<void>(dos::HostFileSize(files[i], &size));
+    requests[i].limitSeconds = ScanLimitSeconds(size);
   }
   Session(address, &requests).Run();
   bool virus = false, failed = false;

@@ -1,23 +1,30 @@
 #include "codecs/archive.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_member_decoder.h"
 #include "codecs/arc/arc_writer.h"
+#include "codecs/arc/pak_paths.h"
 #include "codecs/arc/pak_writer.h"
 #include "codecs/arj/arj_header.h"
+#include "codecs/byte_stream.h"
 #include "codecs/crc.h"
+#include "codecs/file_bytes.h"
 #include "codecs/lzh/lzh_decoder.h"
 #include "codecs/lzh/lzh_header.h"
 #include "codecs/lzh/lzh_writer.h"
+#include "codecs/sqz/sqz_decoder.h"
 #include "codecs/sqz/sqz_format.h"
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
 #include "codecs/zip/zip_directory.h"
+#include "codecs/zip/zip_member.h"
 #include "codecs/zoo/zoo_reader.h"
 #include "codecs/zoo/zoo_writer.h"
+#include "platform/host/confined_dir.h"
 
 namespace codecs {
 
@@ -83,14 +90,19 @@ bool ListArc(const std::string& d, Members* out, ReadAround*, std::string* error
   return true;
 }
 
+// ZOO keeps a member's directory apart from its name.
+std::string ZooStoredPath(const ZooMember& m) {
+  std::string dir = m.directory;
+  while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  return dir.empty() ? m.name : dir + "/" + m.name;
+}
+
 bool ListZoo(const std::string& d, Members* out, ReadAround*, std::string* error) {
   std::vector<ZooMember> members;
   if (!ReadZooArchive(d, &members, error)) return false;
   for (const auto& m : members) {
-    std::string dir = m.directory;
-    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     const auto* bytes = reinterpret_cast<const uint8_t*>(m.data.data());
-    out->push_back({dir.empty() ? m.name : dir + "/" + m.name, m.originalSize, Crc16(bytes, m.data.size())});
+    out->push_back({ZooStoredPath(m), m.originalSize, Crc16(bytes, m.data.size())});
   }
   return true;
 }
@@ -102,57 +114,217 @@ bool ListSqz(const std::string& d, Members* out, ReadAround*, std::string* error
   return true;
 }
 
-bool ExtractLzh(const std::string&, const std::string& bytes, Members* out, std::string* error) {
+using Fault = ExtractFailure::Fault;
+bool Fail(ExtractFailure* failure, Fault fault, const std::string& member, const std::string& reason) {
+  *failure = {fault, member, reason};
+  return false;
+}
+
+bool OpenArchive(const std::string& path, FileBytes* bytes, ExtractFailure* failure) {
+  std::string error;
+  return bytes->Open(path, &error) || Fail(failure, Fault::kUnread, "", error);
+}
+
+// A member's data read from the file failed: the file changed or the device failed.
+bool Unread(const std::string& path, ExtractFailure* failure) {
+  return Fail(failure, Fault::kUnread, "", "cannot read " + path);
+}
+
+// Runs `decode` over a member's data, `size` bytes from `at` in the file; false, with
+// *failure: kUnread when the file could not be read, else `fault` with the decoder's text.
+bool DecodeRange(const FileBytes& bytes, const std::string& path, uint64_t at, uint64_t size,
+                 const std::function<bool(ByteSource& packed, std::string* why)>& decode, Fault fault,
+                 const std::string& member, ExtractFailure* failure) {
+  FileRangeSource packed(bytes.fd(), at, size);
+  std::string why;
+  const bool decoded = decode(packed, &why);
+  if (packed.failed()) return Unread(path, failure);
+  return decoded || Fail(failure, fault, member, why);
+}
+
+// One member to the sink: its record, then, when taken, its bytes as `decode` hands them
+// on, a piece at a time (false, with *failure, when they do not come out whole and checked), then
+// its end.
+template <typename Decode>
+bool Hand(MemberSink* sink, const ExtractedMember& member, Decode decode, ExtractFailure* failure) {
+  std::string error;
+  const MemberSink::Take take = sink->Begin(member, &error);
+  if (take == MemberSink::Take::kSkip) return true;
+  if (take == MemberSink::Take::kStop) return Fail(failure, Fault::kReceiver, "", error);
+  // Once the receiver refuses a piece, the rest are dropped and the decoding's end tells it.
+  bool refused = false;
+  const ByteSink piece = [&](const uint8_t* bytes, size_t size) {
+    if (!refused && size != 0) refused = !sink->Data(bytes, size, &error);
+  };
+  const bool decoded = member.isDirectory || decode(piece, failure);
+  if (refused) return Fail(failure, Fault::kReceiver, "", error);
+  if (!decoded) return false;
+  return sink->End(&error) || Fail(failure, Fault::kReceiver, "", error);
+}
+
+bool ExtractLzh(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  FileBytes bytes;
+  std::string error;
   std::vector<LzhHeader> headers;
-  if (!ReadLzhHeaders(bytes, &headers, error)) return false;
-  for (auto& h : headers) {
-    if (h.method == "-lhd-") continue;
-    std::vector<uint8_t> data;
-    if (h.dataOffset + h.packedSize > bytes.size() ||
-        !DecodeLzhData(h.method, reinterpret_cast<const uint8_t*>(bytes.data()) + h.dataOffset, h.packedSize,
-                       h.originalSize, &data, error)) {
-      if (error->empty()) *error = "its data runs past the end";
-      *error = h.path + ": " + *error;
-      return false;
-    }
-    if (Crc16(data.data(), data.size()) != h.crc) {
-      *error = h.path + ": CRC-16 mismatch";
-      return false;
-    }
-    out->push_back({h.path, static_cast<uint32_t>(data.size()), Crc32(data.data(), data.size())});
+  if (!OpenArchive(path, &bytes, failure)) return false;
+  if (!ReadLzhHeaders(bytes, &headers, &error)) return Fail(failure, Fault::kArchive, "", error);
+  if (bytes.failed()) return Unread(path, failure);
+  for (const LzhHeader& h : headers) {
+    ExtractedMember m;
+    m.name = h.path;
+    m.path = LzhUnpackedPath(h.path);
+    m.isDirectory = h.method == "-lhd-";
+    m.size = h.originalSize;
+    m.unixStamp = h.level >= 2;
+    m.stamp = h.stamp;
+    if (h.level < 2) m.attributes = h.attributes;
+    m.method = h.method;
+    m.decodable = IsKnownLzhMethod(h.method);
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+      if (h.dataOffset > bytes.size() || h.packedSize > bytes.size() - h.dataOffset)
+        return Fail(failure, Fault::kCut, h.path, "its data runs past the end");
+      uint16_t crc = 0;
+      const ByteSink checked = [&](const uint8_t* data, size_t size) {
+        crc = Crc16(data, size, crc);
+        piece(data, size);
+      };
+      auto lzh = [&](ByteSource& packed, std::string* why) {
+        return DecodeLzhStream(h.method, packed, h.packedSize, h.originalSize, checked, why);
+      };
+      if (!DecodeRange(bytes, path, h.dataOffset, h.packedSize, lzh, Fault::kData, h.path, failure)) return false;
+      return crc == h.crc || Fail(failure, Fault::kCheck, h.path, "CRC-16 mismatch");
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
   }
   return true;
 }
 
-bool ExtractZoo(const std::string&, const std::string& bytes, Members* out, std::string* error) {
-  std::vector<ZooMember> members;
-  if (!ReadZooArchive(bytes, &members, error)) return false;
-  for (auto& m : members) out->push_back({m.name, static_cast<uint32_t>(m.data.size()), Crc32Of(m.data)});
-  return true;
+bool ExtractZoo(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  FileBytes bytes;
+  std::string error;
+  if (!OpenArchive(path, &bytes, failure)) return false;
+  bool handed = true;  // false once a member failed or the receiver stopped
+  const bool walked = WalkZooArchive(
+      bytes,
+      [&](const ZooEntry& z) {
+        ExtractedMember m;
+        m.name = ZooStoredPath(z.member);
+        m.path = ZooConfinedPath(z.member.directory, z.member.name);
+        m.size = z.member.originalSize;
+        m.stamp = z.member.dosDateTime;
+        m.method = "method " + std::to_string(z.member.method);
+        m.decodable = true;
+        auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+          auto zoo = [&](ByteSource& packed, std::string* why) { return DecodeZooData(packed, z, piece, why); };
+          return DecodeRange(bytes, path, z.dataAt, z.storedSize, zoo, Fault::kArchive, "", failure);
+        };
+        handed = Hand(sink, m, decode, failure);
+        return handed;
+      },
+      &error);
+  if (!handed) return false;
+  if (bytes.failed()) return Unread(path, failure);
+  return walked || Fail(failure, Fault::kArchive, "", error);
 }
 
-// The headers are read from the file itself, not from a stream holding a copy of its bytes.
-bool ExtractArc(const std::string& path, const std::string& bytes, Members* out, std::string* error) {
+std::string ArcMethodName(int method) {
+  static const char* const kNames[] = {"",         "stored",   "stored",   "packed",   "squeezed", "crunched",
+                                       "crunched", "crunched", "crunched", "squashed", "crushed",  "distilled"};
+  return method >= 1 && method <= 11 ? kNames[method] : "method " + std::to_string(method);
+}
+
+// ARC and PAK alike; a PAK's path records give each member its directory.
+bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  FileBytes bytes;
+  std::string error;
+  if (!OpenArchive(path, &bytes, failure)) return false;
   std::ifstream in(path, std::ios::binary);
   std::vector<ArcEntry> entries;
   std::streamoff end = 0;
-  if (!ReadArcHeaders(in, &entries, &end, error)) return false;
-  for (auto& e : entries) {
-    std::string data;
-    if (!DecodeArcMember(reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset, e.packedSize, e.method,
-                         e.originalSize, e.crc16, &data, error)) {
-      *error = e.storedName + ": " + *error;
-      return false;
-    }
-    out->push_back({e.storedName, static_cast<uint32_t>(data.size()), Crc32Of(data)});
+  if (!ReadArcHeaders(in, &entries, &end, &error)) return Fail(failure, Fault::kArchive, "", error);
+  std::vector<std::string> dirs(entries.size());
+  // What follows the end mark: PAK's records, read as one string.
+  const size_t tail = std::min(static_cast<size_t>(end), bytes.size());
+  if (!ReadPakPaths(bytes.substr(tail, bytes.size() - tail), 0, &dirs))
+    return Fail(failure, Fault::kArchive, "", "records after the end mark that are not PAK's paths or remarks");
+  if (bytes.failed()) return Unread(path, failure);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ArcEntry& e = entries[i];
+    ExtractedMember m;
+    std::string dir = dirs[i];
+    for (char& c : dir) c = c == '\\' ? '/' : c;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    m.name = dir + e.storedName;
+    m.path = dos::ConfinedPath(m.name);
+    m.size = e.originalSize;
+    m.stamp = e.dosDateTime;
+    m.method = ArcMethodName(e.method);
+    m.decodable = IsDecodedArcMethod(e.method);
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+      auto arc = [&](ByteSource& packed, std::string* why) {
+        return DecodeArcStream(packed, e.packedSize, e.method, e.originalSize, e.crc16, piece, why);
+      };
+      return DecodeRange(bytes, path, e.dataOffset, e.packedSize, arc, Fault::kData, m.name, failure);
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
   }
   return true;
 }
 
-bool ExtractSqz(const std::string&, const std::string& bytes, Members* out, std::string* error) {
+// Read from the local headers when the central directory is not where the end record says.
+// ZIP is read whole: our writers do not write it, so no read-back holds it.
+bool ExtractZip(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string bytes, error, unread;
+  std::vector<ZipEntry> entries;
+  int64_t shift = 0;
+  if (!ReadWholeFile(path, &bytes, &error)) return Fail(failure, Fault::kUnread, "", error);
+  if (!ReadZipDirectory(bytes, &entries, &error) && !ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread))
+    return Fail(failure, Fault::kArchive, "", error);
+  for (const ZipEntry& e : entries) {
+    ExtractedMember m;
+    m.name = e.member.name;
+    m.path = dos::ConfinedPath(ZipHostName(e));
+    m.isDirectory = e.member.isDirectory;
+    m.size = e.originalSize;
+    m.stamp = e.member.dosDateTime;
+    m.attributes = e.member.attributes;
+    m.method = ZipMethodName(e.method);
+    m.encrypted = IsEncrypted(e);
+    m.decodable = !m.encrypted && (e.method == kZipStored || e.method == kZipDeflated || (e.method >= 2 && e.method <= 5));
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+      std::string data, why;
+      if (!ReadZipMember(bytes, e, &data, &why)) return Fail(failure, Fault::kArchive, "", why);
+      piece(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+      return true;
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
+  }
+  return true;
+}
+
+bool ExtractSqz(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  FileBytes bytes;
+  std::string error;
   std::vector<SqzEntry> entries;
-  if (!TestSqzBytes(bytes, &entries, error)) return false;
-  AddFiles(entries, out);
+  if (!OpenArchive(path, &bytes, failure)) return false;
+  if (!ParseSqzArchive(bytes, &entries, &error)) return Fail(failure, Fault::kArchive, "", error);
+  if (bytes.failed()) return Unread(path, failure);
+  for (const SqzEntry& e : entries) {
+    ExtractedMember m;
+    m.name = e.member.name;
+    m.path = dos::ConfinedPath(e.member.name);
+    m.isDirectory = e.member.isDirectory;
+    m.size = e.originalSize;
+    m.stamp = e.member.dosDateTime;
+    m.attributes = e.member.attributes;
+    m.method = "method " + std::to_string(e.method);
+    m.decodable = e.method <= kSqzLastPacked;
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+      auto sqz = [&](ByteSource& packed, std::string* why) { return ReadSqzMember(packed, e, piece, why); };
+      return DecodeRange(bytes, path, e.dataOffset, e.compressedSize, sqz, Fault::kArchive, "", failure);
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
+  }
   return true;
 }
 
@@ -169,17 +341,17 @@ bool WriteSqz(const std::string& path, const Written& members, const std::string
 }
 
 // A format's row: its reader of the headers, its volume number in a set, its decoder of every member and its writer
-// (neither yet for ZIP and ARJ, whose archives the program's real archivers unpack and pack).
+// (no decoder for ARJ, no writer for ZIP and ARJ: the program's real archivers do those).
 struct FormatRow {
   ArchiveFormat format;
   bool (*list)(const std::string& bytes, Members* out, ReadAround* around, std::string* error);
   int (*volume)(const std::string& bytes);  // none: never a volume of a set
-  bool (*extract)(const std::string& path, const std::string& bytes, Members* out, std::string* error);
+  bool (*extract)(const std::string& path, MemberSink* sink, ExtractFailure* failure);
   bool (*write)(const std::string& path, const Written& members, const std::string& note, std::string* error);
 };
 
 constexpr FormatRow kFormats[] = {
-    {ArchiveFormat::kZip, ListZip, ZipVolume, nullptr, nullptr},
+    {ArchiveFormat::kZip, ListZip, ZipVolume, ExtractZip, nullptr},
     {ArchiveFormat::kArj, ListArj, ArjVolume, nullptr, nullptr},
     {ArchiveFormat::kLzh, ListLzh, nullptr, ExtractLzh, WriteLzh},
     {ArchiveFormat::kArc, ListArc, nullptr, ExtractArc, WriteArc},
@@ -222,12 +394,20 @@ int VolumeInASet(ArchiveFormat format, const std::string& bytes) {
   return row && row->volume ? row->volume(bytes) : 0;
 }
 
-bool ExtractMembers(ArchiveFormat format, const std::string& path, const std::string& bytes, Members* members,
-                    std::string* error) {
-  members->clear();
-  const FormatRow* row = RowOf(format, error);
-  if (row && !row->extract) *error = std::string("no decoder of our own for kind ") + static_cast<char>(format);
-  return row && row->extract && row->extract(path, bytes, members, error);
+time_t HostTimeOf(const ExtractedMember& member) {
+  return member.unixStamp ? static_cast<time_t>(member.stamp) : HostTimeFromDos(member.stamp);
+}
+
+std::string FailureText(const ExtractFailure& failure) {
+  return failure.member.empty() ? failure.reason : failure.member + ": " + failure.reason;
+}
+
+bool ExtractMembers(ArchiveFormat format, const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string error;
+  const FormatRow* row = RowOf(format, &error);
+  if (row && !row->extract) error = std::string("no decoder of our own for kind ") + static_cast<char>(format);
+  if (!row || !row->extract) return Fail(failure, Fault::kArchive, "", error);
+  return row->extract(path, sink, failure);
 }
 
 ArchiveWriter WriterFor(ArchiveFormat format, const std::string& note) {

@@ -1,16 +1,14 @@
 #include "dosbin/arc_engine.h"
 
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "codecs/arc/arc_directory.h"
 #include "dosbin/host_program.h"
 #include "platform/dos/dos_time.h"
+#include "platform/host/held_dir.h"
 #include "platform/host/host_file.h"
-
-namespace fs = std::filesystem;
+#include "platform/host/host_tree.h"
 
 namespace dosbin {
 
@@ -18,23 +16,23 @@ namespace {
 
 // Everything arc left in the staging directory removed, for unar to start afresh.
 void ClearStaging(const std::string& staging) {
-  std::error_code ec;
-  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
-    fs::remove_all(it->path(), ec);
+  dos::HeldDir dir;
+  std::string error;
+  // What cannot be cleared stays for unar to meet, as any member it finds there.
+  if (dir.Open(staging, &error)) static_cast<void>(dir.Clear(&error));
 }
 
 // True when the staging directory holds each member as listed, a plain file of its size
 // under its name, and nothing else; the members then get the dates of their headers.
 bool RestoredAsListed(const std::string& staging, const std::vector<codecs::ArcEntry>& entries) {
-  std::error_code ec;
-  size_t found = 0;
-  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) ++found;
-  if (ec || found != entries.size()) return false;
+  std::vector<std::string> found;
+  std::string reason;
+  if (!dos::HostDirNames(staging, &found, &reason) || found.size() != entries.size()) return false;
   for (auto& entry : entries) {
-    fs::path member = fs::path(staging) / entry.storedName;
-    if (!fs::is_regular_file(fs::symlink_status(member, ec)) || fs::file_size(member, ec) != entry.originalSize)
-      return false;
-    if (!dos::SetModificationTime(member.string(), dos::HostFromPacked(entry.dosDateTime))) return false;
+    std::string member = dos::JoinHostPath(staging, entry.storedName);
+    dos::HostStat st = dos::StatHost(member);
+    if (st.kind != dos::HostKind::kFile || st.size != entry.originalSize) return false;
+    if (!dos::SetModificationTime(member, dos::HostFromPacked(entry.dosDateTime))) return false;
   }
   return true;
 }

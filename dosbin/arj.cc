@@ -1,14 +1,13 @@
 // ARJ over the ARJ of Debian (same command syntax). Whatever the switches say about
 // paths, members keep their directories both ways.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_set.h"
 #include "dosbin/programs.h"
 #include "dosbin/unpack.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_file.h"
 #include "platform/host/letters.h"
 
@@ -72,10 +71,9 @@ int Pack(const CommandLine& line, bool move) {
     Say("arj: nothing to pack");
     return 1;
   }
-  std::error_code ec;
-  if (Exists(archive) && !inner) std::filesystem::copy_file(archive, temp, ec);
-  if (ec) {
-    Say("arj: cannot copy " + archive + ": " + ec.message());
+  std::string reason;
+  if (Exists(archive) && !inner && !dos::CopyHostFile(archive, temp, &reason)) {
+    Say("arj: cannot copy " + archive + ": " + reason);
     return 1;
   }
   auto fail = [&](const std::string& why) {

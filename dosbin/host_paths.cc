@@ -1,10 +1,6 @@
 #include "dosbin/host_paths.h"
 
-#include <system_error>
-
 #include "platform/dos/dos_path.h"
-
-namespace fs = std::filesystem;
 
 namespace dosbin {
 
@@ -35,25 +31,19 @@ bool NamesDirectory(const std::string& word) {
   return LooksLikeDirectory(word) || (word.size() >= 2 && word[1] == ':');
 }
 
-fs::file_status LinkStatus(const fs::path& path) {
-  std::error_code ec;
+dos::HostStat LinkStatus(const std::string& path) {
   // The work directory handed down is reached through its descriptor's link, the one link
   // that is not an upload's: it is the directory itself.
-  return dos::IsPassedWorkDir(path.string()) ? fs::status(path, ec) : fs::symlink_status(path, ec);
+  return dos::StatHost(path, dos::IsPassedWorkDir(path));
 }
 
-void RemoveQuietly(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
+// Whatever is left (gone already, or a directory not empty) is no failure of the caller's.
+void RemoveQuietly(const std::string& path) { static_cast<void>(dos::RemoveHostEntry(path)); }
 
-bool IsRegularFile(const std::string& path) { return fs::is_regular_file(LinkStatus(path)); }
-bool IsDirectory(const std::string& path) { return fs::is_directory(LinkStatus(path)); }
-bool Exists(const std::string& path) { return fs::exists(LinkStatus(path)); }
+bool IsRegularFile(const std::string& path) { return LinkStatus(path).kind == dos::HostKind::kFile; }
+bool IsDirectory(const std::string& path) { return LinkStatus(path).kind == dos::HostKind::kDirectory; }
+bool Exists(const std::string& path) { return LinkStatus(path).kind != dos::HostKind::kNone; }
 
-std::string CurrentHostDir() {
-  std::error_code ec;
-  return fs::current_path(ec).string();
-}
+std::string CurrentHostDir() { return dos::AbsoluteHostPath(""); }
 
 }  // namespace dosbin

@@ -1,8 +1,9 @@
 // Names on the command line as host paths, and what the host holds under them (a link is
 // never followed).
 #pragma once
-#include <filesystem>
 #include <string>
+
+#include "platform/host/host_entry.h"
 
 namespace dosbin {
 
@@ -21,7 +22,8 @@ bool LooksLikeDirectory(const std::string& word);
 // like a directory, or a path from a drive ("D:\TEMP"); no member name has a drive.
 bool NamesDirectory(const std::string& word);
 
-std::filesystem::file_status LinkStatus(const std::filesystem::path& path);
+// What the host holds at `path`, a link itself (the work directory handed down aside).
+dos::HostStat LinkStatus(const std::string& path);
 void RemoveQuietly(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -1,13 +1,10 @@
 #include "dosbin/host_program.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "platform/dos/dos_host.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_process.h"
-
-namespace fs = std::filesystem;
 
 namespace dosbin {
 
@@ -15,8 +12,8 @@ void Say(const std::string& text) { std::cout << text << '\n' << std::flush; }
 
 std::string FindProgram(const std::string& name) {
   for (const std::string& dir : dos::HostPathDirs()) {
-    fs::path candidate = fs::path(dir) / name;
-    if (dos::IsHostExecutable(candidate)) return fs::absolute(candidate).string();
+    std::string candidate = dos::JoinHostPath(dir, name);
+    if (dos::IsHostExecutable(candidate)) return dos::AbsoluteHostPath(candidate);
   }
   return "";
 }
@@ -30,16 +27,16 @@ int RunProgram(const std::string& name, const std::vector<std::string>& args,
   }
   std::vector<std::string> argv{name};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::error_code ec;
-  fs::path old = fs::current_path(ec);
-  fs::current_path(cwd, ec);
-  if (ec) {
-    Say("cannot enter " + cwd + ": " + ec.message());
+  std::string old = dos::AbsoluteHostPath(""), reason;
+  if (!dos::ChangeHostDir(cwd, &reason)) {
+    Say("cannot enter " + cwd + ": " + reason);
     return -1;
   }
   std::cout.flush();
   dos::ExecResult result = dos::RunHostProgram(host, argv, stdinPath, quiet);
-  fs::current_path(old, ec);
+  // A directory gone meanwhile cannot be entered again: the stand-in stays where the
+  // program ran.
+  static_cast<void>(dos::ChangeHostDir(old, &reason));
   if (result.startError) {
     Say("cannot start " + host);
     return -1;

@@ -1,69 +1,56 @@
 #include "dosbin/pack_set.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <system_error>
 
 #include "dosbin/host_paths.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_time.h"
 #include "platform/host/host_file.h"
-
-namespace fs = std::filesystem;
+#include "platform/host/host_tree.h"
 
 namespace dosbin {
 
 namespace {
 
-time_t HostTime(fs::file_time_type t) {
-  auto sys = std::chrono::file_clock::to_sys(t);
-  return std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
-}
-
-codecs::Member MemberOf(const fs::path& host, const std::string& name, const fs::file_status& st) {
+codecs::Member MemberOf(const std::string& host, const std::string& name, const dos::HostStat& st) {
   codecs::Member m;
   m.name = name;
-  m.hostPath = host.string();
-  m.isDirectory = fs::is_directory(st);
-  std::error_code ec;
-  auto when = fs::last_write_time(host, ec);
-  m.dosDateTime = ec ? dos::PackTime(dos::DateTime{}) : dos::PackedFromHost(HostTime(when));
+  m.hostPath = host;
+  m.isDirectory = st.kind == dos::HostKind::kDirectory;
+  dos::HostStat through = dos::StatHost(host, true);
+  m.dosDateTime = through.kind == dos::HostKind::kNone ? dos::PackTime(dos::DateTime{})
+                                                      : dos::PackedFromHost(through.mtime);
   m.attributes = m.isDirectory ? 0x10 : 0x20;
-  if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) m.attributes |= 0x01;
+  if (!st.ownerWrites) m.attributes |= 0x01;
   return m;
 }
 
-bool Excluded(const fs::path& path, const std::vector<std::string>& exclude) {
-  for (auto& e : exclude) {
-    if (path.lexically_normal() == fs::path(e).lexically_normal()) return true;
-    std::error_code ec;
-    if (fs::equivalent(path, e, ec)) return true;
-  }
+bool Excluded(const std::string& path, const std::vector<std::string>& exclude) {
+  for (auto& e : exclude)
+    if (dos::LexicallyNormalPath(path) == dos::LexicallyNormalPath(e) || dos::SameHostEntry(path, e)) return true;
   return false;
 }
 
-// Everything below `dir`, sorted by name, directories before their contents.
-bool Walk(const fs::path& base, const fs::path& dir, const std::vector<std::string>& exclude,
+// Everything below `dir` (named `prefix` from the set's base), sorted by name, directories
+// before their contents.
+bool Walk(const std::string& dir, const std::string& prefix, const std::vector<std::string>& exclude,
           std::vector<codecs::Member>* out, std::string* error) {
-  std::vector<fs::path> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    entries.push_back(it->path());
-  if (ec) {
-    *error = "cannot read directory " + dir.string() + ": " + ec.message();
+  std::vector<std::string> names;
+  std::string reason;
+  if (!dos::HostDirNames(dir, &names, &reason)) {
+    *error = "cannot read directory " + dir + ": " + reason;
     return false;
   }
-  std::sort(entries.begin(), entries.end());
-  for (auto& path : entries) {
+  std::sort(names.begin(), names.end());
+  for (auto& entry : names) {
+    std::string path = dos::JoinHostPath(dir, entry);
     if (Excluded(path, exclude)) continue;
     auto st = LinkStatus(path);
-    std::string name = path.lexically_relative(base).generic_string();
-    if (fs::is_directory(st)) {
+    std::string name = prefix + entry;
+    if (st.kind == dos::HostKind::kDirectory) {
       out->push_back(MemberOf(path, name, st));
-      if (!Walk(base, path, exclude, out, error)) return false;
-    } else if (fs::is_regular_file(st)) {
+      if (!Walk(path, name + "/", exclude, out, error)) return false;
+    } else if (st.kind == dos::HostKind::kFile) {
       out->push_back(MemberOf(path, name, st));
     } else {
       *error = "cannot pack " + name + ": not a regular file or directory";
@@ -83,19 +70,22 @@ bool CollectMembers(const std::string& fileSpec, const std::vector<std::string>&
   set->members.clear();
   if (last.find_first_of("*?") != std::string::npos) {
     set->base = HostPath(dir.empty() ? "." : dir);
-    if (!fs::is_directory(LinkStatus(set->base))) {
+    if (!IsDirectory(set->base)) {
       *error = "no such directory: " + (dir.empty() ? std::string(".") : dir);
       return false;
     }
-    if (last == "*.*" || last == "*") return Walk(set->base, set->base, exclude, &set->members, error);
+    if (last == "*.*" || last == "*") return Walk(set->base, "", exclude, &set->members, error);
     std::vector<codecs::Member> all;
-    std::error_code ec;
-    for (fs::directory_iterator it(set->base, ec), end; !ec && it != end; it.increment(ec)) {
-      auto st = LinkStatus(it->path());
-      std::string name = it->path().filename().string();
-      if (!fs::is_regular_file(st) || !dos::MatchesPattern(name, last) || Excluded(it->path(), exclude))
+    std::vector<std::string> names;
+    std::string unread;
+    // A directory that cannot be read matches nothing, as an empty one.
+    static_cast<void>(dos::HostDirNames(set->base, &names, &unread));
+    for (const std::string& name : names) {
+      std::string path = dos::JoinHostPath(set->base, name);
+      auto st = LinkStatus(path);
+      if (st.kind != dos::HostKind::kFile || !dos::MatchesPattern(name, last) || Excluded(path, exclude))
         continue;
-      all.push_back(MemberOf(it->path(), name, st));
+      all.push_back(MemberOf(path, name, st));
     }
     std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.name < b.name; });
     set->members = all;
@@ -103,17 +93,16 @@ bool CollectMembers(const std::string& fileSpec, const std::vector<std::string>&
   }
   std::string host = HostPath(fileSpec);
   auto st = LinkStatus(host);
-  if (fs::is_directory(st)) {
+  if (st.kind == dos::HostKind::kDirectory) {
     set->base = host;
-    return Walk(host, host, exclude, &set->members, error);
+    return Walk(host, "", exclude, &set->members, error);
   }
-  if (fs::is_regular_file(st)) {
-    set->base = fs::path(host).parent_path().string();
-    if (!Excluded(host, exclude))
-      set->members.push_back(MemberOf(host, fs::path(host).filename().string(), st));
+  if (st.kind == dos::HostKind::kFile) {
+    set->base = dos::HostParentDir(host);
+    if (!Excluded(host, exclude)) set->members.push_back(MemberOf(host, host.substr(host.rfind('/') + 1), st));
     return true;
   }
-  *error = fs::exists(st) ? "cannot pack " + fileSpec + ": not a regular file or directory"
+  *error = st.kind != dos::HostKind::kNone ? "cannot pack " + fileSpec + ": not a regular file or directory"
                           : "no such file: " + fileSpec;
   return false;
 }
@@ -151,14 +140,13 @@ std::vector<codecs::Member> Flatten(const std::vector<PackSet>& sets) {
 
 void RemovePacked(const std::vector<PackSet>& sets) {
   std::vector<std::string> dirs;
-  std::error_code ec;
   for (auto& s : sets)
     for (auto& m : s.members) {
       if (m.isDirectory) dirs.push_back(m.hostPath);
-      else fs::remove(m.hostPath, ec);
+      else RemoveQuietly(m.hostPath);
     }
   std::sort(dirs.begin(), dirs.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
-  for (auto& d : dirs) fs::remove(d, ec);  // only when empty
+  for (auto& d : dirs) RemoveQuietly(d);  // only when empty
 }
 
 bool PlaceOverMember(const std::vector<PackSet>& sets, const std::string& made, const std::string& archive,

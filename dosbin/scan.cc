@@ -1,7 +1,5 @@
 // SCAN over ClamAV, through its daemon or clamscan: 0 clean, 1 virus found, 2 failure.
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
 #include "clamd/clamd_client.h"
 #include "clamd/scan_limits.h"
@@ -9,11 +7,11 @@
 #include "dosbin/host_program.h"
 #include "dosbin/programs.h"
 #include "platform/dos/dos_path.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_env.h"
 #include "platform/host/host_process.h"
+#include "platform/host/host_tree.h"
 #include "platform/host/inherited_notes.h"
-
-namespace fs = std::filesystem;
 
 namespace dosbin {
 
@@ -41,15 +39,9 @@ struct Sayer {
 // meanwhile is caught by the run's own check after the scan.
 std::string NamedPath(const std::string& dosPath) { return dos::NamedForm(HostPath(dosPath)); }
 
-uintmax_t BytesBelow(const std::vector<std::string>& paths) {
-  uintmax_t bytes = 0;
-  std::error_code ec;
-  for (const std::string& path : paths) {
-    if (fs::is_regular_file(fs::symlink_status(path, ec))) bytes += fs::file_size(path, ec);
-    if (!fs::is_directory(fs::symlink_status(path, ec))) continue;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file(ec) && !it->is_symlink(ec)) bytes += it->file_size(ec);
-  }
+uint64_t BytesBelow(const std::vector<std::string>& paths) {
+  uint64_t bytes = 0;
+  for (const std::string& path : paths) bytes += dos::HostBytesBelow(path);
   return bytes;
 }
 
@@ -141,16 +133,16 @@ int ScanMain(const CommandLine& line) {
       say("scan: no such directory: " + dir);
       return 2;
     }
-    say.dirs.push_back((fs::path(hostDir) / "").string());
-    std::error_code ec;
-    for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string name = it->path().filename().string();
-      if (last == "*.*" || last == "*" || dos::MatchesPattern(name, last)) targets.push_back(it->path().string());
-    }
-    if (ec) {
-      say("scan: cannot read " + dir + ": " + ec.message());
+    say.dirs.push_back(dos::JoinHostPath(hostDir, ""));
+    std::vector<std::string> names;
+    std::string reason;
+    if (!dos::HostDirNames(hostDir, &names, &reason)) {
+      say("scan: cannot read " + dir + ": " + reason);
       return 2;
     }
+    for (const std::string& name : names)
+      if (last == "*.*" || last == "*" || dos::MatchesPattern(name, last))
+        targets.push_back(dos::JoinHostPath(hostDir, name));
   }
   if (targets.empty()) {
     say("scan: nothing to scan");

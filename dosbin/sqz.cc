@@ -1,8 +1,6 @@
 // SQZ: our own reader and writer, both ways.
 #include <algorithm>
-#include <filesystem>
 #include <map>
-#include <system_error>
 
 #include "codecs/archive.h"
 #include "codecs/sqz/sqz_reader.h"
@@ -13,6 +11,8 @@
 #include "dosbin/programs.h"
 #include "dosbin/read_back.h"
 #include "dosbin/unpack.h"
+#include "platform/host/held_dir.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_file.h"
 #include "platform/host/letters.h"
 
@@ -48,12 +48,11 @@ int Pack(const CommandLine& line, bool move) {
     }
     // The old members come out into a private directory beside the archive.
     scratch = dos::TempPathBeside(archive, ".dir");
-    std::error_code ec;
-    std::filesystem::create_directory(scratch, ec);
+    std::string reason;
     std::vector<codecs::Member> old;
-    if (ec || !codecs::ExtractSqzArchive(archive, scratch, &old, &error)) {
-      std::filesystem::remove_all(scratch, ec);
-      Say("sqz: cannot read " + line.words[1] + ": " + (ec ? ec.message() : error));
+    if (!dos::MakeHostDir(scratch, &reason) || !codecs::ExtractSqzArchive(archive, scratch, &old, &error)) {
+      dos::RemoveHostTree(scratch);
+      Say("sqz: cannot read " + line.words[1] + ": " + (reason.empty() ? error : reason));
       return 1;
     }
     std::map<std::string, bool> replaced;
@@ -63,10 +62,7 @@ int Pack(const CommandLine& line, bool move) {
   }
   members.insert(members.end(), added.begin(), added.end());
   bool ok = ReadBackBeforePlacing(ArchiveFormat::kSqz, codecs::WriterFor(ArchiveFormat::kSqz))(archive, members, &error);
-  if (!scratch.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
-  }
+  if (!scratch.empty()) dos::RemoveHostTree(scratch);
   if (!ok) {
     Say("sqz: cannot write " + line.words[1] + ": " + error);
     return 1;

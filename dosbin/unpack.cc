@@ -1,14 +1,13 @@
 #include "dosbin/unpack.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/unpack_confined.h"
 #include "dosbin/unpack_guard.h"
 #include "platform/host/held_dir.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/write_limit.h"
 
 namespace dosbin {
@@ -59,11 +58,12 @@ bool TakeDestination(const UnpackEngine& engine, std::vector<std::string> words,
 
 int UnpackArchive(const UnpackEngine& engine, const UnpackJob& job) {
   std::string error;
-  std::error_code ec;
-  const uint64_t archiveSize = std::filesystem::file_size(job.archive, ec);
+  uint64_t archiveSize = 0;
+  // An archive whose size cannot be read is held to no ratio of it (0).
+  static_cast<void>(dos::HostFileSize(job.archive, &archiveSize));
   int stopped = 0;
   bool ok = UnpackConfined(job.dest, [&](const std::string& staging) {
-    UnpackGuard guard(ec ? 0 : archiveSize, staging);
+    UnpackGuard guard(archiveSize, staging);
     bool done;
     {
       dos::ScopedWriteLimit limit([&](uint64_t bytes) { return guard.Allow(bytes); });

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "platform/host/confined_dir.h"
+#include "platform/host/held_dir.h"
 #include "platform/host/host_file.h"
-
-namespace fs = std::filesystem;
+#include "platform/host/host_tree.h"
 
 namespace dosbin {
 
@@ -19,39 +17,37 @@ namespace {
 
 // Everything the engine left in `staging` moved into `out` under its confined path; the
 // directories get their dates last, deepest first, once nothing more lands in them.
-bool MoveConfined(const fs::path& staging, dos::ConfinedDir& out, std::string* error) {
-  std::error_code ec;
-  std::vector<fs::path> found;
-  for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
-    found.push_back(it->path());
-  if (ec) {
-    *error = "cannot read " + staging.string() + ": " + ec.message();
+bool MoveConfined(const std::string& staging, dos::ConfinedDir& out, std::string* error) {
+  std::vector<dos::HostTreeEntry> found;
+  std::string reason;
+  if (!dos::WalkHostTree(staging, &found, &reason)) {
+    *error = "cannot read " + staging + ": " + reason;
     return false;
   }
   std::vector<std::pair<std::string, time_t>> dirTimes;
-  for (auto& path : found) {
-    auto st = LinkStatus(path);
-    std::string rel = path.lexically_relative(staging).generic_string();
+  for (auto& entry : found) {
+    const std::string& rel = entry.relative;
+    const bool directory = entry.kind == dos::HostKind::kDirectory;
     std::string confined = dos::ConfinedPath(rel);
-    if (fs::is_symlink(st)) {
+    if (entry.kind == dos::HostKind::kLink) {
       Say("skipped link " + rel);
       continue;
     }
-    if (!fs::is_directory(st) && !fs::is_regular_file(st)) {
+    if (!directory && entry.kind != dos::HostKind::kFile) {
       Say("skipped special file " + rel);
       continue;
     }
     if (confined.empty()) {
-      if (!fs::is_directory(st)) Say("skipped " + rel + ": its name leads nowhere");
+      if (!directory) Say("skipped " + rel + ": its name leads nowhere");
       continue;
     }
-    if (fs::is_directory(st)) {
+    if (directory) {
       time_t when = -1;
       // A stamp that cannot be read leaves the directory the time it is made (-1).
-      static_cast<void>(dos::GetModificationTime(path.string(), &when));
+      static_cast<void>(dos::GetModificationTime(entry.hostPath, &when));
       if (!out.MakeDirectory(confined, -1, error)) return false;
       dirTimes.push_back({confined, when});
-    } else if (!out.MoveIn(confined, path.string(), error)) {
+    } else if (!out.MoveIn(confined, entry.hostPath, error)) {
       return false;
     }
   }
@@ -68,26 +64,26 @@ bool MoveConfined(const fs::path& staging, dos::ConfinedDir& out, std::string* e
 
 bool UnpackConfined(const std::string& dest, const std::function<bool(const std::string&)>& engine,
                     std::string* error) {
-  std::error_code ec;
-  fs::path destPath = fs::absolute(dest).lexically_normal();
-  if (destPath.filename().empty()) destPath = destPath.parent_path();
-  if (!fs::is_directory(LinkStatus(destPath))) {
-    *error = "no such directory: " + destPath.string();
+  std::string destPath = dos::LexicallyNormalPath(dos::AbsoluteHostPath(dest));
+  if (destPath.size() > 1 && destPath.back() == '/') destPath.pop_back();
+  if (!IsDirectory(destPath)) {
+    *error = "no such directory: " + destPath;
     return false;
   }
   dos::ConfinedDir out;
-  if (!out.Open(destPath.string(), error)) return false;
-  fs::path staging;
+  if (!out.Open(destPath, error)) return false;
+  std::string staging;
   for (int attempt = 0;; ++attempt) {
-    staging = dos::TempPathBeside((destPath / "x").string(), "");
-    if (fs::create_directory(staging, ec)) break;
-    if (ec || attempt > 20) {
-      *error = "cannot make a staging directory in " + destPath.string() + ": " + ec.message();
+    staging = dos::TempPathBeside(dos::JoinHostPath(destPath, "x"), "");
+    std::string reason;
+    if (dos::MakeHostDir(staging, &reason)) break;
+    if (!reason.empty() || attempt > 20) {
+      *error = "cannot make a staging directory in " + destPath + ": " + reason;
       return false;
     }
   }
-  bool ok = engine(staging.string()) && MoveConfined(staging, out, error);
-  fs::remove_all(staging, ec);
+  bool ok = engine(staging) && MoveConfined(staging, out, error);
+  dos::RemoveHostTree(staging);
   return ok;
 }
 

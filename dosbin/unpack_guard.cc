@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
-namespace fs = std::filesystem;
+#include "platform/host/host_entry.h"
+#include "platform/host/host_tree.h"
 
 namespace dosbin {
 
@@ -18,24 +17,9 @@ uint64_t Setting(const char* name, uint64_t capacity, uint64_t otherwise) {
   return text && ParseSize(text, capacity, &bytes) ? bytes : otherwise;
 }
 
-// The bytes of the regular files below `dir`, links not followed.
-uint64_t BytesBelow(const std::string& dir) {
-  std::error_code ec;
-  uint64_t total = 0;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code sizeError;
-    if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) {
-      uint64_t size = it->file_size(sizeError);
-      if (!sizeError) total += size;
-    }
-  }
-  return total;
-}
-
 uint64_t Capacity(const std::string& dir) {
-  std::error_code ec;
-  fs::space_info space = fs::space(dir, ec);
-  return ec ? 0 : space.capacity;
+  uint64_t capacity = 0, available = 0;
+  return dos::HostDiskSpace(dir, &capacity, &available) ? capacity : 0;
 }
 
 }  // namespace
@@ -92,7 +76,7 @@ bool UnpackGuard::Stop(int code, const std::string& reason) {
 bool UnpackGuard::Allow(uint64_t bytes) {
   if (exitCode_) return false;
   if (bytes == 0) {
-    measured_ = BytesBelow(staging_);
+    measured_ = dos::HostBytesBelow(staging_);
     counted_ = 0;
   }
   counted_ += bytes;
@@ -101,9 +85,8 @@ bool UnpackGuard::Allow(uint64_t bytes) {
   if (limits_.maxRatio && written > limits_.ratioFloor && (written - 1) / limits_.maxRatio >= archiveSize_)
     return Stop(kExitExpansionRatio, "abandoned: it expands to more than " + std::to_string(limits_.maxRatio) +
                                          " times its " + std::to_string(archiveSize_) + " bytes (MORVEL_MAX_RATIO)");
-  std::error_code ec;
-  fs::space_info space = fs::space(staging_, ec);
-  if (!ec && space.available < limits_.reserve + bytes)
+  uint64_t capacity = 0, available = 0;
+  if (dos::HostDiskSpace(staging_, &capacity, &available) && available < limits_.reserve + bytes)
     return Stop(kExitDiskReserve, "stopped: less than " + std::to_string(limits_.reserve) +
                                       " bytes would stay free on the disk (MORVEL_DISK_RESERVE)");
   return true;

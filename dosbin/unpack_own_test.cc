@@ -6,6 +6,7 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
+#include "codecs/lzh/lzh_writer.h"
 #include "codecs/zoo/zoo_writer.h"
 #include "testkit/scratch_dir.h"
 
@@ -106,6 +107,28 @@ TEST(UnpackOwn, ZooMembersComeOutInTheirDirectories) {
   UnpackJob bad{dir.path + "/B.ZOO", dir.path + "/out", {}};
   EXPECT_FALSE(ZooInto(bad, dir.path + "/out", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// LZH that lhasa does not unpack whole goes to our decoder, which says what it found in
+// the unpack's words: a header CRC-16 that its data does not have.
+TEST(UnpackOwn, LzhOurDecoderSaysWhichMemberIsDamaged) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  dir.Write("READ.ME", "read me, read me");
+  std::vector<codecs::Member> members(1);
+  members[0].name = "READ.ME";
+  members[0].hostPath = dir.path + "/READ.ME";
+  std::string error;
+  ASSERT_TRUE(codecs::WriteLzhArchive(dir.path + "/A.LZH", members, &error)) << error;
+  std::string bytes = dir.Read("A.LZH");
+  ASSERT_EQ(bytes[20], '\x01') << "a level-1 header";
+  bytes[22 + static_cast<unsigned char>(bytes[21])] ^= 0x01;  // the header's CRC-16
+  dir.Write("A.LZH", bytes);
+  fs::create_directory(dir.path + "/out");
+  UnpackJob job{dir.path + "/A.LZH", dir.path + "/out", {}};
+  EXPECT_FALSE(LhaInto(job, dir.path + "/out", &error));
+  const std::string ours = "; our decoder: member \"READ.ME\": CRC-16 mismatch, the data is damaged";
+  ASSERT_GT(error.size(), ours.size()) << error;
+  EXPECT_EQ(error.substr(error.size() - ours.size()), ours);
 }
 
 }  // namespace

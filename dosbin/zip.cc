@@ -1,15 +1,14 @@
 // PKZIP and PKUNZIP over Info-ZIP zip and unzip.
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <system_error>
 
 #include "dosbin/host_paths.h"
 #include "dosbin/host_program.h"
 #include "dosbin/pack_set.h"
 #include "dosbin/programs.h"
 #include "dosbin/unpack.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_file.h"
 
 namespace dosbin {
@@ -69,10 +68,9 @@ int PkzipMain(const CommandLine& line) {
     Say("pkzip: nothing to pack");
     return 1;
   }
-  std::error_code ec;
-  if (Exists(archive) && !inner) std::filesystem::copy_file(archive, temp, ec);
-  if (ec) {
-    Say("pkzip: cannot copy " + archive + ": " + ec.message());
+  std::string reason;
+  if (Exists(archive) && !inner && !dos::CopyHostFile(archive, temp, &reason)) {
+    Say("pkzip: cannot copy " + archive + ": " + reason);
     return 1;
   }
   auto fail = [&](const std::string& why) {

@@ -13,9 +13,11 @@
 
 namespace doscmd {
 
-void Interpreter::RunBatch(const std::string& dosPath, const std::vector<std::string>& params) {
+void Interpreter::RunBatch(const std::string& dosPath, const std::vector<std::string>& params,
+                           bool viaCall) {
   Batch batch;
   batch.params = params;
+  batch.called = viaCall;
   dos::TextReader reader;
   int error = dos::OpenText(reader, dosPath);
   if (error) {
@@ -55,6 +57,57 @@ void Interpreter::RunBatchLine(Batch& batch, const std::string& line) {
   if (trimmed.empty() || trimmed[0] == ':') return;
   if (echo_ && trimmed[0] != '@') Put(Console().out, Prompt() + trimmed + kCrLf);
   RunLine(text);
+}
+
+namespace {
+
+// Whether a batch line that is still to run does nothing anyone sees (given the echo and
+// the console as they will be then, which it may change): a blank line, a label, a
+// remark, "ctty nul" or "ctty con", "echo off" or "echo on", none of them echoed on the
+// console, with no redirection (which would make its file) and no parameter or variable.
+bool Unseen(const std::string& line, bool* echo, bool* muted) {
+  if (line.find('%') != std::string::npos) return false;
+  std::string trimmed = Trim(line);
+  if (trimmed.empty() || trimmed[0] == ':') return true;
+  if (*echo && trimmed[0] != '@' && !*muted) return false;
+  bool silent;
+  std::string command, word, rest;
+  Redirection redirection;
+  if (!SplitRedirections(StripAt(trimmed, &silent), &command, &redirection) ||
+      !redirection.in.empty() || !redirection.out.empty())
+    return false;
+  if (Trim(command).empty()) return true;
+  SplitCommand(command, &word, &rest);
+  std::string setting = Trim(rest);
+  bool named = !rest.empty() && (rest[0] == ' ' || rest[0] == '\t');
+  if (EqualNoCase(word, "REM")) return true;
+  if (EqualNoCase(word, "CTTY") && (DeviceName(rest) == "CON" || DeviceName(rest) == "NUL")) {
+    *muted = DeviceName(rest) == "NUL";
+    return true;
+  }
+  if (EqualNoCase(word, "ECHO") && named && (EqualNoCase(setting, "ON") || EqualNoCase(setting, "OFF"))) {
+    *echo = EqualNoCase(setting, "ON");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Interpreter::NothingAfter() const {
+  if (handover_ < 0 || exiting_) return false;
+  bool echo = echo_, muted = muted_;
+  // The innermost batch file goes on with its lines; the one that started it goes on
+  // with its own only when it CALLed it (else the batch file took its place).
+  bool goesOn = true;
+  for (size_t level = batches_.size(); level-- > 0;) {
+    const Batch& batch = *batches_[level];
+    if (goesOn && !batch.end)
+      for (size_t i = batch.next; i < batch.lines.size(); ++i)
+        if (!Unseen(batch.lines[i], &echo, &muted)) return false;
+    goesOn = batch.called;
+  }
+  return true;
 }
 
 void Interpreter::Call(const std::string& rest, const Streams& io) { Execute(rest, io, true); }

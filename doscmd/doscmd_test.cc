@@ -13,6 +13,7 @@
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/program_guard.h"
+#include "platform/host/child_console.h"
 #include "platform/host/host_env.h"
 #include "testkit/files.h"
 #include "testkit/run_program.h"
@@ -48,7 +49,7 @@ class Doscmd : public ::testing::Test {
     fs::create_directory(work);
     ASSERT_EQ(dos::ChangeDir(dos::HostToDos(work)), 0);
     dos::SetEnv("ECHO_ARGS_LOG", root.path + "/args.log");
-    for (const char* v : {"ECHO_ARGS_EXIT", "ECHO_ARGS_STDIN", "ECHO_ARGS_KILL", "DOSCMD_PROBE",
+    for (const char* v : {"ECHO_ARGS_EXIT", "ECHO_ARGS_STDIN", "ECHO_ARGS_KILL", "ECHO_ARGS_PPID", "DOSCMD_PROBE",
                           "MORVEL_AREA", "MORVEL_BATCH", "MORVEL_BATCH_ID"})
       dos::SetEnv(v, "");
   }
@@ -292,6 +293,85 @@ TEST_F(Doscmd, ExitStatusFollowsTheLastCommandThatSetsOne) {
   dos::SetEnv("ECHO_ARGS_EXIT", "");
   dos::SetEnv("ECHO_ARGS_KILL", "1");
   EXPECT_NE(C("prog").exitCode, 0);
+}
+
+std::string shown;  // what the interpreter printed through dos::Exec
+void Show(const std::string& text) { shown += text; }
+
+// Started as Morvel starts it (dos::Exec, which offers the handover), the interpreter
+// gives the output, files and exit status it gives without the offer; the last program
+// takes over its process (the program's parent is the starter) exactly where nothing is
+// left to do after it.
+TEST_F(Doscmd, LastProgramTakesOverTheInterpretersProcess) {
+  InstallDosBin({"prog"});
+  root.Write("bin/dosbin/broken", "no program at all\n");  // found, but it cannot start
+  fs::permissions(root.path + "/bin/dosbin/broken", fs::perms::owner_all);
+  root.Write("work/INNER.BAT", "@echo off\r\nprog inner\r\n");
+  const std::string prompt = dos::HostToDos(work) + ">";
+  const std::string morvelForm = "@echo off > nul\r\nCTTY NUL\r\nprog x\r\nCTTY CON\r\n";
+  struct Case {
+    std::string batch;  // STEP.BAT, when the line runs it
+    std::string line;
+    const char* exitCode;  // "" for a program killed by SIGTERM
+    bool handedOver;
+    std::string out;
+    int status;
+  } cases[] = {
+      {"", "prog one two > out.txt", "5", true, "", 5},
+      {"", "prog", "", true, "", 128 + 15},  // killed before its output left its buffer
+      {"", "if not errorlevel 1 prog", "7", true, "out\n", 7},
+      {morvelForm, "step", "3", true, "", 3},
+      {morvelForm, "step > nul", "", true, "", 128 + 15},
+      {"@echo off\r\nprog\r\necho done\r\n", "step", "0", false, "out\ndone\r\n", 0},
+      {"prog\r\nrem seen\r\n", "step", "0", false, prompt + "prog\r\nout\n" + prompt + "rem seen\r\n", 0},
+      {"@echo off\r\nprog\r\nrem > made.txt\r\n", "step", "0", false, "out\n", 0},
+      {"@echo off\r\nprog\r\n:end\r\n@ctty con\r\necho on\r\n", "step", "4", true, "out\n", 4},
+      {"@echo off\r\ncall inner\r\nctty con\r\n", "step", "6", true, "out\n", 6},
+      {"@echo off\r\ncall inner\r\necho back\r\n", "step", "6", false, "out\nback\r\n", 6},
+      {"@echo off\r\ninner\r\necho never\r\n", "step", "6", true, "out\n", 6},
+      {"", "broken > out.txt", "0", false, "Bad command or file name\r\n", -1},
+  };
+  dos::SetEnv("ECHO_ARGS_PPID", "1");
+  const std::string starter = "ppid:" + std::to_string(::getpid()) + "\n";
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.batch + "/" + c.line);
+    dos::SetEnv("ECHO_ARGS_EXIT", c.exitCode);
+    dos::SetEnv("ECHO_ARGS_KILL", *c.exitCode ? "" : "1");
+    root.Write("work/STEP.BAT", c.batch);
+    auto fresh = [&] {
+      for (const char* f : {"args.log", "work/out.txt", "work/made.txt"}) fs::remove(root.path + "/" + f);
+    };
+    fresh();
+    testkit::Result plain = C(c.line);
+    std::string plainLog = Log(), plainFile = testkit::FileContents(W("out.txt"));
+    bool plainMade = fs::exists(W("made.txt"));
+    fresh();
+    shown.clear();
+    dos::SetChildConsole({nullptr, &Show});
+    dos::ExecResult offered = dos::Exec(exe, "/c " + c.line, dos::Console::Screen);
+    dos::SetChildConsole({});
+    std::string log = Log();
+    EXPECT_EQ(offered.startError, 0);
+    EXPECT_EQ(offered.status, plain.exitCode) << "the status of the run without the offer";
+    if (c.status >= 0) {
+      EXPECT_EQ(offered.status, c.status);
+    }
+    EXPECT_EQ(shown, plain.output);
+    EXPECT_EQ(shown, c.out);
+    EXPECT_EQ(testkit::FileContents(W("out.txt")), plainFile);
+    EXPECT_EQ(fs::exists(W("made.txt")), plainMade);
+    // The same program ran with the same arguments; only its parent differs.
+    size_t at = log.find("ppid:");
+    if (c.line.find("broken") == std::string::npos) {
+      ASSERT_NE(at, std::string::npos) << log;
+    }
+    if (at != std::string::npos) {
+      EXPECT_EQ(log.substr(at, log.find('\n', at) + 1 - at) == starter, c.handedOver) << log;
+      EXPECT_EQ(log.substr(0, at), plainLog.substr(0, plainLog.find("ppid:")));
+    }
+  }
+  // The run without the offer went through a program that cannot start; both say so.
+  EXPECT_NE(C("broken").exitCode, 0);
 }
 
 TEST_F(Doscmd, ErrorlevelOfAProgramAndItsTest) {

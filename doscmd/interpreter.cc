@@ -14,20 +14,6 @@
 
 namespace doscmd {
 
-namespace {
-
-std::string StripAt(const std::string& line, bool* silent) {
-  size_t i = 0;
-  *silent = false;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '@')) {
-    if (line[i] == '@') *silent = true;
-    ++i;
-  }
-  return line.substr(i);
-}
-
-}  // namespace
-
 Interpreter::Interpreter() {}
 
 Interpreter::~Interpreter() {
@@ -172,7 +158,7 @@ void Interpreter::RunProgram(const std::string& word, const std::string& rest, c
   if (program.kind == Program::kBatch) {
     std::vector<std::string> params = {word};
     params.insert(params.end(), args.begin(), args.end());
-    RunBatch(program.dos, params);
+    RunBatch(program.dos, params, viaCall);
     // Without CALL a batch file started from a batch file takes its place.
     if (!viaCall && !batches_.empty()) batches_.back()->end = true;
     return;
@@ -181,16 +167,17 @@ void Interpreter::RunProgram(const std::string& word, const std::string& rest, c
   if (program.kind == Program::kHost) args = HostArguments(args);
   argv.insert(argv.end(), args.begin(), args.end());
   auto fd = [](int given, int standard) { return given == standard ? -1 : given; };
+  // With nothing left to do afterwards the interpreter does not wait for the program: the
+  // program takes its process, and with it the exit status the interpreter would end with.
   dos::ExecResult result =
-      dos::ExecHost(program.host, argv, fd(io.in, 0), fd(io.out, 1), fd(io.err, 2));
+      NothingAfter() ? dos::ExecInPlace(program.host, argv, fd(io.in, 0), fd(io.out, 1), fd(io.err, 2), handover_)
+                     : dos::ExecHost(program.host, argv, fd(io.in, 0), fd(io.out, 1), fd(io.err, 2));
   if (result.startError) {
     Say(Console(), "Bad command or file name");
     errorlevel_ = result.startError;
     return;
   }
-  int code = result.status & 0xFF;
-  errorlevel_ = (result.status >> 8) ? (128 + code) & 0xFF : code;
-  if ((result.status >> 8) && errorlevel_ == 0) errorlevel_ = 1;
+  errorlevel_ = dos::PassedOnExitCode(result.status);
 }
 
 void Interpreter::RunInteractive() {

@@ -21,6 +21,10 @@ class Interpreter {
   int errorlevel() const { return errorlevel_; }
   bool exiting() const { return exiting_; }
 
+  // The interpreter ends once its line is done: a program that is the last thing it
+  // does takes over its process (platform/host/handover.h), told on `handoverFd`.
+  void HandOverLastProgram(int handoverFd) { handover_ = handoverFd; }
+
  private:
   struct Batch {
     std::vector<std::string> lines;
@@ -28,6 +32,7 @@ class Interpreter {
     std::vector<std::string> params;  // %0 first
     size_t shift = 0;
     bool end = false;
+    bool called = false;  // by CALL: the batch file that called it goes on afterwards
   };
 
   // A built-in command: a file command gets its arguments as DOS splits them and
@@ -48,12 +53,16 @@ class Interpreter {
                   bool viaCall);
 
   // Batch files (batch.cc).
-  void RunBatch(const std::string& dosPath, const std::vector<std::string>& params);
+  void RunBatch(const std::string& dosPath, const std::vector<std::string>& params, bool viaCall);
   void RunBatchLine(Batch& batch, const std::string& line);
   void Call(const std::string& rest, const Streams& io);
   void Goto(const std::string& rest, const Streams& io);
   void Shift(const std::string& rest, const Streams& io);
   void Pause(const std::string& rest, const Streams& io);
+  // Whether nothing that anyone could see is left to do once the command at hand has
+  // ended: it is the line's last, and the batch lines left to run (of this batch file and
+  // of those that called it) only set the echo or the console, unseen.
+  bool NothingAfter() const;
 
   // The built-ins that work on the interpreter itself (line_commands.cc).
   void Rem(const std::string& rest, const Streams& io);
@@ -69,6 +78,7 @@ class Interpreter {
   bool echo_ = true;
   int errorlevel_ = 0;
   bool exiting_ = false;
+  int handover_ = -1;
   std::vector<Batch*> batches_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doscmd/interpreter.h"
+#include "platform/host/handover.h"
 #include "platform/host/process_control.h"
 
 namespace {
@@ -34,6 +35,7 @@ Mode ParseTail(const std::string& tail, std::string* line) {
 
 int main(int argc, char** argv) {
   dos::KeepChildStatus();
+  const int handover = dos::TakeHandover();
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   std::string line;
   Mode mode = ParseTail(tail, &line);
   doscmd::Interpreter interpreter;
+  if (mode == Mode::kRunOnce) interpreter.HandOverLastProgram(handover);
   if (mode != Mode::kPrompt) interpreter.RunLine(line);
   if (mode != Mode::kRunOnce && !interpreter.exiting()) interpreter.RunInteractive();
   return interpreter.errorlevel() & 0xFF;

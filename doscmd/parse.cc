@@ -20,6 +20,16 @@ std::string Trim(const std::string& text) {
   return text.substr(start, end - start);
 }
 
+std::string StripAt(const std::string& line, bool* silent) {
+  size_t i = 0;
+  *silent = false;
+  while (i < line.size() && (IsBlank(line[i]) || line[i] == '@')) {
+    if (line[i] == '@') *silent = true;
+    ++i;
+  }
+  return line.substr(i);
+}
+
 bool EqualNoCase(const std::string& a, const std::string& b) {
   return dos::UpperCase(a) == dos::UpperCase(b);
 }

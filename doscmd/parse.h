@@ -46,6 +46,9 @@ std::string ExpandBatchLine(const std::string& line, const std::vector<std::stri
 bool IsDosPathArg(const std::string& arg);
 
 std::string Trim(const std::string& text);
+// The line without the blanks and '@' signs before its command; `silent` tells whether
+// there was an '@'.
+std::string StripAt(const std::string& line, bool* silent);
 bool EqualNoCase(const std::string& a, const std::string& b);
 
 }  // namespace doscmd

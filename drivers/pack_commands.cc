@@ -3,6 +3,7 @@
 #include "drivers/command_runner.h"
 #include "drivers/own_files.h"
 #include "ground/helpers.h"
+#include "ground/kinds.h"
 #include "ground/state.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_file.h"
@@ -33,40 +34,41 @@ void PackByBatch(const std::string& command, bool mute) {
   EraseOwnFile("arc.bat");
 }
 
-void PackArc() {
-  RunOrAbort("/c PKpak -m " + NewArchive() + " " + AllFiles() + "   >nul");
+// Each driver is given the packer's name from its kind's row (ground/kinds.h).
+void PackArc(const std::string& tool) {
+  RunOrAbort("/c " + tool + " -m " + NewArchive() + " " + AllFiles() + "   >nul");
 }
 
-void PackArj() {
+void PackArj(const std::string& tool) {
   if (S.HeaderFound)
-    RunOrAbort("/c ARJ m -e -i -y -jm -C " + NewArchive() + " " + AllFiles() + " -z" +
+    RunOrAbort("/c " + tool + " m -e -i -y -jm -C " + NewArchive() + " " + AllFiles() + " -z" +
                S.HeaderFile + "  > nul");
   else
-    RunOrAbort("/c ARJ m -e -i -y -jm " + NewArchive() + " " + AllFiles() + "   > nul");
+    RunOrAbort("/c " + tool + " m -e -i -y -jm " + NewArchive() + " " + AllFiles() + "   > nul");
 }
 
-void PackPak() {
-  RunOrAbort("/c PAK M /WA /P " + NewArchive() + " " + AllFiles() + "   >nul");
+void PackPak(const std::string& tool) {
+  RunOrAbort("/c " + tool + " M /WA /P " + NewArchive() + " " + AllFiles() + "   >nul");
   if (!S.HeaderFound) return;
   dos::DosFile banner;
   CheckIo(dos::Create(banner, "banniere"), "banniere");
   CheckIo(dos::Write(banner, BannerText()), "banniere");
   CheckIo(dos::Close(banner), "banniere");
-  CommandResult r = RunOrAbort("/c PAK H " + NewArchive() + " <banniere > nul");
+  CommandResult r = RunOrAbort("/c " + tool + " H " + NewArchive() + " <banniere > nul");
   EraseOwnFile("banniere");
   if (r.ExitCode != 0) ExitCodeAlert(r.ExitCode, false, 4000);
 }
 
-void PackLzh() {
-  PackByBatch("lha /n m " + NewArchive() + " " + AllFiles() + "  > nul", false);
+void PackLzh(const std::string& tool) {
+  PackByBatch(tool + " /n m " + NewArchive() + " " + AllFiles() + "  > nul", false);
 }
 
-void PackZoo() {
+void PackZoo(const std::string& tool) {
   EnterWorkDir();
   std::string tail =
       S.HeaderFound
-          ? "/C zoo aMPP:qqqhC " + NewArchive() + " " + AllFiles() + " <" + S.HeaderFile + " > nul"
-          : "/c zoo aMPP:qqqh " + NewArchive() + " " + AllFiles();
+          ? "/C " + tool + " aMPP:qqqhC " + NewArchive() + " " + AllFiles() + " <" + S.HeaderFile + " > nul"
+          : "/c " + tool + " aMPP:qqqh " + NewArchive() + " " + AllFiles();
   screen::GotoXY(1, 5);
   RunOrAbort(tail);
   if (S.HeaderFound) {
@@ -90,7 +92,7 @@ bool AddsToAnother(const std::string& made) {
 // The SQZ archiver makes the archive in the current directory, and the work directory is
 // emptied after it ran; the new archive is then moved to where every packer leaves its
 // archive, and the directory being treated is made current again.
-void PackSqz() {
+void PackSqz(const std::string& tool) {
   std::string runDir = dos::CurrentDir();
   std::string made = (runDir.back() == '\\' ? runDir : runDir + "\\") + S.CurrentArchive;
   if (AddsToAnother(made)) {
@@ -101,7 +103,7 @@ void PackSqz() {
   // A name that starts like a switch ("-.SQZ") would be taken for one, and the archiver
   // would then pack, and remove, every file of the directory treated.
   std::string named = S.CurrentArchive[0] == '-' ? ".\\" + S.CurrentArchive : S.CurrentArchive.str();
-  PackByBatch("sqz U " + named + " " + AllFiles() + "  > nul", true);
+  PackByBatch(tool + " U " + named + " " + AllFiles() + "  > nul", true);
   ClearWorkDir();
   RestoreConsoleOutput();
   dos::DosFile probe;
@@ -112,8 +114,10 @@ void PackSqz() {
   CheckIo(dos::ChangeDir(runDir), runDir);
 }
 
-void PackZip() {
-  CommandResult r = RunCommand("/c PKzip -m " + NewArchive() + " " + AllFiles() + "   >nul");
+void PackZip(const std::string& tool) {
+  CommandResult r = RunCommand("/c " + tool + " -m " + NewArchive() + " " + AllFiles() + "   >nul");
+  // The comment's start is spelt "Pkzip", unlike the packing's: DOS does not tell case
+  // apart (the same program starts), and the command tail stays as it always was.
   if (S.HeaderFound)
     r = RunCommand("/c Pkzip -z " + NewArchive() + " <" + S.HeaderFile + " >nul");
   if (r.StartError) DriverAbort("traitement de ", r.StartError);
@@ -123,7 +127,7 @@ void PackZip() {
 // the archive named S.CurrentArchive there.
 struct PackDriver {
   char kind;
-  void (*run)();
+  void (*run)(const std::string& tool);
 };
 constexpr PackDriver kPackRows[] = {{'Z', PackZip}, {'Q', PackSqz}, {'A', PackArc}, {'L', PackLzh},
                                     {'J', PackArj}, {'O', PackZoo}, {'K', PackPak}};
@@ -152,7 +156,7 @@ std::string PackArchive(char kind) {
                     S.LongHeaderFile, kHeaderFileLength);
   std::string made = PackerName(S.CurrentArchive, kind);
   S.CurrentArchive = made;
-  row->run();
+  row->run(FindKind(kind)->packTool);
   return made;
 }
 

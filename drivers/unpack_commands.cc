@@ -4,6 +4,7 @@
 #include "drivers/own_files.h"
 #include "drivers/work_dir.h"
 #include "ground/helpers.h"
+#include "ground/kinds.h"
 #include "ground/state.h"
 
 namespace morvel {
@@ -38,26 +39,29 @@ void UnpackByBatch(const UnpackStep& step) {
 
 bool PlanUnpack(char kind, const std::string& archive, const std::string& dest, UnpackStep* step) {
   *step = UnpackStep{};
+  const ArchiveKind* row = FindKind(kind);
+  if (!row) return false;
+  const std::string tool = row->unpackTool;
   switch (kind) {
-    case 'Z': step->tail = "/c pkunzip -o " + archive + " " + dest + " > nul "; break;
-    case 'A': step->tail = "/c pkunpak " + archive + " " + dest + "\\  > nul"; break;
+    case 'Z': step->tail = "/c " + tool + " -o " + archive + " " + dest + " > nul "; break;
+    case 'A': step->tail = "/c " + tool + " " + archive + " " + dest + "\\  > nul"; break;
     case 'K':
-      step->tail = "/c pak e /WA " + archive + " " + dest + "\\   > nul";
+      step->tail = "/c " + tool + " e /WA " + archive + " " + dest + "\\   > nul";
       step->leadText = "traitement PAK de ";
       break;
-    case 'J': step->tail = "/c arj E -i -y " + archive + "  " + dest + "\\  > nul"; break;
+    case 'J': step->tail = "/c " + tool + " E -i -y " + archive + "  " + dest + "\\  > nul"; break;
     case 'O':
-      step->tail = "/c zoo x:qqq " + archive;
+      step->tail = "/c " + tool + " x:qqq " + archive;
       step->inDestination = true;
       break;
     case 'L':
       step->tail = "/C arcmvx.bat";
-      step->batchCommand = BatchLiteral("lha x " + archive + " ");
+      step->batchCommand = BatchLiteral(tool + " x " + archive + " ");
       step->inDestination = true;
       break;
     case 'Q':
       step->tail = "/C arcmvx";
-      step->batchCommand = BatchLiteral("sqz e " + archive + " > nul");
+      step->batchCommand = BatchLiteral(tool + " e " + archive + " > nul");
       step->inDestination = true;
       step->mute = true;
       break;

@@ -5,13 +5,13 @@ namespace morvel {
 namespace {
 
 constexpr ArchiveKind kKinds[] = {
-    {'Z', "ZIP", MemberCheck::kCrc32, HeaderWay::kComment},
-    {'Q', "SQZ", MemberCheck::kCrc32, HeaderWay::kNone},
-    {'A', "ARC", MemberCheck::kCrc16, HeaderWay::kNone},
-    {'K', "PAK", MemberCheck::kCrc16, HeaderWay::kBanner},
-    {'L', "LZH", MemberCheck::kCrc16, HeaderWay::kNone},
-    {'J', "ARJ", MemberCheck::kCrc32, HeaderWay::kComment},
-    {'O', "ZOO", MemberCheck::kCrc16, HeaderWay::kComment},
+    {'Z', "ZIP", "pkunzip", "PKzip", true, MemberCheck::kCrc32, HeaderWay::kComment},
+    {'Q', "SQZ", "sqz", "sqz", true, MemberCheck::kCrc32, HeaderWay::kNone},
+    {'A', "ARC", "pkunpak", "PKpak", false, MemberCheck::kCrc16, HeaderWay::kNone},
+    {'K', "PAK", "pak", "PAK", false, MemberCheck::kCrc16, HeaderWay::kBanner},
+    {'L', "LZH", "lha", "lha", true, MemberCheck::kCrc16, HeaderWay::kNone},
+    {'J', "ARJ", "arj", "ARJ", true, MemberCheck::kCrc32, HeaderWay::kComment},
+    {'O', "ZOO", "zoo", "zoo", true, MemberCheck::kCrc16, HeaderWay::kComment},
 };
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "run/startup.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "drivers/own_files.h"
@@ -21,7 +19,9 @@
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_time.h"
 #include "platform/host/dos_error.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_env.h"
+#include "platform/host/host_tree.h"
 #include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -33,8 +33,6 @@
 #include "scanning/scan_ahead.h"
 #include "scanning/scan_and_repack.h"
 #include "scanning/scanner.h"
-
-namespace fs = std::filesystem;
 
 namespace morvel {
 
@@ -145,16 +143,14 @@ std::vector<std::string> WrappedRows(const std::string& lead, const std::vector<
 
 // The jobs' directory of a run that unpacked archives ahead, left by one that stopped early
 // (or anything under its name).
-bool AheadLeft() {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(AheadDirHost(), ec));
-}
+bool AheadLeft() { return dos::StatHost(AheadDirHost()).kind != dos::HostKind::kNone; }
 
 std::vector<std::string> AheadLeftNames() {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(AheadDirHost(), ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string() + "/");
+  std::string unread;
+  // A directory that cannot be read is shown without names.
+  static_cast<void>(dos::HostDirNames(AheadDirHost(), &names, &unread));
+  for (std::string& name : names) name += "/";
   std::sort(names.begin(), names.end());
   return names;
 }

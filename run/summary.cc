@@ -1,7 +1,6 @@
 #include "run/summary.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <algorithm>
 #include <map>
 
@@ -9,6 +8,7 @@
 #include "ground/state.h"
 #include "platform/console/cp437.h"
 #include "platform/console/screen.h"
+#include "platform/host/host_entry.h"
 #include "platform/host/host_file.h"
 
 namespace morvel {
@@ -108,8 +108,7 @@ std::string VirusesJson(const ArchiveRecord& r, int* count) {
 SummaryStart StartSummary(const std::string& path) {
   SummaryStart start;
   start.time = time(nullptr);
-  std::error_code error;
-  start.area = std::filesystem::current_path(error).string();
+  start.area = dos::AbsoluteHostPath("");
   start.path = path.empty() || path[0] == '/' ? path : start.area + "/" + path;
   return start;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "ground/kinds.h"
 #include "testkit/e2e.h"
 
 namespace {
@@ -17,9 +18,6 @@ using e2e::Tree;
 const char kKinds[] = "ZJLOAKQ";
 
 using e2e::Extension;
-
-// Formats that keep directories; ARC and PAK archives hold plain files.
-bool KeepsDirectories(char kind) { return kind != 'A' && kind != 'K'; }
 
 struct ConvertTest : testing::Test {
   Area area;
@@ -42,7 +40,7 @@ TEST_F(ConvertTest, WalkConvertsEveryKindIntoLzh) {
   for (char kind : std::string(kKinds)) {
     if (kind == 'L') continue;
     std::string name = std::string("UP") + kind + "." + Extension(kind);
-    made[name] = e2e::SampleTree(KeepsDirectories(kind), static_cast<unsigned>(kind));
+    made[name] = e2e::SampleTree(morvel::FindKind(kind)->holdsDirectories, static_cast<unsigned>(kind));
     e2e::MakeArchive(kind, area.Path("files/" + name), made[name]);
   }
   std::map<std::string, std::string> before;
@@ -89,7 +87,7 @@ TEST_F(ConvertTest, SingleArchiveIntoEveryTarget) {
   for (char from : std::string(kKinds)) {
     for (char to : std::string(kKinds)) {
       SCOPED_TRACE(std::string("from ") + from + " to " + to);
-      bool dirs = KeepsDirectories(from) && KeepsDirectories(to);
+      bool dirs = morvel::FindKind(from)->holdsDirectories && morvel::FindKind(to)->holdsDirectories;
       Tree tree = e2e::SampleTree(dirs, static_cast<unsigned>(from * 7 + to));
       std::string name = std::string("DATA.") + Extension(from);
       e2e::MakeArchive(from, area.Path("files/" + name), tree);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "codecs/member.h"
+#include "ground/kinds.h"
 #include "testkit/e2e.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(HostileTest, UploadsThatAttackTheWorkDirectory) {
   Area scratch;
   for (char kind : std::string("ZJLOAKQ")) {
     std::string ext = Extension(kind);
-    e2e::MakeArchive(kind, scratch.Path("MADE." + ext), e2e::SampleTree(kind != 'A' && kind != 'K', kind));
+    e2e::MakeArchive(kind, scratch.Path("MADE." + ext), e2e::SampleTree(morvel::FindKind(kind)->holdsDirectories, kind));
     std::string good = scratch.Read("MADE." + ext);
     uploads[std::string("CUT") + kind + "." + ext] = good.substr(0, good.size() / 2);
     uploads[std::string("CUTHEAD") + kind + "." + ext] = good.substr(0, 40);

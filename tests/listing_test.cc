@@ -2,6 +2,7 @@
 // holds by its own headers, and every cut short archive refused.
 #include <gtest/gtest.h>
 
+#include "ground/kinds.h"
 #include "identify/archive_listing.h"
 #include "testkit/e2e.h"
 
@@ -13,7 +14,7 @@ TEST(ListingTest, EveryKindListsWhatItHolds) {
   for (char kind : std::string("ZJLOAKQ")) {
     SCOPED_TRACE(std::string("kind ") + kind);
     e2e::Area area;
-    e2e::Tree tree = e2e::SampleTree(kind != 'A' && kind != 'K', static_cast<unsigned>(kind));
+    e2e::Tree tree = e2e::SampleTree(morvel::FindKind(kind)->holdsDirectories, static_cast<unsigned>(kind));
     e2e::MakeArchive(kind, area.Path("T." + e2e::Extension(kind)), tree);
     std::string archive = area.Read("T." + e2e::Extension(kind));
     std::vector<ListedMember> listed, expected;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "ground/kinds.h"
 #include "testkit/e2e.h"
 
 namespace {
@@ -22,8 +23,6 @@ std::string PathOfLength(const std::string& base, size_t length) {
   while (length - path.size() > 9) path += "/dddddddd";
   return path + "/" + std::string(length - path.size() - 1, 'e');
 }
-
-bool KeepsDirectories(char kind) { return kind != 'A' && kind != 'K'; }
 
 // Two uploads of other kinds, the first with subdirectories where the target keeps them.
 std::string SourceKinds(char target) {
@@ -63,7 +62,7 @@ TEST_P(LongPaths, EveryConversionWholeAndNothingElseInTheArea) {
   std::string list;
   std::vector<std::string> expected{"FILES.BBS", "MORVEL.log"};
   for (size_t i = 0; i < sources.size(); ++i) {
-    bool dirs = i == 0 && KeepsDirectories(target);
+    bool dirs = i == 0 && morvel::FindKind(target)->holdsDirectories;
     trees.push_back(e2e::SampleTree(dirs, static_cast<unsigned>(length * 5 + i)));
     std::string name = "UP" + std::to_string(i + 1) + ".";
     e2e::MakeArchive(sources[i], scratch.Path(area + "/" + name + e2e::Extension(sources[i])), trees.back());

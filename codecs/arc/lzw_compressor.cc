@@ -10,7 +10,10 @@ namespace {
 constexpr int kInitBits = 9;
 constexpr int32_t kClearCode = 256;
 constexpr int32_t kFirstFree = 257;
-constexpr uint64_t kCheckGap = 10000;  // bytes of input between two ratio checks once the table is full
+// Bytes of input between two ratio checks once the table is full: compress 4.0 checks every
+// 10000, ARC 5.21 every 2048, which suits members of a few kilobytes and programs, whose
+// parts differ, far better (smaller on text too).
+constexpr uint64_t kCheckGap = 2048;
 constexpr int kSlotBits = 14;  // twice the 8192 codes of 13 bits
 constexpr uint32_t kSlots = 1u << kSlotBits;
 constexpr int kCodeBits = 13;

@@ -1,6 +1,7 @@
 #include "codecs/arc/lzw_expander.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace codecs {
@@ -14,8 +15,7 @@ constexpr int32_t kClearCode = 256;
 // drops what is left of the group, as the compressor pads it.
 class CodeReader {
  public:
-  CodeReader(const uint8_t* data, size_t size, int maxBits)
-      : data_(data), size_(size), max_bits_(maxBits), max_max_code_(1 << maxBits) {}
+  CodeReader(ByteSource& in, int maxBits) : in_(in), max_bits_(maxBits), max_max_code_(1 << maxBits) {}
 
   int32_t free_entry = kClearCode + 1;
   bool clear_pending = false;
@@ -32,10 +32,8 @@ class CodeReader {
         max_code_ = (1 << bits_) - 1;
         clear_pending = false;
       }
-      if (at_ >= size_) return -1;
-      group_ = data_ + at_;
-      size_t bytes = size_ - at_ < static_cast<size_t>(bits_) ? size_ - at_ : static_cast<size_t>(bits_);
-      at_ += bytes;
+      const size_t bytes = Fill(static_cast<size_t>(bits_));
+      if (bytes == 0) return -1;
       offset_ = 0;
       group_bits_ = static_cast<int>(bytes * 8) - (bits_ - 1);
       if (group_bits_ <= 0) return -1;
@@ -50,24 +48,61 @@ class CodeReader {
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
+  // Copies the next group of up to `want` bytes into group_, zeros after it; its size.
+  size_t Fill(size_t want) {
+    size_t got = 0;
+    while (got < want) {
+      if (next_ == size_) {
+        size_ = ended_ ? 0 : in_.Next(&piece_);
+        next_ = 0;
+        if (size_ == 0) {
+          ended_ = true;
+          break;
+        }
+      }
+      const size_t n = std::min(want - got, size_ - next_);
+      std::memcpy(group_ + got, piece_ + next_, n);
+      next_ += n;
+      got += n;
+    }
+    std::memset(group_ + got, 0, sizeof group_ - got);
+    return got;
+  }
+
+  ByteSource& in_;
   const int max_bits_;
   const int32_t max_max_code_;
-  size_t at_ = 0;
-  const uint8_t* group_ = nullptr;
+  const uint8_t* piece_ = nullptr;
+  size_t size_ = 0;
+  size_t next_ = 0;
+  bool ended_ = false;
+  uint8_t group_[16] = {};  // a group of up to 13 codes' bytes, and room to read past it
   int group_bits_ = 0;
   int offset_ = 0;
   int bits_ = kInitBits;
   int32_t max_code_ = (1 << kInitBits) - 1;
 };
 
-}  // namespace
+// The expanded bytes, at most `limit` of them, gathered into pieces for the sink.
+class Output {
+ public:
+  Output(uint64_t limit, const ByteSink& sink) : limit_(limit), out_(sink) {}
+  // False when the string would take the output past the limit.
+  bool PutReversed(const std::string& string) {
+    if (out_.handed() + out_.bytes().size() + string.size() > limit_) return false;
+    out_.bytes().append(string.rbegin(), string.rend());
+    out_.FlushIfFull();
+    return true;
+  }
+  void Flush() { out_.Flush(); }
 
-bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std::string* out,
-               std::string* error) {
-  const size_t start = out->size();
-  CodeReader reader(data, size, maxBits);
+ private:
+  const uint64_t limit_;
+  PieceBuffer out_;
+};
+
+bool Expand(ByteSource& in, int maxBits, Output& out, std::string* error) {
+  CodeReader reader(in, maxBits);
   std::vector<int32_t> prefix(size_t{1} << maxBits, 0);
   std::vector<uint8_t> suffix(size_t{1} << maxBits, 0);
   for (int32_t c = 0; c < 256; ++c) suffix[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
@@ -78,12 +113,11 @@ bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std:
     *error = "LZW data starts with code " + std::to_string(old);
     return false;
   }
-  if (limit == 0) {
+  uint8_t first = static_cast<uint8_t>(old);
+  if (!out.PutReversed(std::string(1, static_cast<char>(first)))) {
     *error = "LZW data runs past the original size";
     return false;
   }
-  uint8_t first = static_cast<uint8_t>(old);
-  out->push_back(static_cast<char>(first));
   for (int32_t code; (code = reader.Get()) >= 0;) {
     if (code == kClearCode) {
       reader.free_entry = kClearCode;
@@ -112,13 +146,10 @@ bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std:
     }
     first = static_cast<uint8_t>(code);
     stack.push_back(static_cast<char>(first));
-    if (out->size() - start + stack.size() > limit) {
+    if (!out.PutReversed(stack)) {
       *error = "LZW data runs past the original size";
       return false;
     }
-    const size_t at = out->size();
-    out->resize(at + stack.size());
-    std::reverse_copy(stack.begin(), stack.end(), out->begin() + static_cast<std::ptrdiff_t>(at));
     if (reader.free_entry < (1 << maxBits)) {
       prefix[static_cast<size_t>(reader.free_entry)] = old;
       suffix[static_cast<size_t>(reader.free_entry)] = first;
@@ -127,6 +158,23 @@ bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std:
     old = incoming;
   }
   return true;
+}
+
+}  // namespace
+
+bool LzwExpand(ByteSource& in, int maxBits, uint64_t limit, const ByteSink& sink, std::string* error) {
+  Output out(limit, sink);
+  const bool ok = Expand(in, maxBits, out, error);
+  out.Flush();
+  return ok;
+}
+
+bool LzwExpand(const uint8_t* data, size_t size, int maxBits, size_t limit, std::string* out,
+               std::string* error) {
+  MemorySource in(data, size);
+  return LzwExpand(in, maxBits, limit,
+                   [out](const uint8_t* bytes, size_t n) { out->append(reinterpret_cast<const char*>(bytes), n); },
+                   error);
 }
 
 }  // namespace codecs

@@ -4,40 +4,53 @@
 #include "codecs/sqz/sqz_decoder.h"
 #include "platform/host/confined_dir.h"
 
-
 namespace codecs {
 
-namespace {
-
-// The member's original bytes, or false when its method is not one this reader knows or
-// its data does not decode to its sizes and CRC.
-bool MemberData(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
+bool ReadSqzMember(ByteSource& packed, const SqzEntry& e, const ByteSink& out, std::string* error) {
   const std::string who = "member \"" + e.member.name + "\": ";
   if (e.method > kSqzLastPacked) {
     *error = who + "compression method " + std::to_string(e.method) +
              " is not supported (this reader extracts methods 0 to 4)";
     return false;
   }
+  uint32_t crc = 0;
+  const ByteSink checked = [&](const uint8_t* data, size_t size) {
+    crc = Crc32(data, size, crc);
+    out(data, size);
+  };
   if (e.method != kSqzStored) {
-    const uint8_t* packed = reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset;
-    if (!DecodeSqzMember(packed, e.compressedSize, e.method, e.originalSize, data, error)) {
+    // Packed members are decoded whole: our writer stores.
+    std::string data, input;
+    input.reserve(e.compressedSize);
+    CopyBytes(packed, e.compressedSize,
+              [&](const uint8_t* bytes, size_t n) { input.append(reinterpret_cast<const char*>(bytes), n); });
+    if (!DecodeSqzMember(reinterpret_cast<const uint8_t*>(input.data()), input.size(), e.method, e.originalSize,
+                         &data, error)) {
       *error = who + *error;
       return false;
     }
+    checked(reinterpret_cast<const uint8_t*>(data.data()), data.size());
   } else if (e.compressedSize != e.originalSize) {
     *error = who + "damaged: a stored member whose sizes differ";
     return false;
-  } else {
-    *data = bytes.substr(e.dataOffset, e.compressedSize);
+  } else if (!CopyBytes(packed, e.compressedSize, checked)) {
+    *error = who + "truncated";
+    return false;
   }
-  if (Crc32(reinterpret_cast<const uint8_t*>(data->data()), data->size()) != e.crc32) {
+  if (crc != e.crc32) {
     *error = who + "CRC-32 mismatch, the data is damaged";
     return false;
   }
   return true;
 }
 
-}  // namespace
+bool ReadSqzMember(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
+  data->clear();
+  MemorySource packed(reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset, e.compressedSize);
+  return ReadSqzMember(
+      packed, e, [data](const uint8_t* piece, size_t n) { data->append(reinterpret_cast<const char*>(piece), n); },
+      error);
+}
 
 bool ListSqzArchive(const std::string& path, std::vector<SqzEntry>* entries, std::string* error) {
   std::string bytes;
@@ -53,7 +66,7 @@ bool TestSqzBytes(const std::string& bytes, std::vector<SqzEntry>* entries, std:
   if (!ParseSqzArchive(bytes, entries, error)) return false;
   std::string data;
   for (const SqzEntry& e : *entries)
-    if (!e.member.isDirectory && !MemberData(bytes, e, &data, error)) return false;
+    if (!e.member.isDirectory && !ReadSqzMember(bytes, e, &data, error)) return false;
   return true;
 }
 
@@ -83,7 +96,7 @@ bool ExtractSqzArchive(const std::string& path, const std::string& destDir,
       directories.push_back(m);
     } else {
       std::string data;
-      if (!MemberData(bytes, e, &data, error) ||
+      if (!ReadSqzMember(bytes, e, &data, error) ||
           !out.WriteFile(m.name, data, HostTimeFromDos(m.dosDateTime), error))
         return false;
     }

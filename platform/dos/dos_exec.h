@@ -29,5 +29,13 @@ bool ProgramExists(const std::string& program);
 // streams inherited unless a descriptor is given (-1 keeps the parent's).
 [[nodiscard]] ExecResult ExecHost(const std::string& hostPath, const std::vector<std::string>& argv,
                     int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
+// The same by an exec in place, for an interpreter that has nothing left to do once the
+// program has ended and whose starter offered the handover (`handoverFd`,
+// platform/host/handover.h): the program takes this process, with the standard streams
+// given, and this call returns only when the exec failed, everything as it was before
+// it. Where the handover cannot be made (no channel, a standard stream closed) it runs
+// the program as ExecHost does.
+[[nodiscard]] ExecResult ExecInPlace(const std::string& hostPath, const std::vector<std::string>& argv,
+                                     int stdinFd, int stdoutFd, int stderrFd, int handoverFd);
 
 }  // namespace dos

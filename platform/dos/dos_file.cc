@@ -10,12 +10,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cerrno>
-#include <filesystem>
 
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_time.h"
 #include "platform/host/dir_listing.h"
 #include "platform/host/dos_error.h"
+#include "platform/host/host_entry.h"
+#include "platform/host/host_tree.h"
 
 namespace dos {
 
@@ -178,18 +179,18 @@ int RemoveDir(const std::string& dosPath) {
 }
 
 bool DirectoryIsEmpty(const std::string& dosPath) {
-  std::error_code error;
-  std::filesystem::directory_iterator it(ResolveHost(dosPath), error);
-  return error || it == std::filesystem::directory_iterator();
+  std::vector<std::string> names;
+  std::string reason;
+  return !HostDirNames(ResolveHost(dosPath), &names, &reason) || names.empty();
 }
 
 std::vector<std::string> HostEntryNames(const std::string& dosPath) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (auto& entry : std::filesystem::directory_iterator(ResolveHost(dosPath), error)) {
-    std::error_code ignored;
-    names.push_back(entry.path().filename().string() + (entry.is_directory(ignored) ? "/" : ""));
-  }
+  std::string host = ResolveHost(dosPath), unread;
+  // A directory that cannot be read has no names to show.
+  static_cast<void>(HostDirNames(host, &names, &unread));
+  for (std::string& name : names)
+    if (IsHostDirectory(JoinHostPath(host, name))) name += "/";
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -10,4 +10,11 @@ uint16_t StatusFromWait(int waitStatus) {
   return 0x100;
 }
 
+uint8_t PassedOnExitCode(uint16_t status) {
+  const uint8_t code = status & 0xFF;
+  if ((status >> 8) == 0) return code;
+  const uint8_t passed = static_cast<uint8_t>(128 + code);
+  return passed == 0 ? 1 : passed;
+}
+
 }  // namespace dos

@@ -15,4 +15,8 @@ struct ExecResult {
 // 0 and the status for a wait status of the host.
 uint16_t StatusFromWait(int waitStatus);
 
+// The exit code that a program which started another and waited for it passes on as its
+// own: the other's code, or 128 + the signal that ended it (never 0).
+uint8_t PassedOnExitCode(uint16_t status);
+
 }  // namespace dos

@@ -1,15 +1,13 @@
 #include "platform/host/host_daemon.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -17,22 +15,15 @@
 
 namespace {
 
-// Alive and not a zombie: /proc says so.
-bool Alive(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  return close != std::string::npos && stat.compare(close, 4, ") Z ") != 0;
-}
-
-// Polls for at most 10 s.
-bool Eventually(const std::function<bool()>& done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+// Waits, at most 10 s, for the process to end: its process descriptor becomes readable then,
+// whether or not it is our child.
+bool Ends(int pid) {
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd ended{fd, POLLIN, 0};
+  bool done = ::poll(&ended, 1, 10000) == 1;
+  ::close(fd);
+  return done;
 }
 
 TEST(HostDaemon, HoldsItsDirectoryWhileItLives) {
@@ -52,7 +43,8 @@ TEST(HostDaemon, HoldsItsDirectoryWhileItLives) {
   EXPECT_EQ(daemon.pid, -1);
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << "reaped";
   EXPECT_FALSE(host::DirectoryHeld(dir));
-  rmdir(dir.c_str());
+  unlink((dir + "/out").c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "the test's directory stays behind";
 }
 
 TEST(HostDaemon, GetsNoDescriptorButItsOwn) {
@@ -61,7 +53,7 @@ TEST(HostDaemon, GetsNoDescriptorButItsOwn) {
   host::Daemon daemon;
   std::string error;
   ASSERT_TRUE(host::StartDaemon({"/usr/bin/ls", "/proc/self/fd"}, t.path, t.path + "/out", &daemon, &error)) << error;
-  ASSERT_TRUE(Eventually([&] { return !host::DirectoryHeld(t.path); }));
+  ASSERT_TRUE(Ends(daemon.pid));
   host::StopDaemon(&daemon, 0);
   close(stray);
   // 0 /dev/null, 1 and 2 the output, 3 the lock, 4 the listing that ls reads itself.
@@ -85,7 +77,7 @@ TEST(HostDaemon, DiesWithTheProcessThatStartedIt) {
   ASSERT_EQ(read(pipeFds[0], &pid, sizeof pid), static_cast<ssize_t>(sizeof pid));
   close(pipeFds[0]);
   waitpid(parent, nullptr, 0);
-  EXPECT_TRUE(Eventually([&] { return !Alive(pid); })) << "the daemon outlived its parent";
+  EXPECT_TRUE(Ends(pid)) << "the daemon outlived its parent";
   EXPECT_FALSE(host::DirectoryHeld(t.path));
 }
 
