@@ -188,7 +188,7 @@ void StartScanAhead() {
     if (dos::GetEnv(std::string("MORVEL_DRIVE_") + l).empty()) A.drive = l;
   A.dir = AheadDirHost();
   std::string error;
-  A.on = A.drive && dos::MakeHostDir(A.dir) && A.held.Open(A.dir, &error);
+  A.on = A.drive && A.held.Make(A.dir, &error);
 }
 
 bool ScanAheadOn() { return A.on; }

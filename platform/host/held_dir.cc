@@ -142,6 +142,17 @@ bool HeldDir::Open(const std::string& hostPath, std::string* error) {
   return Hold(open(hostPath.c_str(), kDirFlags), hostPath, error);
 }
 
+bool HeldDir::Make(const std::string& hostPath, std::string* error) {
+  Close();
+  if (mkdir(hostPath.c_str(), 0777) != 0) return *error = Why("make", hostPath), false;
+  struct stat st;
+  if (!Open(hostPath, error)) return false;
+  if (fstat(fd_, &st) == 0 && st.st_uid == geteuid()) return true;
+  *error = hostPath + " has been replaced by a directory of another user's";
+  Close();
+  return false;
+}
+
 bool HeldDir::MakeInside(const std::string& name, HeldDir* made, std::string* error) const {
   made->Close();
   std::string path = path_ + "/" + name;

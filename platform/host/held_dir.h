@@ -24,6 +24,9 @@ class HeldDir {
 
   // Opens hostPath, which must be a directory and not a link.
   bool Open(const std::string& hostPath, std::string* error);
+  // Makes the directory hostPath (none of that name there before) and holds it; false when
+  // what it then opens is not this user's own (another put in its place meanwhile).
+  bool Make(const std::string& hostPath, std::string* error);
   // Makes the directory `name` inside it (none of that name there before) and holds that
   // one in *made, its path this one's and the name.
   bool MakeInside(const std::string& name, HeldDir* made, std::string* error) const;
