@@ -50,7 +50,7 @@ std::string PakRecord(int type, int member, const std::string& data) {
 }
 
 // A PAK with a crushed member and a stored one is ours: each member below the directory
-// its path record names, the banner (a remark) left out; an archive of ARC's own methods
+// its path record names (one that climbs kept below), the banner (a remark) left out; an archive of ARC's own methods
 // alone, or with a record of a kind not known, is left to the other engines untouched.
 TEST(UnpackOwn, PakWithCrushedMembersAndPathRecords) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
@@ -77,6 +77,15 @@ TEST(UnpackOwn, PakWithCrushedMembersAndPathRecords) {
     EXPECT_EQ(error, "");
     EXPECT_TRUE(fs::is_empty(dir.path + "/out2"));
   }
+
+  // A path record that climbs stays below the destination.
+  dir.Write("D.PAK", ArcRecord(10, "HI.TXT", CrushedLiterals("hi!"), "hi!") + std::string("\x1a\0", 2) +
+                         PakRecord(2, 1, "..\\..\\UP\\") + std::string("\xfe\0", 2));
+  fs::create_directory(dir.path + "/out3");
+  UnpackJob d{dir.path + "/D.PAK", dir.path + "/out3", {}};
+  ASSERT_TRUE(ArcDecodedInto(d, dir.path + "/out3", &error)) << error;
+  EXPECT_EQ(dir.Read("out3/UP/HI.TXT"), "hi!");
+  EXPECT_FALSE(dir.Exists("UP"));
 
   dir.Write("C.PAK", ArcRecord(10, "HI.TXT", CrushedLiterals("hi?"), "hi!") + std::string("\x1a\0", 2));
   UnpackJob c{dir.path + "/C.PAK", dir.path + "/out2", {}};

@@ -15,6 +15,7 @@ class BitWriter {
   void Put(int count, uint32_t value) {
     acc_ = (acc_ << count) | (value & ((uint64_t{1} << count) - 1));
     bits_ += count;
+    count_ += static_cast<uint32_t>(count);
     if (bits_ >= 32) {
       bits_ -= 32;
       const uint32_t word = static_cast<uint32_t>(acc_ >> bits_);
@@ -23,6 +24,9 @@ class BitWriter {
       out_->insert(out_->end(), bytes, bytes + 4);
     }
   }
+
+  // Bits put so far.
+  uint64_t Count() const { return count_; }
 
   // Pads the last partial byte with zero bits and hands over every byte held.
   void Flush() {
@@ -37,6 +41,17 @@ class BitWriter {
   std::vector<uint8_t>* out_;
   uint64_t acc_ = 0;
   int bits_ = 0;
+  uint64_t count_ = 0;
+};
+
+// Counts what a BitWriter would be given, writing nothing.
+class BitCounter {
+ public:
+  void Put(int count, uint32_t) { count_ += static_cast<uint32_t>(count); }
+  uint64_t Count() const { return count_; }
+
+ private:
+  uint64_t count_ = 0;
 };
 
 }  // namespace codecs

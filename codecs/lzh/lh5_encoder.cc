@@ -68,7 +68,8 @@ double EstimateBlockBits(const Frequencies& f) {
 // Writes the lengths of a small table (the code-length code or the position
 // code) as 3-bit values with a unary extension; after index `special` a 2-bit
 // count of following zero lengths (at most 3) is inserted.
-void WriteSmallTable(BitWriter& out, const uint8_t* lengths, int count, int countBits, int special) {
+template <typename Out>
+void WriteSmallTable(Out& out, const uint8_t* lengths, int count, int countBits, int special) {
   int n = count;
   while (n > 0 && lengths[n - 1] == 0) --n;
   out.Put(countBits, n);
@@ -120,7 +121,8 @@ void ForEachCodeLengthItem(const uint8_t* cLen, int n, Emit emit) {
   }
 }
 
-void WriteBlock(BitWriter& out, const Token* tokens, size_t count) {
+template <typename Out>
+void WriteBlock(Out& out, const Token* tokens, size_t count) {
   Frequencies f;
   for (size_t i = 0; i < count; ++i) f.Add(tokens[i]);
 
@@ -246,6 +248,13 @@ void Lh5Encoder::Finish() {
   // bits, zoo its end marker.
   bits_.Put(ending_ == Lh5Ending::kZeroBlock ? 16 : 15, 0);
   bits_.Flush();
+}
+
+bool Lh5Encoder::NotShrinking() const {
+  BitCounter held;
+  if (!block_.empty()) WriteBlock(held, block_.data(), block_.size());
+  if (!segment_.empty()) WriteBlock(held, segment_.data(), segment_.size());
+  return bits_.Count() + held.Count() >= (pos_ - origin_) * 8;
 }
 
 // Parses while each step has its look-ahead at hand (all of it at the end),

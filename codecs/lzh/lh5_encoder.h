@@ -44,6 +44,10 @@ class Lh5Encoder {
   void Start(Lh5Ending ending, std::vector<uint8_t>* out);
   void Put(const uint8_t* data, size_t size);
   void Finish();
+  // Whether what has been coded of this stream so far takes at least as many bits
+  // as its bytes: the bits written plus those the codes held would take as blocks
+  // of their own, against the bytes parsed.
+  bool NotShrinking() const;
 
  private:
   using Found = MatchFinder::Match;

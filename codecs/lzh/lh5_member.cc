@@ -11,6 +11,9 @@ namespace codecs {
 namespace {
 
 constexpr size_t kDrainAt = size_t{1} << 16;
+// A file whose first this many bytes do not shrink is taken for one that packing
+// will not shrink (data packed already): it is stored without packing the rest.
+constexpr uint64_t kShrinkProbe = uint64_t{1} << 17;
 
 struct Read {
   uint64_t size = 0;
@@ -38,12 +41,15 @@ bool WriteLh5Data(dos::PendingHostFile& out, Lh5Encoder& encoder, const std::str
   const uint64_t dataAt = out.Size();
   std::vector<uint8_t> packed;
   bool written = true;
+  bool givenUp = false;
   encoder.Start(ending, &packed);
   Read read;
   const bool ok = ReadCounted(
       path, &read,
       [&](const uint8_t* bytes, size_t size) {
+        if (givenUp) return;
         encoder.Put(bytes, size);
+        if (mayStore && read.size >= kShrinkProbe && read.size - size < kShrinkProbe) givenUp = encoder.NotShrinking();
         if (packed.size() >= kDrainAt && written) {
           written = out.Write(packed.data(), packed.size(), error);
           packed.clear();
@@ -51,10 +57,13 @@ bool WriteLh5Data(dos::PendingHostFile& out, Lh5Encoder& encoder, const std::str
       },
       error);
   if (!ok) return false;
-  encoder.Finish();
-  if (!written || !out.Write(packed.data(), packed.size(), error)) return false;
+  if (!written) return false;
+  if (!givenUp) {
+    encoder.Finish();
+    if (!out.Write(packed.data(), packed.size(), error)) return false;
+  }
   *data = Lh5Data{read.size, out.Size() - dataAt, read.crc, false};
-  const bool store = mayStore && (read.size == 0 || data->packedSize >= read.size);
+  const bool store = mayStore && (givenUp || read.size == 0 || data->packedSize >= read.size);
   if (!store && read.size > 0) return true;
   if (!out.Rewind(dataAt, error)) return false;
   data->packedSize = 0;
