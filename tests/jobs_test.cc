@@ -152,6 +152,35 @@ TEST_F(JobsTest, AVirusInTheThirdOfTenStopsThereWithNothingLeftOfTheJobsAhead) {
   EXPECT_FALSE(area.Exists("files/TEMPMVX.ahead"));
 }
 
+// The area's owner puts a clean tree under the name of the directory being scanned for the
+// length of the scan alone, and the directory back after it: the work directory at one at
+// a time, the jobs' directory at four. What is scanned is what was unpacked (read through
+// the descriptor), and the virus stops the run as ever.
+TEST_F(JobsTest, ADirectorySwappedForTheLengthOfTheScanIsNotWhatIsScanned) {
+  Tree tree = e2e::SampleTree(false, 70);
+  tree["GAME.COM"] = e2e::Eicar();
+  e2e::MakeArchive('Z', area.Path("upload/UP0.ZIP"), tree);
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    const std::string swapped = area.Path(jobs == 1 ? "files/TEMPMVX" : "files/TEMPMVX.ahead");
+    fs::remove_all(area.Path("clean"));
+    fs::remove(area.Path("meddled"));
+    area.Write(jobs == 1 ? "clean/GAME.COM" : "clean/1/files/GAME.COM", "harmless");
+    Outcome o = Run(jobs, {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
+                           {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"},
+                           {"MORVEL_MEDDLE_WHEN", "arcscan"},
+                           {"MORVEL_MEDDLE_DO", "rename|" + swapped + "|" + area.Path("aside") + ";symlink|" +
+                                                    area.Path("clean") + "|" + swapped},
+                           {"MORVEL_MEDDLE_UNDO", "rename|" + swapped + "|" + area.Path("link") + ";rename|" +
+                                                      area.Path("aside") + "|" + swapped},
+                           {"MORVEL_MEDDLE_DONE", area.Path("meddled")}});
+    ASSERT_TRUE(area.Exists("meddled"));
+    EXPECT_EQ(o.exitCode, 154) << o.transcript;
+    EXPECT_FALSE(o.files.count("UP0.LZH")) << o.log;
+    fs::remove(area.Path("link"));
+  }
+}
+
 // The limits and the scanner's failures meet the archives in the same order: an archive
 // beyond the ratio, one that only a job's share of the ratio floor stops (done again in
 // hand, where it fits), a disk reserve that stops every unpack, a scanner that fails every
