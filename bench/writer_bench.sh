@@ -6,6 +6,7 @@
 #   MORVEL_BENCH_BUILD=<dir>             the build to measure (default build/)
 #   MORVEL_BENCH_BEFORE=<dir>            a second build, measured in the same turns (lzh0, ourarc0)
 #   MORVEL_BENCH_CORPUS=<dir>            keeps the corpora there
+#   MORVEL_BENCH_TOOLS="zip6 lzh"        only these tools (zip6 lzh arc ourarc; lzh0 ourarc0 follow)
 #
 # Each writer runs as its own process over the same flat directory of files with DOS
 # names; CPU time (user + system) and the largest resident size come from /usr/bin/time.
@@ -71,8 +72,13 @@ run() {
   awk -v size="$(stat -c %s "$out"/A.*)" '{ printf "%.3f %d %d\n", $1 + $2, $3, size }' "$t"
 }
 
-tools=(zip6 lzh arc ourarc)
-[ -z "$before" ] || tools+=(lzh0 ourarc0)
+read -r -a tools <<<"${MORVEL_BENCH_TOOLS:-zip6 lzh arc ourarc}"
+if [ -n "$before" ]; then
+  for tool in "${tools[@]}"; do
+    case $tool in lzh | ourarc) tools+=("${tool}0") ;; esac
+  done
+fi
+has() { [[ " ${tools[*]} " == *" $1 "* ]]; }
 declare -A best rss size
 for ((r = 1; r <= rounds; r++)); do
   for tool in "${tools[@]}"; do
@@ -88,10 +94,11 @@ for ((r = 1; r <= rounds; r++)); do
 done
 
 for c in text prog comp; do
-  (cd "$work/out-lzh-$c" && lha t A.LZH >/dev/null) || echo "lha t: the $c archive does not read whole"
-  arc t "$work/out-ourarc-$c/A.ARC" | grep -q '^No errors detected' || echo "arc t: the $c archive does not read whole"
+  ! has lzh || (cd "$work/out-lzh-$c" && lha t A.LZH >/dev/null) || echo "lha t: the $c archive does not read whole"
+  ! has ourarc || arc t "$work/out-ourarc-$c/A.ARC" | grep -q '^No errors detected' ||
+    echo "arc t: the $c archive does not read whole"
 done
-echo "read back by lha t and arc t"
+echo "read back by an independent reader (lha t, arc t)"
 
 printf '\n| corpus | tool | MB/s of CPU | CPU s | size / input | max RSS MB |\n|---|---|---|---|---|---|\n'
 for c in text prog comp; do

@@ -1,5 +1,6 @@
 #include "codecs/archive.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +10,9 @@
 #include "codecs/arc/pak_paths.h"
 #include "codecs/arc/pak_writer.h"
 #include "codecs/arj/arj_header.h"
+#include "codecs/byte_stream.h"
 #include "codecs/crc.h"
+#include "codecs/file_bytes.h"
 #include "codecs/lzh/lzh_decoder.h"
 #include "codecs/lzh/lzh_header.h"
 #include "codecs/lzh/lzh_writer.h"
@@ -18,6 +21,7 @@
 #include "codecs/sqz/sqz_reader.h"
 #include "codecs/sqz/sqz_writer.h"
 #include "codecs/zip/zip_directory.h"
+#include "codecs/zip/zip_member.h"
 #include "codecs/zoo/zoo_reader.h"
 #include "codecs/zoo/zoo_writer.h"
 #include "platform/host/confined_dir.h"
@@ -111,21 +115,35 @@ bool ListSqz(const std::string& d, Members* out, ReadAround*, std::string* error
 }
 
 using Fault = ExtractFailure::Fault;
-// Hands a member's bytes to the receiver: false when it stops taking them.
-using Piece = std::function<bool(const uint8_t* bytes, size_t size)>;
-
 bool Fail(ExtractFailure* failure, Fault fault, const std::string& member, const std::string& reason) {
   *failure = {fault, member, reason};
   return false;
 }
 
-bool ReadArchive(const std::string& path, std::string* bytes, ExtractFailure* failure) {
+bool OpenArchive(const std::string& path, FileBytes* bytes, ExtractFailure* failure) {
   std::string error;
-  return ReadWholeFile(path, bytes, &error) || Fail(failure, Fault::kUnread, "", error);
+  return bytes->Open(path, &error) || Fail(failure, Fault::kUnread, "", error);
+}
+
+// A member's data read from the file failed: the file changed or the device failed.
+bool Unread(const std::string& path, ExtractFailure* failure) {
+  return Fail(failure, Fault::kUnread, "", "cannot read " + path);
+}
+
+// Runs `decode` over a member's data, `size` bytes from `at` in the file; false, with
+// *failure: kUnread when the file could not be read, else `fault` with the decoder's text.
+bool DecodeRange(const FileBytes& bytes, const std::string& path, uint64_t at, uint64_t size,
+                 const std::function<bool(ByteSource& packed, std::string* why)>& decode, Fault fault,
+                 const std::string& member, ExtractFailure* failure) {
+  FileRangeSource packed(bytes.fd(), at, size);
+  std::string why;
+  const bool decoded = decode(packed, &why);
+  if (packed.failed()) return Unread(path, failure);
+  return decoded || Fail(failure, fault, member, why);
 }
 
 // One member to the sink: its record, then, when taken, its bytes as `decode` hands them
-// to its Piece (false, with *failure, when they do not come out whole and checked), then
+// on, a piece at a time (false, with *failure, when they do not come out whole and checked), then
 // its end.
 template <typename Decode>
 bool Hand(MemberSink* sink, const ExtractedMember& member, Decode decode, ExtractFailure* failure) {
@@ -133,24 +151,24 @@ bool Hand(MemberSink* sink, const ExtractedMember& member, Decode decode, Extrac
   const MemberSink::Take take = sink->Begin(member, &error);
   if (take == MemberSink::Take::kSkip) return true;
   if (take == MemberSink::Take::kStop) return Fail(failure, Fault::kReceiver, "", error);
+  // Once the receiver refuses a piece, the rest are dropped and the decoding's end tells it.
   bool refused = false;
-  const Piece piece = [&](const uint8_t* bytes, size_t size) {
-    refused = size != 0 && !sink->Data(bytes, size, &error);
-    return !refused;
+  const ByteSink piece = [&](const uint8_t* bytes, size_t size) {
+    if (!refused && size != 0) refused = !sink->Data(bytes, size, &error);
   };
-  if (!member.isDirectory && !decode(piece, failure)) return refused ? Fail(failure, Fault::kReceiver, "", error) : false;
+  const bool decoded = member.isDirectory || decode(piece, failure);
+  if (refused) return Fail(failure, Fault::kReceiver, "", error);
+  if (!decoded) return false;
   return sink->End(&error) || Fail(failure, Fault::kReceiver, "", error);
 }
 
-bool HandString(const Piece& piece, const std::string& data) {
-  return piece(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-}
-
 bool ExtractLzh(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
-  std::string bytes, error;
+  FileBytes bytes;
+  std::string error;
   std::vector<LzhHeader> headers;
-  if (!ReadArchive(path, &bytes, failure)) return false;
+  if (!OpenArchive(path, &bytes, failure)) return false;
   if (!ReadLzhHeaders(bytes, &headers, &error)) return Fail(failure, Fault::kArchive, "", error);
+  if (bytes.failed()) return Unread(path, failure);
   for (const LzhHeader& h : headers) {
     ExtractedMember m;
     m.name = h.path;
@@ -162,16 +180,19 @@ bool ExtractLzh(const std::string& path, MemberSink* sink, ExtractFailure* failu
     if (h.level < 2) m.attributes = h.attributes;
     m.method = h.method;
     m.decodable = IsKnownLzhMethod(h.method);
-    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
-      std::vector<uint8_t> data;
-      std::string why;
-      if (h.dataOffset > bytes.size() || h.packedSize > bytes.size() - h.dataOffset ||
-          !DecodeLzhData(h.method, reinterpret_cast<const uint8_t*>(bytes.data()) + h.dataOffset, h.packedSize,
-                         h.originalSize, &data, &why))
-        return Fail(failure, why.empty() ? Fault::kCut : Fault::kData, h.path,
-                    why.empty() ? "its data runs past the end" : why);
-      if (Crc16(data.data(), data.size()) != h.crc) return Fail(failure, Fault::kCheck, h.path, "CRC-16 mismatch");
-      return piece(data.data(), data.size());
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+      if (h.dataOffset > bytes.size() || h.packedSize > bytes.size() - h.dataOffset)
+        return Fail(failure, Fault::kCut, h.path, "its data runs past the end");
+      uint16_t crc = 0;
+      const ByteSink checked = [&](const uint8_t* data, size_t size) {
+        crc = Crc16(data, size, crc);
+        piece(data, size);
+      };
+      auto lzh = [&](ByteSource& packed, std::string* why) {
+        return DecodeLzhStream(h.method, packed, h.packedSize, h.originalSize, checked, why);
+      };
+      if (!DecodeRange(bytes, path, h.dataOffset, h.packedSize, lzh, Fault::kData, h.path, failure)) return false;
+      return crc == h.crc || Fail(failure, Fault::kCheck, h.path, "CRC-16 mismatch");
     };
     if (!Hand(sink, m, decode, failure)) return false;
   }
@@ -179,22 +200,31 @@ bool ExtractLzh(const std::string& path, MemberSink* sink, ExtractFailure* failu
 }
 
 bool ExtractZoo(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
-  std::string bytes, error;
-  std::vector<ZooMember> members;
-  if (!ReadArchive(path, &bytes, failure)) return false;
-  if (!ReadZooArchive(bytes, &members, &error)) return Fail(failure, Fault::kArchive, "", error);
-  for (const ZooMember& z : members) {
-    ExtractedMember m;
-    m.name = ZooStoredPath(z);
-    m.path = ZooConfinedPath(z.directory, z.name);
-    m.size = z.originalSize;
-    m.stamp = z.dosDateTime;
-    m.method = "method " + std::to_string(z.method);
-    m.decodable = true;
-    auto decode = [&](const Piece& piece, ExtractFailure*) { return HandString(piece, z.data); };
-    if (!Hand(sink, m, decode, failure)) return false;
-  }
-  return true;
+  FileBytes bytes;
+  std::string error;
+  if (!OpenArchive(path, &bytes, failure)) return false;
+  bool handed = true;  // false once a member failed or the receiver stopped
+  const bool walked = WalkZooArchive(
+      bytes,
+      [&](const ZooEntry& z) {
+        ExtractedMember m;
+        m.name = ZooStoredPath(z.member);
+        m.path = ZooConfinedPath(z.member.directory, z.member.name);
+        m.size = z.member.originalSize;
+        m.stamp = z.member.dosDateTime;
+        m.method = "method " + std::to_string(z.member.method);
+        m.decodable = true;
+        auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+          auto zoo = [&](ByteSource& packed, std::string* why) { return DecodeZooData(packed, z, piece, why); };
+          return DecodeRange(bytes, path, z.dataAt, z.storedSize, zoo, Fault::kArchive, "", failure);
+        };
+        handed = Hand(sink, m, decode, failure);
+        return handed;
+      },
+      &error);
+  if (!handed) return false;
+  if (bytes.failed()) return Unread(path, failure);
+  return walked || Fail(failure, Fault::kArchive, "", error);
 }
 
 std::string ArcMethodName(int method) {
@@ -203,18 +233,21 @@ std::string ArcMethodName(int method) {
   return method >= 1 && method <= 11 ? kNames[method] : "method " + std::to_string(method);
 }
 
-// ARC and PAK alike; a PAK's path records give each member its directory. The headers are
-// read from the file itself, not from a stream holding a copy of its bytes.
+// ARC and PAK alike; a PAK's path records give each member its directory.
 bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
-  std::string bytes, error;
-  if (!ReadArchive(path, &bytes, failure)) return false;
+  FileBytes bytes;
+  std::string error;
+  if (!OpenArchive(path, &bytes, failure)) return false;
   std::ifstream in(path, std::ios::binary);
   std::vector<ArcEntry> entries;
   std::streamoff end = 0;
   if (!ReadArcHeaders(in, &entries, &end, &error)) return Fail(failure, Fault::kArchive, "", error);
   std::vector<std::string> dirs(entries.size());
-  if (!ReadPakPaths(bytes, static_cast<size_t>(end), &dirs))
+  // What follows the end mark: PAK's records, read as one string.
+  const size_t tail = std::min(static_cast<size_t>(end), bytes.size());
+  if (!ReadPakPaths(bytes.substr(tail, bytes.size() - tail), 0, &dirs))
     return Fail(failure, Fault::kArchive, "", "records after the end mark that are not PAK's paths or remarks");
+  if (bytes.failed()) return Unread(path, failure);
   for (size_t i = 0; i < entries.size(); ++i) {
     const ArcEntry& e = entries[i];
     ExtractedMember m;
@@ -227,12 +260,42 @@ bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failu
     m.stamp = e.dosDateTime;
     m.method = ArcMethodName(e.method);
     m.decodable = IsDecodedArcMethod(e.method);
-    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+      auto arc = [&](ByteSource& packed, std::string* why) {
+        return DecodeArcStream(packed, e.packedSize, e.method, e.originalSize, e.crc16, piece, why);
+      };
+      return DecodeRange(bytes, path, e.dataOffset, e.packedSize, arc, Fault::kData, m.name, failure);
+    };
+    if (!Hand(sink, m, decode, failure)) return false;
+  }
+  return true;
+}
+
+// Read from the local headers when the central directory is not where the end record says.
+// ZIP is read whole: our writers do not write it, so no read-back holds it.
+bool ExtractZip(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
+  std::string bytes, error, unread;
+  std::vector<ZipEntry> entries;
+  int64_t shift = 0;
+  if (!ReadWholeFile(path, &bytes, &error)) return Fail(failure, Fault::kUnread, "", error);
+  if (!ReadZipDirectory(bytes, &entries, &error) && !ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread))
+    return Fail(failure, Fault::kArchive, "", error);
+  for (const ZipEntry& e : entries) {
+    ExtractedMember m;
+    m.name = e.member.name;
+    m.path = dos::ConfinedPath(ZipHostName(e));
+    m.isDirectory = e.member.isDirectory;
+    m.size = e.originalSize;
+    m.stamp = e.member.dosDateTime;
+    m.attributes = e.member.attributes;
+    m.method = ZipMethodName(e.method);
+    m.encrypted = IsEncrypted(e);
+    m.decodable = !m.encrypted && (e.method == kZipStored || e.method == kZipDeflated || (e.method >= 2 && e.method <= 5));
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
       std::string data, why;
-      if (!DecodeArcMember(reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset, e.packedSize, e.method,
-                           e.originalSize, e.crc16, &data, &why))
-        return Fail(failure, Fault::kData, m.name, why);
-      return HandString(piece, data);
+      if (!ReadZipMember(bytes, e, &data, &why)) return Fail(failure, Fault::kArchive, "", why);
+      piece(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+      return true;
     };
     if (!Hand(sink, m, decode, failure)) return false;
   }
@@ -240,10 +303,12 @@ bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failu
 }
 
 bool ExtractSqz(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
-  std::string bytes, error;
+  FileBytes bytes;
+  std::string error;
   std::vector<SqzEntry> entries;
-  if (!ReadArchive(path, &bytes, failure)) return false;
+  if (!OpenArchive(path, &bytes, failure)) return false;
   if (!ParseSqzArchive(bytes, &entries, &error)) return Fail(failure, Fault::kArchive, "", error);
+  if (bytes.failed()) return Unread(path, failure);
   for (const SqzEntry& e : entries) {
     ExtractedMember m;
     m.name = e.member.name;
@@ -254,10 +319,9 @@ bool ExtractSqz(const std::string& path, MemberSink* sink, ExtractFailure* failu
     m.attributes = e.member.attributes;
     m.method = "method " + std::to_string(e.method);
     m.decodable = e.method <= kSqzLastPacked;
-    auto decode = [&](const Piece& piece, ExtractFailure* failure) {
-      std::string data, why;
-      if (!ReadSqzMember(bytes, e, &data, &why)) return Fail(failure, Fault::kArchive, "", why);
-      return HandString(piece, data);
+    auto decode = [&](const ByteSink& piece, ExtractFailure* failure) {
+      auto sqz = [&](ByteSource& packed, std::string* why) { return ReadSqzMember(packed, e, piece, why); };
+      return DecodeRange(bytes, path, e.dataOffset, e.compressedSize, sqz, Fault::kArchive, "", failure);
     };
     if (!Hand(sink, m, decode, failure)) return false;
   }
@@ -277,7 +341,7 @@ bool WriteSqz(const std::string& path, const Written& members, const std::string
 }
 
 // A format's row: its reader of the headers, its volume number in a set, its decoder of every member and its writer
-// (neither yet for ZIP and ARJ, whose archives the program's real archivers unpack and pack).
+// (no decoder for ARJ, no writer for ZIP and ARJ: the program's real archivers do those).
 struct FormatRow {
   ArchiveFormat format;
   bool (*list)(const std::string& bytes, Members* out, ReadAround* around, std::string* error);
@@ -287,7 +351,7 @@ struct FormatRow {
 };
 
 constexpr FormatRow kFormats[] = {
-    {ArchiveFormat::kZip, ListZip, ZipVolume, nullptr, nullptr},
+    {ArchiveFormat::kZip, ListZip, ZipVolume, ExtractZip, nullptr},
     {ArchiveFormat::kArj, ListArj, ArjVolume, nullptr, nullptr},
     {ArchiveFormat::kLzh, ListLzh, nullptr, ExtractLzh, WriteLzh},
     {ArchiveFormat::kArc, ListArc, nullptr, ExtractArc, WriteArc},

@@ -104,7 +104,7 @@ std::string FailureText(const ExtractFailure& failure);
 
 // Every member of the archive at `path` handed to `sink` in archive order, each taken one
 // decoded and checked against its stored CRC; false, with *failure, at the first that
-// fails. ZIP and ARJ have no decoder here: false (kArchive).
+// fails. ARJ has no decoder here: false (kArchive).
 bool ExtractMembers(ArchiveFormat format, const std::string& path, MemberSink* sink, ExtractFailure* failure);
 
 // Writes `members` into a new archive at a path, which appears only when complete.

@@ -1,17 +1,22 @@
-// Bits from a byte string, most significant first (LZH, SQZ) or least significant first
-// (PAK's crushed and distilled, ZIP's reduce). Looking ahead past the end gives zero bits;
-// consuming past the end marks the reader overrun, so a decoder may look ahead freely,
-// never reads outside its input, and tells a stream that ends early by Overrun().
+// Bits from a byte string or a ByteSource (a piece at a time), most significant first (LZH,
+// SQZ) or least significant first (PAK's crushed and distilled, ZIP's reduce). Looking
+// ahead past the end gives zero bits; consuming past the end marks the reader overrun, so
+// a decoder may look ahead freely, never reads outside its input, and tells a stream that
+// ends early by Overrun().
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "codecs/byte_stream.h"
 
 namespace codecs {
 
 template <bool kMsbFirst>
 class BitReader {
  public:
-  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) { Refill(); }
+  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), delivered_(size) { Refill(); }
+  // The source's pieces are pulled as the bits are needed, at most eight bytes ahead.
+  explicit BitReader(ByteSource& source) : source_(&source) { Refill(); }
 
   // The next n bits (0..32) without consuming them: the first of them the top bit of the
   // result when most significant first, else bit 0.
@@ -39,13 +44,16 @@ class BitReader {
   }
 
   // True once more bits were consumed than the input holds.
-  bool Overrun() const { return consumed_ > static_cast<uint64_t>(size_) * 8; }
+  bool Overrun() const { return consumed_ > delivered_ * 8; }
 
  private:
   void Refill() {
     while (have_ <= 56) {
-      const uint64_t byte = next_ < size_ ? data_[next_] : 0;
-      ++next_;
+      if (next_ >= size_ && !Pull()) {
+        have_ += 8;  // past the end: zero bits
+        continue;
+      }
+      const uint64_t byte = data_[next_++];
       if constexpr (kMsbFirst)
         acc_ |= byte << (56 - have_);
       else
@@ -54,9 +62,25 @@ class BitReader {
     }
   }
 
-  const uint8_t* data_;
-  size_t size_;
+  // The source's next piece; false at its end (or with no source).
+  bool Pull() {
+    if (source_ == nullptr) return false;
+    const size_t n = source_->Next(&data_);
+    if (n == 0) {
+      source_ = nullptr;
+      return false;
+    }
+    size_ = n;
+    next_ = 0;
+    delivered_ += n;
+    return true;
+  }
+
+  ByteSource* source_ = nullptr;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
   size_t next_ = 0;
+  uint64_t delivered_ = 0;  // bytes of input seen so far
   uint64_t acc_ = 0;  // unread bits, the next one at the top (or at bit 0)
   int have_ = 0;
   uint64_t consumed_ = 0;

@@ -7,6 +7,7 @@
 #include "codecs/archive.h"
 #include "codecs/lzh/lzh_writer.h"
 #include "testkit/scratch_dir.h"
+#include "testkit/test_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,40 @@ TEST_P(ReadBack, PassesWhatWasPackedAndCatchesDamage) {
   dir.Write("BAD", bytes);
   EXPECT_FALSE(ReadBackArchive(c.format, dir.path + "/BAD", members, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// The packed files are read again, not taken from what the writer counted: a file that
+// changed after the writer read it (the writers notice a change only between two reads of
+// their own) does not read back.
+TEST_P(ReadBack, AFileChangedAfterItWasPackedDoesNotReadBack) {
+  const Case& c = GetParam();
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  std::vector<codecs::Member> members = Files(dir);
+  std::string archive = dir.path + "/NEW." + c.label, error;
+  ASSERT_TRUE(c.write(archive, members, &error)) << error;
+  std::string text = dir.Read("READ.ME");
+  text[100] ^= 0x01;
+  dir.Write("READ.ME", text);
+  EXPECT_FALSE(ReadBackArchive(c.format, archive, members, &error));
+  EXPECT_EQ(error, "it does not hold READ.ME as packed (" + std::to_string(text.size()) + " bytes)");
+}
+
+// A member of many 64 KiB pieces and windows reads back from the file in pieces; the same
+// archive cut short does not.
+TEST_P(ReadBack, AMemberOfManyPiecesReadsBackAndCutShortFails) {
+  const Case& c = GetParam();
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  dir.Write("BIG.DAT", testkit::Text(400000, 7) + testkit::Noise(150000, 3) + testkit::Text(250000, 8));
+  std::vector<codecs::Member> members = Files(dir);
+  members[0].name = "BIG.DAT";
+  members[0].hostPath = dir.path + "/BIG.DAT";
+  std::string archive = dir.path + "/NEW." + c.label, error;
+  ASSERT_TRUE(c.write(archive, members, &error)) << error;
+  EXPECT_TRUE(ReadBackArchive(c.format, archive, members, &error)) << error;
+  std::string bytes = dir.Read("NEW." + std::string(c.label));
+  dir.Write("CUT", bytes.substr(0, bytes.size() / 2));
+  EXPECT_FALSE(ReadBackArchive(c.format, dir.path + "/CUT", members, &error));
+  EXPECT_EQ(error.rfind("it does not read back: ", 0), 0u) << error;
 }
 
 // Placing after the read-back: an archive that does not hold what was packed never takes

@@ -19,12 +19,15 @@ namespace {
 
 // What the scan says goes to standard output and, for the program that ran it, to the
 // notes MORVEL_SCAN_REPORT names: there each path is told from the directory scanned,
-// as a member of the archive that was unpacked into it.
+// as a member of the archive that was unpacked into it. A path through the work
+// directory's descriptor is told by the directory's name.
 struct Sayer {
-  std::vector<std::string> dirs;  // host directories scanned, with their '/'
-  void operator()(const std::string& line) const {
+  std::vector<std::string> dirs;  // host directories scanned (by name), with their '/'
+  void operator()(const std::string& said) const {
+    bool mine = said.rfind("scan: ", 0) == 0;
+    std::string note = dos::NamedForm(mine ? said.substr(6) : said);
+    std::string line = (mine ? "scan: " : "") + note;
     Say(line);
-    std::string note = line.rfind("scan: ", 0) == 0 ? line.substr(6) : line;
     for (const std::string& dir : dirs)
       if (note.rfind(dir, 0) == 0) {
         note = note.substr(dir.size());
@@ -34,10 +37,15 @@ struct Sayer {
   }
 };
 
-// The scanner is told names, as it was before the work directory was handed down: the
-// daemon is another process, and the scan only reads. A directory swapped under its name
-// meanwhile is caught by the run's own check after the scan.
-std::string NamedPath(const std::string& dosPath) { return dos::NamedForm(HostPath(dosPath)); }
+// What is listed and scanned in the work directory handed down is reached through its
+// descriptor (the daemon gets the open file, clamscan inherits the descriptor), so a
+// directory put under its name for the length of the scan and taken away again is never
+// what is read. The directory itself given to be scanned is named: both would pass it
+// over as a link.
+std::string TargetPath(const std::string& dosPath) {
+  std::string host = HostPath(dosPath);
+  return dos::IsPassedWorkDir(host) ? dos::NamedForm(host) : host;
+}
 
 uint64_t BytesBelow(const std::vector<std::string>& paths) {
   uint64_t bytes = 0;
@@ -120,7 +128,7 @@ int ScanMain(const CommandLine& line) {
     std::string dir = cut == std::string::npos ? "" : word.substr(0, cut + 1);
     std::string last = cut == std::string::npos ? word : word.substr(cut + 1);
     if (last.find_first_of("*?") == std::string::npos) {
-      std::string host = NamedPath(word);
+      std::string host = TargetPath(word);
       if (!Exists(host)) {
         say("scan: no such file or directory: " + word);
         return 2;
@@ -128,12 +136,12 @@ int ScanMain(const CommandLine& line) {
       targets.push_back(host);
       continue;
     }
-    std::string hostDir = NamedPath(dir.empty() ? "." : dir);
+    std::string hostDir = HostPath(dir.empty() ? "." : dir);
     if (!IsDirectory(hostDir)) {
       say("scan: no such directory: " + dir);
       return 2;
     }
-    say.dirs.push_back(dos::JoinHostPath(hostDir, ""));
+    say.dirs.push_back(dos::JoinHostPath(dos::NamedForm(hostDir), ""));
     std::vector<std::string> names;
     std::string reason;
     if (!dos::HostDirNames(hostDir, &names, &reason)) {

@@ -1,5 +1,7 @@
-// The in-process unpack engines that use our own readers (codecs/), alone or where a host
-// program cannot do a member; rows of the engine table (unpack_engines.cc).
+// The in-process unpack engines that use our own readers, alone or where a host program
+// cannot do a member; rows of the engine table (unpack_engines.cc). They choose which
+// engine runs; every member is decoded through the one door (codecs/archive.h), which
+// also says where each goes in staging.
 #pragma once
 #include <string>
 
@@ -12,7 +14,8 @@ namespace dosbin {
 bool ZooInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
 // ARC and PAK holding a crushed or distilled member, with nothing but methods our decoder
-// knows and no path records: true, with the members in staging, when our decoder did it;
+// knows and nothing after the end mark but PAK's path records and remarks (each member
+// then below the directory its path record names): true, with the members in staging, when our decoder did it;
 // false, with staging untouched and *error empty, for any other archive.
 bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
@@ -27,8 +30,8 @@ bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* erro
 // unsupported) by our expander into the same staging directory. When unzip refuses the
 // archive or misses a member (a version it will not try, a central directory not where the
 // end record says), staging is emptied and our reader takes every member, each checked against its
-// CRC-32: a directory out of place is then read through the local headers
-// (codecs/zip/zip_directory.h). Member names passed on are left to unzip alone.
+// CRC-32: a directory out of place is then read through the local headers. Member names
+// passed on are left to unzip alone.
 bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* error);
 
 }  // namespace dosbin

@@ -6,6 +6,7 @@
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
+#include "codecs/lzh/lzh_writer.h"
 #include "codecs/zoo/zoo_writer.h"
 #include "testkit/scratch_dir.h"
 
@@ -49,7 +50,7 @@ std::string PakRecord(int type, int member, const std::string& data) {
 }
 
 // A PAK with a crushed member and a stored one is ours: each member below the directory
-// its path record names, the banner (a remark) left out; an archive of ARC's own methods
+// its path record names (one that climbs kept below), the banner (a remark) left out; an archive of ARC's own methods
 // alone, or with a record of a kind not known, is left to the other engines untouched.
 TEST(UnpackOwn, PakWithCrushedMembersAndPathRecords) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
@@ -76,6 +77,15 @@ TEST(UnpackOwn, PakWithCrushedMembersAndPathRecords) {
     EXPECT_EQ(error, "");
     EXPECT_TRUE(fs::is_empty(dir.path + "/out2"));
   }
+
+  // A path record that climbs stays below the destination.
+  dir.Write("D.PAK", ArcRecord(10, "HI.TXT", CrushedLiterals("hi!"), "hi!") + std::string("\x1a\0", 2) +
+                         PakRecord(2, 1, "..\\..\\UP\\") + std::string("\xfe\0", 2));
+  fs::create_directory(dir.path + "/out3");
+  UnpackJob d{dir.path + "/D.PAK", dir.path + "/out3", {}};
+  ASSERT_TRUE(ArcDecodedInto(d, dir.path + "/out3", &error)) << error;
+  EXPECT_EQ(dir.Read("out3/UP/HI.TXT"), "hi!");
+  EXPECT_FALSE(dir.Exists("UP"));
 
   dir.Write("C.PAK", ArcRecord(10, "HI.TXT", CrushedLiterals("hi?"), "hi!") + std::string("\x1a\0", 2));
   UnpackJob c{dir.path + "/C.PAK", dir.path + "/out2", {}};
@@ -106,6 +116,28 @@ TEST(UnpackOwn, ZooMembersComeOutInTheirDirectories) {
   UnpackJob bad{dir.path + "/B.ZOO", dir.path + "/out", {}};
   EXPECT_FALSE(ZooInto(bad, dir.path + "/out", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// LZH that lhasa does not unpack whole goes to our decoder, which says what it found in
+// the unpack's words: a header CRC-16 that its data does not have.
+TEST(UnpackOwn, LzhOurDecoderSaysWhichMemberIsDamaged) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  dir.Write("READ.ME", "read me, read me");
+  std::vector<codecs::Member> members(1);
+  members[0].name = "READ.ME";
+  members[0].hostPath = dir.path + "/READ.ME";
+  std::string error;
+  ASSERT_TRUE(codecs::WriteLzhArchive(dir.path + "/A.LZH", members, &error)) << error;
+  std::string bytes = dir.Read("A.LZH");
+  ASSERT_EQ(bytes[20], '\x01') << "a level-1 header";
+  bytes[22 + static_cast<unsigned char>(bytes[21])] ^= 0x01;  // the header's CRC-16
+  dir.Write("A.LZH", bytes);
+  fs::create_directory(dir.path + "/out");
+  UnpackJob job{dir.path + "/A.LZH", dir.path + "/out", {}};
+  EXPECT_FALSE(LhaInto(job, dir.path + "/out", &error));
+  const std::string ours = "; our decoder: member \"READ.ME\": CRC-16 mismatch, the data is damaged";
+  ASSERT_GT(error.size(), ours.size()) << error;
+  EXPECT_EQ(error.substr(error.size() - ours.size()), ours);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/console/cp437.h"
+#include "codecs/zip/zip_directory.h"
 #include "platform/host/confined_dir.h"
 #include "platform/host/host_entry.h"
 #include "platform/host/host_process.h"
@@ -45,16 +45,23 @@ bool ShownNames(const std::string& archive, std::vector<std::string>* names, std
   return true;
 }
 
+// The members as our reader finds them: the central directory, else the local headers when
+// the directory is out of place; none when neither reads.
+std::vector<codecs::ZipEntry> ZipEntries(const std::string& archive) {
+  std::string bytes, unread;
+  std::vector<codecs::ZipEntry> entries;
+  int64_t shift = 0;
+  if (codecs::ReadWholeFile(archive, &bytes, &unread) && !codecs::ReadZipDirectory(bytes, &entries, &unread))
+    static_cast<void>(codecs::ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread));
+  return entries;
+}
+
 int Depth(const std::string& path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')); }
 
 }  // namespace
 
-std::string ZipHostName(const codecs::ZipEntry& entry) {
-  return ReadAsCodePage(entry) ? cp437::ToUtf8(entry.member.name) : entry.member.name;
-}
-
-bool RestoreZipNames(const std::string& archive, const std::vector<codecs::ZipEntry>& entries,
-                     const std::string& staging, std::string* error) {
+bool RestoreZipNames(const std::string& archive, const std::string& staging, std::string* error) {
+  const std::vector<codecs::ZipEntry> entries = ZipEntries(archive);
   if (!NeedsNames(entries)) return true;
   std::vector<std::string> shown;
   if (!ShownNames(archive, &shown, error)) return false;
@@ -69,7 +76,7 @@ bool RestoreZipNames(const std::string& archive, const std::vector<codecs::ZipEn
     // unzip converts the names of some hosts only (those of DOS): a name it left as stored
     // stays as it is.
     std::string from = dos::ConfinedPath(shown[i]), to = from;
-    if (from != dos::ConfinedPath(entries[i].member.name)) to = dos::ConfinedPath(ZipHostName(entries[i]));
+    if (from != dos::ConfinedPath(entries[i].member.name)) to = dos::ConfinedPath(codecs::ZipHostName(entries[i]));
     std::vector<std::string> a = Split(from, '/'), b = Split(to, '/');
     if (from.empty() || a.size() != b.size()) continue;
     std::string key;

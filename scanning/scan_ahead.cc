@@ -23,6 +23,7 @@
 #include "platform/host/host_file.h"
 #include "platform/host/host_process.h"
 #include "platform/host/host_tree.h"
+#include "platform/host/passed_dir.h"
 #include "report/run_log.h"
 #include "scanning/scan_and_repack.h"
 
@@ -44,7 +45,12 @@ struct Job {
   std::string name;
   size_t place = 0;
   char kind = 'X';
+  std::string entry;       // its directory's name in the jobs' directory
   std::string dir, files;  // host paths: the job's own, and the one it unpacks into
+  // The job's directory as made: this process reaches it and its files through the handle
+  // alone (`own`, `ownFiles`), the job's programs through their copy of it.
+  dos::HeldDir held;
+  std::string own, ownFiles;
   std::string archive, found;  // the archive's host path, and its identity when queued
   bool mute = false;
   bool openedUp = false;  // the owner was given access to everything unpacked
@@ -90,52 +96,77 @@ void Work(Job* job) {
   // As in hand, members of mode 000 are opened up before the scan; what cannot be is
   // done again in hand, where the log says why.
   std::string error;
-  job->openedUp = dos::GiveOwnerAccessBelow(job->files, &error);
+  job->openedUp = dos::GiveOwnerAccessBelow(job->ownFiles, &error);
   if (job->openedUp) RunStep(job->scan);
 }
 
 std::string DriveVariable() { return std::string("MORVEL_DRIVE_") + A.drive; }
 
-// An interpreter run as RunCommand starts it, in `workDir`, the step's batch file (a host
-// path) and the drive of the job's files told through its environment.
-dos::CapturedCommand Interpreter(const Job& job, const std::string& tail, const std::string& workDir,
-                                 const std::string& batchHost) {
+// An interpreter run as RunCommand starts it, the step's batch file (a host path) and the
+// drive of the job's files told through its environment. The job's directory is handed to
+// it alone, as the work directory is to a step in hand: what it and the programs it starts
+// do in that drive goes through the descriptor, never through the names above it.
+dos::CapturedCommand Interpreter(const Job& job, const std::string& tail, const std::string& batchHost) {
   dos::CapturedCommand c;
   std::string comspec = S.ComSpec.substr(0, 79);
   c.program = dos::ProgramHostPath(comspec);
   c.argv = {comspec, tail.substr(0, 126)};
-  c.workDir = workDir;
-  c.environment = dos::GuardedEnvironment(
-      AreaDirs(), batchHost,
-      // The scanner's notes are those of a scan in hand; a job's verdict stands only when clean.
-      {DriveVariable() + "=" + job.files, "MORVEL_UNPACK_SHARE=" + std::to_string(S.Jobs), "MORVEL_SCAN_REPORT="});
+  std::vector<std::string> own = dos::PassedDirEnvironment(dos::kHandedDown, job.dir);
+  // The scanner's notes are those of a scan in hand; a job's verdict stands only when clean.
+  own.insert(own.end(), {DriveVariable() + "=" + job.files, "MORVEL_UNPACK_SHARE=" + std::to_string(S.Jobs),
+                         "MORVEL_SCAN_REPORT="});
+  c.environment = dos::GuardedEnvironment(AreaDirs(), batchHost, own);
   c.joinErrors = true;
-  c.captureDir = job.dir;
+  c.captureDir = job.own;
+  c.handDown = job.held.Handle();
   return c;
 }
 
+// The job's directory and its files directory, made and held through the jobs' directory
+// held: a link put in the place of its name is never followed.
 bool MakeJobDirs(Job* job) {
-  job->dir = A.dir + "/" + std::to_string(++A.made);
+  job->entry = std::to_string(++A.made);
+  job->dir = A.dir + "/" + job->entry;
   job->files = job->dir + "/files";
-  return dos::MakeHostDir(job->dir) && dos::MakeHostDir(job->files);
+  dos::HeldDir files;
+  std::string error;
+  if (!A.held.MakeInside(job->entry, &job->held, &error) || !job->held.MakeInside("files", &files, &error))
+    return false;
+  job->own = job->held.Through();
+  job->ownFiles = job->own + "/files";
+  return true;
 }
 
+// Through the handles made: whatever was put in the place of the names, only what the job
+// made is removed.
 void RemoveJob(Job& job) {
   job.dropped = true;
   if (job.worker.joinable()) job.worker.join();
-  // Through a jobs' directory that is no longer the one made, nothing is removed.
-  dos::HeldDir dir;
   std::string error;
-  if (A.held.StillAt(&error) && dir.Open(job.dir, &error) && dir.Clear(&error)) dir.Remove();
+  if (job.held.IsOpen() && job.held.Clear(&error)) static_cast<void>(A.held.RemoveInside(job.entry, job.held));
+  job.held.Close();
 }
 
 bool Contains(const std::string& text, const std::string& part) {
   return !part.empty() && UpperCase(text).find(UpperCase(part)) != std::string::npos;
 }
 
-// Output that names the job's directory would not read as it does in hand.
+// Output that names the job's directory (by its name or its descriptor) would not read as
+// it does in hand.
 bool NamesItself(const std::string& output) {
-  return Contains(output, std::string(1, A.drive) + ":") || Contains(output, A.dir);
+  return Contains(output, std::string(1, A.drive) + ":") || Contains(output, A.dir) ||
+         Contains(output, "/proc/self/fd/");
+}
+
+// A jobs' directory replaced meanwhile: said once, and the rest of the walk treats one
+// archive at a time.
+bool StillAhead(const Job& job) {
+  std::string why;
+  if (A.held.StillAt(&why) && job.held.StillAt(&why)) return true;
+  ProblemLog("The jobs' directory " + S.TempDir + ".ahead is no longer the one this run made (" + why +
+             "): the rest of the walk treats one archive at a time");
+  A.on = false;
+  return false;
 }
 
 // An unpack in hand would have ended the same: the stand-in's limits (8 the disk's
@@ -157,7 +188,7 @@ void StartScanAhead() {
     if (dos::GetEnv(std::string("MORVEL_DRIVE_") + l).empty()) A.drive = l;
   A.dir = AheadDirHost();
   std::string error;
-  A.on = A.drive && dos::MakeHostDir(A.dir) && A.held.Open(A.dir, &error);
+  A.on = A.drive && A.held.Make(A.dir, &error);
 }
 
 bool ScanAheadOn() { return A.on; }
@@ -183,13 +214,19 @@ bool UnpackAhead(const std::string& name, char kind, size_t place) {
   job->found = dos::FileIdentity(job->archive);
   PlanUnpack(kind, archive, std::string(1, A.drive) + ":", &step);
   job->mute = step.mute;
-  std::string unpackBatch = step.batchCommand.empty() ? "" : job->files + "/" + kUnpackBatch;
-  job->unpack.command = Interpreter(*job, step.tail, step.inDestination ? job->files : dos::ResolveHost(S.ArchiveDir),
-                                    unpackBatch);
+  std::string unpackBatch = step.batchCommand.empty() ? "" : job->ownFiles + "/" + kUnpackBatch;
+  job->unpack.command = Interpreter(*job, step.tail, unpackBatch);
+  if (step.inDestination) {
+    job->unpack.command.workDirFd = job->held.Handle();
+    job->unpack.command.workDir = "files";
+  } else {
+    job->unpack.command.workDir = dos::ResolveHost(S.ArchiveDir);
+  }
   job->unpack.batchPath = unpackBatch;
   job->unpack.batchText = unpackBatch.empty() ? "" : BatchText(step.batchCommand, "CTTY CON");
-  std::string scanBatch = job->dir + "/" + kScanBatch;
-  job->scan.command = Interpreter(*job, std::string("/C ") + kScanBatch, job->dir, scanBatch);
+  std::string scanBatch = job->own + "/" + kScanBatch;
+  job->scan.command = Interpreter(*job, std::string("/C ") + kScanBatch, scanBatch);
+  job->scan.command.workDirFd = job->held.Handle();
   job->scan.batchPath = scanBatch;
   job->scan.batchText = BatchText(ScanCommandFor(std::string(1, A.drive) + ":"), "CTTY CON");
   job->worker = std::thread(Work, job.get());
@@ -210,11 +247,9 @@ bool TakeUnpackAhead(size_t place) {
   if (A.queue.empty()) return false;
   Job& job = *A.queue.front();
   if (job.worker.joinable()) job.worker.join();
-  std::string error, why;
-  // A jobs' directory replaced meanwhile: the rest of the walk treats one archive at a time.
-  if (!A.held.StillAt(&why)) A.on = false;
-  if (job.place != place || !A.on || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
-      !MoveIntoWorkDir(job.files, &error)) {
+  std::string error;
+  if (job.place != place || !A.on || !StillAhead(job) || !StandsForUnpack(job) || !dos::DirectoryIsEmpty(S.TempDir) ||
+      !MoveIntoWorkDir(job.ownFiles, &error)) {
     // What had moved goes again: the unpack in hand starts from an empty work directory.
     if (!error.empty()) {
       ProblemLog(S.CurrentArchive + ": " + error);

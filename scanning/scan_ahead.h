@@ -8,6 +8,9 @@
 // cannot stand for exactly (a start that failed, an unpack stopped at a limit or by a
 // signal, a verdict other than clean, output that names the job's own directory) is done
 // again in hand once everything ahead is dropped, as a run of one at a time does it.
+// The jobs' directory and each job's are held open from the moment they are made: this
+// process works in them through those handles, and a job's programs get its handle alone
+// (platform/host/passed_dir.h), so a link put in the place of a name leads nowhere.
 #pragma once
 #include <string>
 

@@ -4,11 +4,14 @@
 // in flight leaves what the next run refuses, as one killed at one at a time does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <regex>
 
 #include "ground/kinds.h"
+#include "platform/dos/dos_host.h"
 #include "testkit/e2e.h"
 
 namespace {
@@ -149,6 +152,35 @@ TEST_F(JobsTest, AVirusInTheThirdOfTenStopsThereWithNothingLeftOfTheJobsAhead) {
   EXPECT_FALSE(area.Exists("files/TEMPMVX.ahead"));
 }
 
+// The area's owner puts a clean tree under the name of the directory being scanned for the
+// length of the scan alone, and the directory back after it: the work directory at one at
+// a time, the jobs' directory at four. What is scanned is what was unpacked (read through
+// the descriptor), and the virus stops the run as ever.
+TEST_F(JobsTest, ADirectorySwappedForTheLengthOfTheScanIsNotWhatIsScanned) {
+  Tree tree = e2e::SampleTree(false, 70);
+  tree["GAME.COM"] = e2e::Eicar();
+  e2e::MakeArchive('Z', area.Path("upload/UP0.ZIP"), tree);
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    const std::string swapped = area.Path(jobs == 1 ? "files/TEMPMVX" : "files/TEMPMVX.ahead");
+    fs::remove_all(area.Path("clean"));
+    fs::remove(area.Path("meddled"));
+    area.Write(jobs == 1 ? "clean/GAME.COM" : "clean/1/files/GAME.COM", "harmless");
+    Outcome o = Run(jobs, {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
+                           {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"},
+                           {"MORVEL_MEDDLE_WHEN", "arcscan"},
+                           {"MORVEL_MEDDLE_DO", "rename|" + swapped + "|" + area.Path("aside") + ";symlink|" +
+                                                    area.Path("clean") + "|" + swapped},
+                           {"MORVEL_MEDDLE_UNDO", "rename|" + swapped + "|" + area.Path("link") + ";rename|" +
+                                                      area.Path("aside") + "|" + swapped},
+                           {"MORVEL_MEDDLE_DONE", area.Path("meddled")}});
+    ASSERT_TRUE(area.Exists("meddled"));
+    EXPECT_EQ(o.exitCode, 154) << o.transcript;
+    EXPECT_FALSE(o.files.count("UP0.LZH")) << o.log;
+    fs::remove(area.Path("link"));
+  }
+}
+
 // The limits and the scanner's failures meet the archives in the same order: an archive
 // beyond the ratio, one that only a job's share of the ratio floor stops (done again in
 // hand, where it fits), a disk reserve that stops every unpack, a scanner that fails every
@@ -186,8 +218,11 @@ TEST_F(JobsTest, LimitsAndFailedScansComeInTheSameOrder) {
 }
 
 // The area's owner puts a link to elsewhere in the place of TEMPMVX.ahead while jobs are in
-// flight: no job's files are taken from it, nothing is removed through it, and the walk
-// goes on one archive at a time.
+// flight: at the first step in hand, as a job's unpacker starts (a wrapper of ours first on
+// PATH under the engine's name) or as a job's scan starts; or, where it may (Morvel run as
+// the area's owner), in the place of one job's directory. No job's files are taken from it,
+// nothing is written into or removed through it, the log says so and the walk goes on one
+// archive at a time.
 TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
   std::map<std::string, Tree> trees;
   for (int i = 0; i < 6; ++i) {
@@ -195,21 +230,64 @@ TEST_F(JobsTest, AJobsDirectoryReplacedByALinkIsNeitherTakenFromNorCleared) {
     trees[name] = e2e::SampleTree(false, static_cast<unsigned>(i + 80));
     e2e::MakeArchive('Z', area.Path("upload/" + name), trees[name]);
   }
-  for (int n = 1; n <= 12; ++n) area.Write("outside/" + std::to_string(n) + "/files/BAIT.TXT", "keep me");
-  Outcome o = Run(4, {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
-                      {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"},
-                      {"MORVEL_MEDDLE_WHEN", "attrib"},
-                      {"MORVEL_MEDDLE_DO", "rename|" + area.Path("files/TEMPMVX.ahead") + "|" + area.Path("moved") +
-                                               ";symlink|" + area.Path("outside") + "|" +
-                                               area.Path("files/TEMPMVX.ahead")},
-                      {"MORVEL_MEDDLE_DONE", area.Path("meddled")}});
-  EXPECT_EQ(o.exitCode, 0) << o.transcript;
-  ASSERT_TRUE(area.Exists("meddled"));
-  for (auto& [name, tree] : trees) {
-    std::string made = "files/" + name.substr(0, name.size() - 3) + "LZH";
-    EXPECT_TRUE(area.Exists(made) && e2e::ReadArchive('L', area.Path(made)) == tree) << made << "\n" << o.log;
+  std::string unzip;
+  for (const std::string& dir : dos::HostPathDirs())
+    if (unzip.empty() && dos::IsHostExecutable(dir + "/unzip")) unzip = dir + "/unzip";
+  ASSERT_FALSE(unzip.empty());
+  fs::create_directories(area.Path("hostbin"));
+  fs::create_symlink(e2e::BuildDir() + "/meddle_cmd", area.Path("hostbin/unzip"));
+  const std::map<std::string, std::string> atAStep = {{"COMSPEC", e2e::BuildDir() + "/meddle_cmd"},
+                                                      {"MORVEL_MEDDLE_NEXT", e2e::BuildDir() + "/doscmd"}},
+                                           atTheEngine = {{"PATH", area.Path("hostbin") + ":" + std::getenv("PATH")},
+                                                          {"MORVEL_MEDDLE_NEXT", unzip}};
+  struct Case {
+    const std::map<std::string, std::string>& meddle;
+    std::string when, replaced, target;  // the link `replaced` (below files/) leads to `target`
+  };
+  // The fourth upload's job is the fourth made.
+  for (const Case& c : {Case{atAStep, "attrib", "TEMPMVX.ahead", "outside"}, Case{atTheEngine, "", "TEMPMVX.ahead", "outside"},
+                        Case{atAStep, "arcscan", "TEMPMVX.ahead", "outside"},
+                        Case{atTheEngine, "UP3.ZIP", "TEMPMVX.ahead/4", "outside/4"}}) {
+    SCOPED_TRACE(c.meddle.at("MORVEL_MEDDLE_NEXT") + " at \"" + c.when + "\", " + c.replaced);
+    fs::remove_all(area.Path("outside"));
+    fs::remove_all(area.Path("moved"));
+    fs::remove(area.Path("meddled"));
+    std::vector<std::string> bait;
+    for (int n = 1; n <= 12; ++n) {
+      std::string dir = "outside/" + std::to_string(n) + "/";
+      area.Write(dir + "files/BAIT.TXT", "keep me");
+      bait.insert(bait.end(), {std::to_string(n) + "/", std::to_string(n) + "/files/", std::to_string(n) + "/files/BAIT.TXT"});
+    }
+    std::sort(bait.begin(), bait.end());
+    // Dated long ago: an entry made or removed in one of them (even if gone again) dates it now.
+    const auto longAgo = fs::last_write_time(area.Path("upload/UP0.ZIP")) - std::chrono::hours(24 * 365);
+    for (auto& entry : fs::recursive_directory_iterator(area.Path("outside")))
+      if (entry.is_directory()) fs::last_write_time(entry.path(), longAgo);
+    fs::last_write_time(area.Path("outside"), longAgo);
+    std::map<std::string, std::string> meddle = c.meddle;
+    meddle["MORVEL_MEDDLE_WHEN"] = c.when;
+    meddle["MORVEL_MEDDLE_DO"] = "rename|" + area.Path("files/" + c.replaced) + "|" + area.Path("moved") + ";symlink|" +
+                                 area.Path(c.target) + "|" + area.Path("files/" + c.replaced);
+    meddle["MORVEL_MEDDLE_DONE"] = area.Path("meddled");
+    Outcome o = Run(4, meddle);
+    EXPECT_EQ(o.exitCode, 0) << o.transcript;
+    ASSERT_TRUE(area.Exists("meddled"));
+    for (auto& [name, tree] : trees) {
+      std::string made = "files/" + name.substr(0, name.size() - 3) + "LZH";
+      EXPECT_TRUE(area.Exists(made) && e2e::ReadArchive('L', area.Path(made)) == tree) << made << "\n" << o.log;
+    }
+    EXPECT_EQ(area.List("outside"), bait);
+    for (auto& entry : fs::recursive_directory_iterator(area.Path("outside"))) {
+      if (entry.is_directory()) {
+        EXPECT_TRUE(fs::last_write_time(entry.path()) == longAgo) << entry.path();
+      }
+    }
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(area.Read("outside/" + std::to_string(n) + "/files/BAIT.TXT"), "keep me");
+    EXPECT_NE(o.log.find("The jobs' directory D:\\TEMPMVX.ahead is no longer the one this run made (" +
+                         area.Path("files/" + c.replaced) + " has been replaced by a link): the rest of the walk treats one archive at a time"),
+              std::string::npos)
+        << o.log;
   }
-  for (int n = 1; n <= 12; ++n) EXPECT_TRUE(area.Exists("outside/" + std::to_string(n) + "/files/BAIT.TXT")) << n;
 }
 
 // An upload replaced while the archive before it is in hand: the job that unpacked it may

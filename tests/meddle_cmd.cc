@@ -1,7 +1,8 @@
 // A command interpreter for race tests. Named by COMSPEC, it hands every tail to the real
 // interpreter MORVEL_MEDDLE_NEXT; on the first call whose tail holds MORVEL_MEDDLE_WHEN
 // it first does, in order, what MORVEL_MEDDLE_DO says (after the real call instead when
-// MORVEL_MEDDLE_AFTER is set): steps separated by ';', the words of a step by '|':
+// MORVEL_MEDDLE_AFTER is set; the steps of MORVEL_MEDDLE_UNDO then follow the real call):
+// steps separated by ';', the words of a step by '|':
 //   rename|FROM|TO      moves a file or directory as the area's owner would (mv)
 //   symlink|TARGET|LINK makes a symbolic link
 //   write|FILE|TEXT     writes the file anew
@@ -35,8 +36,8 @@ std::vector<std::string> Split(const std::string& text, char at) {
   return parts;
 }
 
-void Meddle() {
-  for (const std::string& step : Split(Env("MORVEL_MEDDLE_DO"), ';')) {
+void Meddle(const std::string& steps) {
+  for (const std::string& step : Split(steps, ';')) {
     std::vector<std::string> w = Split(step, '|');
     if (w[0] == "run" && w.size() > 1) {
       static_cast<void>(dos::RunAndWait(dos::HostRun(w[1], std::vector<std::string>(w.begin() + 1, w.end()))));
@@ -48,6 +49,10 @@ void Meddle() {
     if (w[0] == "write") std::ofstream(w[1], std::ios::binary | std::ios::trunc) << w[2];
     if (w[0] == "append") std::ofstream(w[1], std::ios::binary | std::ios::app) << w[2];
   }
+}
+
+void Meddle() {
+  Meddle(Env("MORVEL_MEDDLE_DO"));
   std::ofstream(Env("MORVEL_MEDDLE_DONE")) << "done\n";
 }
 
@@ -63,5 +68,6 @@ int main(int argc, char** argv) {
   const dos::ExecResult ended =
       dos::RunAndWait(dos::HostRun(Env("MORVEL_MEDDLE_NEXT"), std::vector<std::string>(argv, argv + argc)));
   if (now && after) Meddle();
+  if (now && !after) Meddle(Env("MORVEL_MEDDLE_UNDO"));
   return ended.startError == 0 && (ended.status >> 8) == 0 ? ended.status & 0xFF : 1;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "codecs/byte_stream.h"
+
 namespace codecs {
 
 constexpr int kPakCrushed = 10;
@@ -16,7 +18,15 @@ constexpr int kPakDistilled = 11;
 // Whether DecodeArcMember decodes `method`.
 bool IsDecodedArcMethod(int method);
 
-// Decodes data[0..size) in `method` into exactly originalSize bytes and checks them
+// Decodes the `size` packed bytes of `in` in `method`, handing the original bytes to `out`
+// as they come, and checks them against originalSize and the header's CRC-16; false, with
+// a text saying what is wrong, otherwise (the sink may have had part of the output). The
+// methods our writer chooses among hold the LZW table and a buffer; crushed and distilled
+// members, which only PAK writes, are read whole.
+bool DecodeArcStream(ByteSource& in, size_t size, int method, size_t originalSize, uint16_t crc16,
+                     const ByteSink& out, std::string* error);
+
+// The same over data[0..size): decodes it in `method` into exactly originalSize bytes and checks them
 // against the header's CRC-16; false, with a text saying what is wrong, otherwise.
 bool DecodeArcMember(const uint8_t* data, size_t size, int method, size_t originalSize, uint16_t crc16,
                      std::string* out, std::string* error);

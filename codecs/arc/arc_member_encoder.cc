@@ -1,5 +1,7 @@
 #include "codecs/arc/arc_member_encoder.h"
 
+#include <algorithm>
+
 namespace codecs {
 
 namespace {
@@ -14,22 +16,23 @@ void ArcMemberEncoder::Start(uint8_t method, std::string* out) {
   storedSize_ = 0;
   packedSize_ = 0;
   rleOut_.clear();
-  crunch_.Reset(method == kArcCrunched ? out : nullptr);
-  squash_.Reset(method == 0 || method == kArcSquashed ? out : nullptr);
-  if (method == kArcCrunched) *out += kCrunchBits;
+  if (method == kArcCrunched) crunch_.Reset(out);
+  if (method == 0 || method == kArcSquashed) squash_.Reset(out);
+  if (method == kArcCrunched && out) *out += kCrunchBits;
 }
 
 void ArcMemberEncoder::PutPacked(const std::string& packed) {
   packedSize_ += packed.size();
   if (method_ == kArcPacked) *out_ += packed;
-  if (method_ == 0 || method_ == kArcCrunched)
+  if (method_ == kArcCrunched)
     crunch_.Put(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
 }
 
 void ArcMemberEncoder::Put(const uint8_t* data, size_t size) {
   storedSize_ += size;
   if (method_ == kArcStored) out_->append(reinterpret_cast<const char*>(data), size);
-  if (method_ == 0 || method_ == kArcPacked || method_ == kArcCrunched) {
+  if (method_ == 0) rle_.Count(data, size);
+  if (method_ == kArcPacked || method_ == kArcCrunched) {
     rle_.Put(data, size, &rleOut_);
     PutPacked(rleOut_);
     rleOut_.clear();
@@ -38,43 +41,43 @@ void ArcMemberEncoder::Put(const uint8_t* data, size_t size) {
 }
 
 void ArcMemberEncoder::Finish() {
-  if (method_ == 0 || method_ == kArcPacked || method_ == kArcCrunched) {
+  if (method_ == 0) packedSize_ = rle_.FinishCount();
+  if (method_ == kArcPacked || method_ == kArcCrunched) {
     rle_.Finish(&rleOut_);
     PutPacked(rleOut_);
     rleOut_.clear();
   }
-  crunch_.Finish();
-  squash_.Finish();
+  if (method_ == kArcCrunched) crunch_.Finish();
+  if (method_ == 0 || method_ == kArcSquashed) squash_.Finish();
 }
 
 uint8_t ArcMemberEncoder::Smallest() const {
-  uint8_t best = kArcStored;
-  uint64_t bestSize = storedSize_;
-  const struct {
-    uint8_t method;
-    uint64_t size;
-  } candidates[] = {{kArcPacked, packedSize_}, {kArcCrunched, 1 + crunch_.Size()}, {kArcSquashed, squash_.Size()}};
-  for (const auto& c : candidates) {
-    if (c.size < bestSize) {
-      best = c.method;
-      bestSize = c.size;
-    }
-  }
-  return best;
+  if (squash_.Size() < storedSize_ && squash_.Size() < packedSize_) return kArcSquashed;
+  return packedSize_ < storedSize_ ? kArcPacked : kArcStored;
 }
+
+uint64_t ArcMemberEncoder::SmallestSize() const { return std::min({storedSize_, packedSize_, squash_.Size()}); }
 
 EncodedMember EncodeArcMember(const std::string& data, uint8_t method) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
   ArcMemberEncoder encoder;
-  EncodedMember result{method == 0 ? uint8_t{kArcSquashed} : method, {}};
-  encoder.Start(method, &result.bytes);
-  encoder.Put(bytes, data.size());
-  encoder.Finish();
-  if (method == 0 && encoder.Smallest() != kArcSquashed) {
-    result = {encoder.Smallest(), {}};
-    encoder.Start(result.method, &result.bytes);
+  auto pass = [&](uint8_t m, std::string* out) {
+    encoder.Start(m, out);
     encoder.Put(bytes, data.size());
     encoder.Finish();
+  };
+  EncodedMember result{method == 0 ? uint8_t{kArcSquashed} : method, {}};
+  pass(method, &result.bytes);
+  if (method != 0) return result;
+  uint8_t best = encoder.Smallest();
+  if (encoder.CrunchingMayWin()) {
+    const uint64_t smallest = encoder.SmallestSize();
+    pass(kArcCrunched, nullptr);
+    if (encoder.CrunchedSize() < smallest) best = kArcCrunched;
+  }
+  if (best != kArcSquashed) {
+    result = {best, {}};
+    pass(best, &result.bytes);
   }
   return result;
 }

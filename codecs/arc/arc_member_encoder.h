@@ -21,20 +21,30 @@ struct EncodedMember {
 };
 
 // One member a piece at a time, its tables kept from member to member. With method 0 the
-// member is written squashed and the sizes of the other methods are counted beside, so
-// that one pass tells which method is smallest; otherwise it is written in that method.
+// member is written squashed and its stored and packed sizes are counted beside, so that
+// one pass tells which of the three is smallest; otherwise it is written in that method
+// (crunched into no string: only counted). Crunching is not counted in that first pass:
+// with the table cleared as often as it is, squashing is the smaller on all but members
+// that packing shrinks a great deal, and a second LZW beside the first would cost more
+// than it gains.
 class ArcMemberEncoder {
  public:
   ArcMemberEncoder();
 
   // Starts a member whose bytes are appended to *out (which the caller may empty between
-  // pieces).
+  // pieces); crunched with a null out, only counted.
   void Start(uint8_t method, std::string* out);
   void Put(const uint8_t* data, size_t size);
   void Finish();
-  // After Finish with method 0: the smallest method, stored on a tie, then in the order of
-  // ArcMethod.
+  // After Finish with method 0: the smallest of stored, packed and squashed, stored on a
+  // tie, then packed.
   uint8_t Smallest() const;
+  uint64_t SmallestSize() const;
+  // After Finish with method 0: packing alone halved the member, so that crunching (LZW
+  // after packing) may beat squashing.
+  bool CrunchingMayWin() const { return 2 * packedSize_ <= storedSize_; }
+  // After Finish with kArcCrunched: the crunched size, the leading byte included.
+  uint64_t CrunchedSize() const { return 1 + crunch_.Size(); }
 
  private:
   void PutPacked(const std::string& packed);
@@ -49,7 +59,8 @@ class ArcMemberEncoder {
   uint64_t packedSize_ = 0;
 };
 
-// With method 0 the smallest of the four methods (stored on a tie); otherwise that method.
+// With method 0 the smallest method as the ARC writer chooses it (stored on a tie);
+// otherwise that method.
 EncodedMember EncodeArcMember(const std::string& data, uint8_t method = 0);
 
 }  // namespace codecs

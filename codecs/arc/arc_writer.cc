@@ -1,6 +1,7 @@
 #include "codecs/arc/arc_writer.h"
 
 #include <set>
+#include <type_traits>
 
 #include "codecs/arc/arc_directory.h"
 #include "codecs/arc/arc_member_encoder.h"
@@ -24,15 +25,20 @@ struct Pass {
   uint16_t crc = 0;
 };
 
-// Reads the member's file once, encoding it in `method` (0: squashed, the others
-// counted) into out.
+// Where a pass that only counts writes.
+struct CountingOutput {
+  bool Write(const char*, size_t, std::string*) { return true; }
+};
+
+// Reads the member's file once, encoding it in `method` (0: squashed, stored and packed
+// counted) into out; into a CountingOutput only crunching, which is then only counted.
 template <typename Output>
 bool EncodePass(const Member& member, uint8_t method, ArcMemberEncoder& encoder, Output& out, Pass* pass,
                 std::string* error) {
   std::string bytes, readError;
   bool written = true;
   *pass = Pass{};
-  encoder.Start(method, &bytes);
+  encoder.Start(method, std::is_same_v<Output, CountingOutput> ? nullptr : &bytes);
   const bool read = ReadFileInPieces(
       member.hostPath,
       [&](const uint8_t* data, size_t size) {
@@ -75,14 +81,23 @@ bool WriteMember(const Member& member, const std::string& stored, uint8_t only, 
   Pass pass;
   if (!EncodePass(member, only, encoder, out, &pass, error)) return false;
   uint8_t method = only == 0 ? uint8_t{kArcSquashed} : only;
-  if (only == 0 && encoder.Smallest() != kArcSquashed) {
-    method = encoder.Smallest();
+  if (only == 0) {
     const Pass first = pass;
-    if (!out.Rewind(dataAt, error) || !EncodePass(member, method, encoder, out, &pass, error)) return false;
-    if (pass.size != first.size || pass.crc != first.crc) {
+    // Every further pass reads the file again, which must not have changed.
+    auto again = [&](uint8_t m, auto& to) {
+      if (!EncodePass(member, m, encoder, to, &pass, error)) return false;
+      if (pass.size == first.size && pass.crc == first.crc) return true;
       *error = "member \"" + member.name + "\": its file changed while it was packed";
       return false;
+    };
+    method = encoder.Smallest();
+    if (encoder.CrunchingMayWin()) {
+      const uint64_t smallest = encoder.SmallestSize();
+      CountingOutput counted;
+      if (!again(kArcCrunched, counted)) return false;
+      if (encoder.CrunchedSize() < smallest) method = kArcCrunched;
     }
+    if (method != kArcSquashed && !(out.Rewind(dataAt, error) && again(method, out))) return false;
   }
   if (pass.size > UINT32_MAX) {
     *error = "member \"" + member.name + "\": larger than the 4 GiB an ARC member can hold";

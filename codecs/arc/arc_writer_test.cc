@@ -115,7 +115,8 @@ TEST_F(ArcWriterTest, EachMemberTakesItsSmallestMethod) {
 }
 
 // The writer reads a member in pieces: cut anywhere, above all inside a run or a table
-// reset, the packing and both LZWs give the bytes they give for the whole.
+// reset, the packing and both LZWs give the bytes they give for the whole, and the packing
+// counted gives their number.
 TEST_F(ArcWriterTest, PiecesGiveTheBytesOfTheWhole) {
   for (const testkit::ExpectedMember& m : EdgeCaseMembers()) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(m.data.data());
@@ -123,14 +124,16 @@ TEST_F(ArcWriterTest, PiecesGiveTheBytesOfTheWhole) {
       if (piece == 1 && m.data.size() > 100000) continue;  // a byte at a time only for the small ones
       SCOPED_TRACE(m.storedName + " in pieces of " + std::to_string(piece));
       std::string packed, crunched, squashed;
-      Rle90Packer packer;
+      Rle90Packer packer, counter;
       LzwCompressor crunch(12, &crunched), squash(13, &squashed);
       for (size_t at = 0; at < m.data.size(); at += piece) {
         const size_t n = std::min(piece, m.data.size() - at);
         packer.Put(bytes + at, n, &packed);
+        counter.Count(bytes + at, n);
         squash.Put(bytes + at, n);
       }
       packer.Finish(&packed);
+      EXPECT_EQ(counter.FinishCount(), packed.size());
       squash.Finish();
       crunch.Put(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
       crunch.Finish();

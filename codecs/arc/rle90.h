@@ -16,10 +16,19 @@ class Rle90Packer {
  public:
   void Put(const uint8_t* data, size_t size, std::string* out);
   void Finish(std::string* out);
+  // The same runs only counted: what Put and Finish would have appended, in all.
+  void Count(const uint8_t* data, size_t size);
+  uint64_t FinishCount();
 
  private:
+  // Hands every run that ends inside the piece to run(byte, length); the piece's last run
+  // is held, and the one held from the last piece goes on into this one.
+  template <typename Run>
+  void ForEachRun(const uint8_t* data, size_t size, Run run);
+
   int byte_ = -1;  // the byte of the run held; -1 for none
   size_t run_ = 0;
+  uint64_t counted_ = 0;
 };
 
 // Undoes the packing a byte at a time, as a later stage hands the bytes over, writing at

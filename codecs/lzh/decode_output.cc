@@ -2,29 +2,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace codecs {
 
 namespace {
-// Reserved ahead at most; the rest grows as data arrives, so a forged original
-// size costs nothing until the stream really produces that much.
-constexpr uint64_t kMaxReserve = 1 << 24;
+// The span of new bytes behind the window: at least 64 KiB, so that the sink is called
+// seldom and a slide moves at most half of what it holds.
+constexpr size_t kMinSpan = size_t{1} << 16;
 }  // namespace
 
-DecodeOutput::DecodeOutput(uint64_t originalSize, size_t window)
-    : original_(originalSize), window_(window), buf_(window, ' ') {
-  buf_.reserve(window + static_cast<size_t>(std::min(originalSize, kMaxReserve)));
-}
+DecodeOutput::DecodeOutput(uint64_t originalSize, size_t window, ByteSink sink)
+    : original_(originalSize), window_(window), sink_(std::move(sink)),
+      buf_(window + std::max(window, kMinSpan), ' '), at_(window) {}
 
 void DecodeOutput::FillWindow(const std::vector<uint8_t>& bytes) {
   std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), window_)),
             buf_.begin());
 }
 
-bool DecodeOutput::Put(uint8_t byte) {
-  if (full()) return false;
-  buf_.push_back(byte);
-  return true;
+void DecodeOutput::Slide() {
+  const size_t fresh = at_ - window_;
+  if (fresh > 0) sink_(buf_.data() + window_, fresh);
+  handed_ += fresh;
+  std::memmove(buf_.data(), buf_.data() + at_ - window_, window_);
+  at_ = window_;
 }
 
 bool DecodeOutput::Copy(size_t distance, size_t length, std::string* error) {
@@ -37,21 +39,22 @@ bool DecodeOutput::Copy(size_t distance, size_t length, std::string* error) {
     *error = "decoded data runs past the original size";
     return false;
   }
-  const size_t at = buf_.size();
-  buf_.resize(at + length);
-  uint8_t* to = buf_.data() + at;
-  const uint8_t* from = to - distance;
-  if (distance >= length) {
-    std::memcpy(to, from, length);
-  } else {
-    for (size_t i = 0; i < length; ++i) to[i] = from[i];  // the copy repeats what it writes
+  while (length > 0) {
+    if (at_ == buf_.size()) Slide();
+    const size_t n = std::min(length, buf_.size() - at_);
+    uint8_t* to = buf_.data() + at_;
+    const uint8_t* from = to - distance;
+    if (distance >= n) {
+      std::memcpy(to, from, n);
+    } else {
+      for (size_t i = 0; i < n; ++i) to[i] = from[i];  // the copy repeats what it writes
+    }
+    at_ += n;
+    length -= n;
   }
   return true;
 }
 
-std::vector<uint8_t> DecodeOutput::Take() {
-  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(window_));
-  return std::move(buf_);
-}
+void DecodeOutput::Finish() { Slide(); }
 
 }  // namespace codecs

@@ -1,12 +1,15 @@
 // The output of one member being decoded, behind a window of what the method
 // assumes precedes the first byte (spaces for the LHA methods), so that a copy
-// can reach back before the start as the original ring buffers allow. It never
-// grows past the original size.
+// can reach back before the start as the original ring buffers allow. It holds
+// the window and a span of new bytes, handing the bytes to a sink as the span
+// fills and at Finish, and never goes past the original size.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "codecs/byte_stream.h"
 
 namespace codecs {
 
@@ -15,27 +18,38 @@ inline constexpr char kPackedDataEndsEarly[] = "packed data ends before the orig
 
 class DecodeOutput {
  public:
-  DecodeOutput(uint64_t originalSize, size_t window);
+  DecodeOutput(uint64_t originalSize, size_t window, ByteSink sink);
 
   // Replaces the window's contents (window bytes, the oldest first).
   void FillWindow(const std::vector<uint8_t>& bytes);
 
-  uint64_t size() const { return buf_.size() - window_; }
+  uint64_t size() const { return handed_ + (at_ - window_); }
   bool full() const { return size() == original_; }
 
   // False when the output is already complete.
-  bool Put(uint8_t byte);
+  bool Put(uint8_t byte) {
+    if (full()) return false;
+    if (at_ == buf_.size()) Slide();
+    buf_[at_++] = byte;
+    return true;
+  }
   // Appends `length` bytes starting `distance` (1..window) bytes back; false
   // with *error set when that reaches beyond the window or past the original size.
   bool Copy(size_t distance, size_t length, std::string* error);
 
-  // The decoded bytes, without the window.
-  std::vector<uint8_t> Take();
+  // Hands what is left to the sink.
+  void Finish();
 
  private:
+  // Hands the span to the sink and keeps the last window bytes as the new window.
+  void Slide();
+
   uint64_t original_;
   size_t window_;
-  std::vector<uint8_t> buf_;
+  ByteSink sink_;
+  std::vector<uint8_t> buf_;  // the window, then the span of bytes not yet handed over
+  size_t at_;                 // the end of those bytes
+  uint64_t handed_ = 0;       // bytes already given to the sink
 };
 
 }  // namespace codecs

@@ -21,7 +21,8 @@ struct Lh5Data {
 
 // Appends the data of the file at `path` to out: packed, unless `mayStore` and the packed
 // form is no smaller than the file (an empty file included), then stored; the file is
-// read a second time only then. An empty file packed gets no data at all.
+// read a second time only then. A file whose first 128 KiB do not shrink is stored
+// without packing the rest. An empty file packed gets no data at all.
 bool WriteLh5Data(dos::PendingHostFile& out, Lh5Encoder& encoder, const std::string& path, Lh5Ending ending,
                   bool mayStore, Lh5Data* data, std::string* error);
 

@@ -2,6 +2,8 @@
 // window and the decoder of its family.
 #include "codecs/lzh/lzh_decoder.h"
 
+#include <algorithm>
+
 #include "codecs/bit_reader.h"
 #include "codecs/lzh/decode_output.h"
 #include "codecs/lzh/method_decoders.h"
@@ -36,8 +38,8 @@ const Method* FindMethod(const std::string& id) {
 
 bool IsKnownLzhMethod(const std::string& method) { return FindMethod(method) != nullptr; }
 
-bool DecodeLzhData(const std::string& method, const uint8_t* packed, size_t packedSize, uint64_t originalSize,
-                   std::vector<uint8_t>* out, std::string* error) {
+bool DecodeLzhStream(const std::string& method, ByteSource& packed, uint64_t packedSize, uint64_t originalSize,
+                     const ByteSink& sink, std::string* error) {
   const Method* m = FindMethod(method);
   if (m == nullptr) {
     *error = "unknown LZH method " + method;
@@ -49,17 +51,30 @@ bool DecodeLzhData(const std::string& method, const uint8_t* packed, size_t pack
                std::to_string(originalSize);
       return false;
     }
-    out->assign(packed, packed + packedSize);
-    return true;
+    if (CopyBytes(packed, originalSize, sink)) return true;
+    *error = kPackedDataEndsEarly;
+    return false;
   }
-  MsbBitReader in(packed, packedSize);
-  DecodeOutput output(originalSize, size_t{1} << m->windowBits);
+  MsbBitReader in(packed);
+  DecodeOutput output(originalSize, size_t{1} << m->windowBits, sink);
   if (!m->decode(in, m->windowBits, output, error)) {
     *error = method + ": " + *error;
     return false;
   }
-  *out = output.Take();
+  output.Finish();
   return true;
+}
+
+bool DecodeLzhData(const std::string& method, const uint8_t* packed, size_t packedSize, uint64_t originalSize,
+                   std::vector<uint8_t>* out, std::string* error) {
+  out->clear();
+  out->reserve(static_cast<size_t>(std::min<uint64_t>(originalSize, uint64_t{1} << 24)));
+  MemorySource source(packed, packedSize);
+  if (DecodeLzhStream(method, source, packedSize, originalSize,
+                      [out](const uint8_t* data, size_t size) { out->insert(out->end(), data, data + size); }, error))
+    return true;
+  out->clear();
+  return false;
 }
 
 }  // namespace codecs

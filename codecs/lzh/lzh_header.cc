@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codecs/file_bytes.h"
 #include "codecs/little_endian.h"
 #include "platform/dos/dos_path.h"
 #include "platform/host/confined_dir.h"
@@ -13,7 +14,8 @@ namespace {
 // Extended headers from `at`: type byte, data, size of the next one (two bytes in levels 1
 // and 2, four in level 3); type 1 holds the file name, 2 the directory (parts separated
 // by FF). Answers where the chain ends.
-size_t ReadExtended(const std::string& d, size_t at, size_t size, int sizeField, std::string* name,
+template <typename Bytes>
+size_t ReadExtended(const Bytes& d, size_t at, size_t size, int sizeField, std::string* name,
                     std::string* dir) {
   while (size >= 1u + sizeField && size <= d.size() && at <= d.size() - size) {
     unsigned char type = static_cast<unsigned char>(d[at]);
@@ -38,9 +40,9 @@ std::string JoinedPath(std::string dir, const std::string& name) {
   return full;
 }
 
-}  // namespace
-
-bool ReadLzhHeaders(const std::string& d, std::vector<LzhHeader>* headers, std::string* error) {
+// The archive's bytes in memory or a FileBytes.
+template <typename Bytes>
+bool ReadHeaders(const Bytes& d, std::vector<LzhHeader>* headers, std::string* error) {
   size_t pos = 0;
   while (pos + 24 < d.size() && d[pos] != 0) {
     LzhHeader h;
@@ -96,6 +98,16 @@ bool ReadLzhHeaders(const std::string& d, std::vector<LzhHeader>* headers, std::
     pos = next;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadLzhHeaders(const std::string& archive, std::vector<LzhHeader>* headers, std::string* error) {
+  return ReadHeaders(archive, headers, error);
+}
+
+bool ReadLzhHeaders(const FileBytes& archive, std::vector<LzhHeader>* headers, std::string* error) {
+  return ReadHeaders(archive, headers, error);
 }
 
 std::string LzhUnpackedPath(const std::string& stored) {

@@ -8,6 +8,8 @@
 
 namespace codecs {
 
+class FileBytes;
+
 struct LzhHeader {
   int level = 0;
   std::string method;         // "-lh5-", "-lhd-", ...
@@ -23,6 +25,8 @@ struct LzhHeader {
 // Every member header of `archive` (its bytes) up to the end mark or the end of the bytes.
 // False, with *error, at a header of another level or one that runs past the end.
 bool ReadLzhHeaders(const std::string& archive, std::vector<LzhHeader>* headers, std::string* error);
+// The same read from the file where the headers are, its member data left unread.
+bool ReadLzhHeaders(const FileBytes& archive, std::vector<LzhHeader>* headers, std::string* error);
 
 // The relative path a member of stored path `stored` is unpacked under, by every unpack
 // of LZH and by the check of what came out: what follows a NUL is a comment (MorphOS

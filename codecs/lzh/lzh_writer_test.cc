@@ -76,6 +76,12 @@ std::vector<Case> Cases() {
   cases.push_back({"RandomFourMiB",
                    {File("RANDOM.BIN", Noise(4 << 20, 7), "-lh5-"),
                     File("RANDOM2.BIN", Noise(1 << 20, 8), "-lh0-")}});
+  // A member whose first 128 KiB do not shrink is stored even when the rest would
+  // have made up for them; one that shrinks there is packed whole.
+  cases.push_back({"NoiseFirstThenRuns",
+                   {File("FIRST.TXT", "x", "-lh5-"),
+                    File("NOISE.DAT", Noise(140000, 9) + std::string(1 << 20, 'B'), "-lh0-"),
+                    File("SHORTNZ.DAT", Noise(100000, 10) + std::string(1 << 20, 'C'), "-lh5-")}});
   cases.push_back({"OneByteRunOneMiB", {File("RUN.BIN", std::string(1 << 20, 'A'), "-lh5-")}});
   cases.push_back({"Text", {File("GPL3.TXT", RealText(), "-lh5-")}});
   // Text, then a long run, then text again: the run gets blocks of its own whose

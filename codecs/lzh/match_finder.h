@@ -1,9 +1,13 @@
-// LZ77 match search over the 8 KiB -lh5- window: hash chains on three-byte
-// prefixes, nearest candidates first. Positions count from the start of the
-// stream; the bytes are looked at through a window the caller moves along.
+// LZ77 match search over the 8 KiB -lh5- window: hash chains on four-byte
+// prefixes, nearest candidates first, and beside them the latest position of
+// each three-byte prefix, so that a three-byte match is found without walking
+// the many candidates that share only three bytes. Positions count from the
+// start of the stream; the bytes are looked at through a window the caller
+// moves along.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace codecs {
@@ -29,8 +33,13 @@ class MatchFinder {
 
   // Enters position pos into the chains; positions go in ascending order, each once.
   void Insert(uint64_t pos) {
-    if (pos + kMinMatch > end_) return;
-    const uint32_t h = Hash(pos);
+    if (pos + 4 > end_) {
+      if (pos + kMinMatch <= end_) head3_[Hash3(pos)] = static_cast<uint32_t>(pos + 1);
+      return;
+    }
+    const uint32_t v = Load4(pos);
+    head3_[Hash3(v)] = static_cast<uint32_t>(pos + 1);
+    const uint32_t h = Hash4(v);
     prev_[pos & kPrevMask] = head_[h];
     head_[h] = static_cast<uint32_t>(pos + 1);
   }
@@ -45,12 +54,20 @@ class MatchFinder {
 
  private:
   static constexpr int kHashBits = 15;
+  static constexpr int kHash3Bits = 16;
   static constexpr size_t kPrevMask = 2 * kMaxDistance - 1;
 
-  uint32_t Hash(uint64_t pos) const {
+  // The four bytes at pos, the first in the low bits.
+  uint32_t Load4(uint64_t pos) const {
+    uint32_t v;
+    std::memcpy(&v, data_ + pos, 4);
+    return v;
+  }
+  static uint32_t Hash4(uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
+  static uint32_t Hash3(uint32_t v) { return ((v & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Bits); }
+  uint32_t Hash3(uint64_t pos) const {
     const uint8_t* p = data_ + pos;
-    const uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return Hash3(static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)));
   }
 
   // data_ + pos is the byte at pos (data_ itself may point before the window).
@@ -59,9 +76,11 @@ class MatchFinder {
   int maxChain_;
   int niceLength_;
   // The low 32 bits of position + 1 of the latest entry of each chain and of the
-  // one before each entry; 0 for none.
+  // one before each entry, and of the latest position of each three-byte hash;
+  // 0 for none.
   std::vector<uint32_t> head_;
   std::vector<uint32_t> prev_;
+  std::vector<uint32_t> head3_;
 };
 
 }  // namespace codecs

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codecs/file_bytes.h"
 #include "codecs/little_endian.h"
 
 namespace codecs {
@@ -43,37 +44,41 @@ std::string SqzFileHeader(const SqzEntry& entry, const std::string& storedName) 
   return out + header;
 }
 
-bool ParseSqzArchive(const std::string& bytes, std::vector<SqzEntry>* entries, std::string* error) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+namespace {
+
+// The archive's bytes in memory or a FileBytes.
+template <typename Bytes>
+bool ParseArchive(const Bytes& bytes, std::vector<SqzEntry>* entries, std::string* error) {
   const size_t size = bytes.size();
   auto fail = [&](size_t at, const std::string& what) {
     *error = "SQZ archive: " + what + " at offset " + std::to_string(at);
     return false;
   };
   entries->clear();
-  if (size < kSqzArchiveHeaderSize || std::memcmp(p, kSqzSignature, 5) != 0) {
+  if (size < kSqzArchiveHeaderSize || bytes.substr(0, 5) != kSqzSignature) {
     *error = "not an SQZ archive (no HLSQZ signature)";
     return false;
   }
-  const uint8_t flags = p[7];
+  const auto flags = static_cast<uint8_t>(bytes[7]);
   if (flags & kSqzFlagEncrypted) return fail(7, "the whole archive is encrypted, which is not supported");
   size_t at = kSqzArchiveHeaderSize;
   for (;;) {
     if (at >= size) return fail(at, "truncated before the end marker");
-    const uint8_t tag = p[at];
+    const auto tag = static_cast<uint8_t>(bytes[at]);
     if (tag == kEndBlock) return true;
     if (tag == kPasswordBlock) return fail(at, "password-protected archives are not supported");
     if (tag <= kLastSpecialBlock) {
       // Comment, security envelope and future blocks: a length word, then that many bytes.
       if (size - at < 3) return fail(at, "block truncated");
-      size_t length = GetLe(p + at + 1, 2);
+      size_t length = GetLe(bytes, at + 1, 2);
       if (length > size - at - 3) return fail(at, "block truncated");
       at += 3 + length;
       continue;
     }
     if (size - at < 2 + static_cast<size_t>(tag)) return fail(at, "file header truncated");
-    const uint8_t* h = p + at + 2;
-    if (HeaderSum(h, tag) != p[at + 1]) return fail(at, "file header checksum mismatch");
+    const std::string header = bytes.substr(at + 2, tag);
+    const auto* h = reinterpret_cast<const uint8_t*>(header.data());
+    if (HeaderSum(h, tag) != static_cast<uint8_t>(bytes[at + 1])) return fail(at, "file header checksum mismatch");
     SqzEntry e;
     e.method = h[0] & 0x0F;
     e.compressedSize = GetLe(h + 1, 4);
@@ -93,6 +98,16 @@ bool ParseSqzArchive(const std::string& bytes, std::vector<SqzEntry>* entries, s
     at = e.dataOffset + e.compressedSize;
     entries->push_back(std::move(e));
   }
+}
+
+}  // namespace
+
+bool ParseSqzArchive(const std::string& bytes, std::vector<SqzEntry>* entries, std::string* error) {
+  return ParseArchive(bytes, entries, error);
+}
+
+bool ParseSqzArchive(const FileBytes& bytes, std::vector<SqzEntry>* entries, std::string* error) {
+  return ParseArchive(bytes, entries, error);
 }
 
 time_t HostTimeFromDos(uint32_t dos) {

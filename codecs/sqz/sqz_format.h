@@ -10,6 +10,8 @@
 
 namespace codecs {
 
+class FileBytes;
+
 constexpr char kSqzSignature[] = "HLSQZ";
 constexpr size_t kSqzArchiveHeaderSize = 8;  // "HLSQZ", version '1', OS, flags
 constexpr uint8_t kSqzFlagDosTime = 0x02;    // times are DOS date and time, not Unix seconds
@@ -39,6 +41,8 @@ std::string SqzFileHeader(const SqzEntry& entry, const std::string& storedName);
 // checked. Fails with a text telling what and where for anything else, including
 // encrypted or password-protected archives.
 bool ParseSqzArchive(const std::string& bytes, std::vector<SqzEntry>* entries, std::string* error);
+// The same read from the file where the headers are, the member data left unread.
+bool ParseSqzArchive(const FileBytes& bytes, std::vector<SqzEntry>* entries, std::string* error);
 
 // Local time for a packed DOS date and time (date in the high word); -1 when not a date.
 time_t HostTimeFromDos(uint32_t dosDateTime);

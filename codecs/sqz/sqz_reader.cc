@@ -4,33 +4,52 @@
 #include "codecs/sqz/sqz_decoder.h"
 #include "platform/host/confined_dir.h"
 
-
 namespace codecs {
 
-bool ReadSqzMember(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
+bool ReadSqzMember(ByteSource& packed, const SqzEntry& e, const ByteSink& out, std::string* error) {
   const std::string who = "member \"" + e.member.name + "\": ";
   if (e.method > kSqzLastPacked) {
     *error = who + "compression method " + std::to_string(e.method) +
              " is not supported (this reader extracts methods 0 to 4)";
     return false;
   }
+  uint32_t crc = 0;
+  const ByteSink checked = [&](const uint8_t* data, size_t size) {
+    crc = Crc32(data, size, crc);
+    out(data, size);
+  };
   if (e.method != kSqzStored) {
-    const uint8_t* packed = reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset;
-    if (!DecodeSqzMember(packed, e.compressedSize, e.method, e.originalSize, data, error)) {
+    // Packed members are decoded whole: our writer stores.
+    std::string data, input;
+    input.reserve(e.compressedSize);
+    CopyBytes(packed, e.compressedSize,
+              [&](const uint8_t* bytes, size_t n) { input.append(reinterpret_cast<const char*>(bytes), n); });
+    if (!DecodeSqzMember(reinterpret_cast<const uint8_t*>(input.data()), input.size(), e.method, e.originalSize,
+                         &data, error)) {
       *error = who + *error;
       return false;
     }
+    checked(reinterpret_cast<const uint8_t*>(data.data()), data.size());
   } else if (e.compressedSize != e.originalSize) {
     *error = who + "damaged: a stored member whose sizes differ";
     return false;
-  } else {
-    *data = bytes.substr(e.dataOffset, e.compressedSize);
+  } else if (!CopyBytes(packed, e.compressedSize, checked)) {
+    *error = who + "truncated";
+    return false;
   }
-  if (Crc32(reinterpret_cast<const uint8_t*>(data->data()), data->size()) != e.crc32) {
+  if (crc != e.crc32) {
     *error = who + "CRC-32 mismatch, the data is damaged";
     return false;
   }
   return true;
+}
+
+bool ReadSqzMember(const std::string& bytes, const SqzEntry& e, std::string* data, std::string* error) {
+  data->clear();
+  MemorySource packed(reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataOffset, e.compressedSize);
+  return ReadSqzMember(
+      packed, e, [data](const uint8_t* piece, size_t n) { data->append(reinterpret_cast<const char*>(piece), n); },
+      error);
 }
 
 bool ListSqzArchive(const std::string& path, std::vector<SqzEntry>* entries, std::string* error) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/byte_stream.h"
 #include "codecs/member.h"
 #include "codecs/sqz/sqz_format.h"
 
@@ -19,6 +20,9 @@ bool TestSqzBytes(const std::string& bytes, std::vector<SqzEntry>* entries, std:
 // them); false, with a text naming the member, when its method is not one this reader knows
 // or its data does not decode to its sizes and CRC-32.
 bool ReadSqzMember(const std::string& bytes, const SqzEntry& entry, std::string* data, std::string* error);
+// The same with the member's data pulled from `packed` and handed to `out` as it comes
+// (the sink may have had part of it on failure); stored members hold no more than a piece.
+bool ReadSqzMember(ByteSource& packed, const SqzEntry& entry, const ByteSink& out, std::string* error);
 
 // Extracts every member below destDir, each under ConfinedPath of its name, with its DOS
 // date and time (local time) as modification time. Never writes through a link or outside

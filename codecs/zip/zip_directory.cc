@@ -1,6 +1,7 @@
 #include "codecs/zip/zip_directory.h"
 
 #include "codecs/little_endian.h"
+#include "platform/console/cp437.h"
 
 namespace codecs {
 
@@ -121,6 +122,10 @@ bool ReadCentralDirectory(std::string_view archive, bool shifted, std::vector<Zi
 }
 
 }  // namespace
+
+std::string ZipHostName(const ZipEntry& entry) {
+  return (entry.flags & kZipFlagUtf8) == 0 ? cp437::ToUtf8(entry.member.name) : entry.member.name;
+}
 
 bool IsEncrypted(const ZipEntry& entry) {
   return (entry.flags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) != 0;

@@ -33,6 +33,9 @@ struct ZipEntry {
 
 bool IsEncrypted(const ZipEntry& entry);
 
+// The host name (UTF-8) of a member: as stored with the UTF-8 flag, else read as code page 437.
+std::string ZipHostName(const ZipEntry& entry);
+
 // Every member the central directory lists, in its order, each with its local header
 // found and its bytes inside the archive. Bytes in front of the archive (a
 // self-extracting stub) are allowed for, as the directory's own offset shows them.

@@ -1,7 +1,9 @@
 #include "codecs/zoo/zoo_reader.h"
 
 #include "codecs/crc.h"
+#include "codecs/file_bytes.h"
 #include "codecs/little_endian.h"
+#include "codecs/lzh/decode_output.h"
 #include "codecs/lzh/lzh_decoder.h"
 #include "codecs/member.h"
 #include "codecs/zoo/zoo_format.h"
@@ -31,7 +33,8 @@ struct Entry {
 };
 
 // Up to the first NUL.
-std::string CString(const std::string& bytes, size_t at, size_t size) {
+template <typename Bytes>
+std::string CString(const Bytes& bytes, size_t at, size_t size) {
   const std::string s = bytes.substr(at, size);
   return s.substr(0, s.find('\0'));
 }
@@ -39,14 +42,16 @@ std::string CString(const std::string& bytes, size_t at, size_t size) {
 // The variable part of a type-2 entry: the lengths of the long name and the
 // directory name (each counting its NUL), then the two names; a part the
 // variable length does not cover is absent.
-void ReadVariablePart(const std::string& bytes, size_t at, size_t size, Entry* e) {
+template <typename Bytes>
+void ReadVariablePart(const Bytes& bytes, size_t at, size_t size, Entry* e) {
   const size_t nameLength = size >= 1 ? static_cast<uint8_t>(bytes[at]) : 0;
   const size_t dirLength = size >= 2 ? static_cast<uint8_t>(bytes[at + 1]) : 0;
   if (nameLength != 0 && 2 + nameLength <= size) e->longName = CString(bytes, at + 2, nameLength);
   if (dirLength != 0 && 2 + nameLength + dirLength <= size) e->directory = CString(bytes, at + 2 + nameLength, dirLength);
 }
 
-bool ReadEntry(const std::string& bytes, size_t at, Entry* e, std::string* error) {
+template <typename Bytes>
+bool ReadEntry(const Bytes& bytes, size_t at, Entry* e, std::string* error) {
   if (at > bytes.size() || bytes.size() - at < kType1EntrySize || GetLe(bytes, at, 4) != kZooTag) {
     *error = "zoo directory entry at offset " + std::to_string(at) + " is missing or damaged";
     return false;
@@ -76,42 +81,9 @@ bool ReadEntry(const std::string& bytes, size_t at, Entry* e, std::string* error
   return true;
 }
 
-bool ReadData(const std::string& bytes, const Entry& e, const std::string& path, std::string* data,
-              std::string* error) {
-  if (e.dataAt > bytes.size() || bytes.size() - e.dataAt < e.storedSize) {
-    *error = "data of \"" + path + "\" runs past the end of the archive";
-    return false;
-  }
-  const auto* packed = reinterpret_cast<const uint8_t*>(bytes.data()) + e.dataAt;
-  std::vector<uint8_t> out;
-  bool ok = false;
-  if (e.method == 0) {
-    ok = e.storedSize == e.originalSize;
-    if (ok) out.assign(packed, packed + e.storedSize);
-    if (!ok) *error = "stored size differs from the original size";
-  } else if (e.method == 1) {
-    ok = DecodeZooLzw(packed, e.storedSize, e.originalSize, &out, error);
-  } else if (e.method == 2) {
-    ok = DecodeLzhData("-lh5-", packed, e.storedSize, e.originalSize, &out, error);
-  } else {
-    *error = "unknown method " + std::to_string(e.method);
-  }
-  if (ok && Crc16(out.data(), out.size()) != e.crc) {
-    ok = false;
-    *error = "CRC error";
-  }
-  if (!ok) {
-    *error = "\"" + path + "\": " + *error;
-    return false;
-  }
-  data->assign(out.begin(), out.end());
-  return true;
-}
-
-}  // namespace
-
-bool ReadZooArchive(const std::string& bytes, std::vector<ZooMember>* members, std::string* error) {
-  members->clear();
+// The chain of directory entries, each member not deleted handed to `visit`.
+template <typename Bytes>
+bool Walk(const Bytes& bytes, const std::function<bool(const ZooEntry&)>& visit, std::string* error) {
   if (bytes.size() < kMinHeaderSize || GetLe(bytes, kTagAt, 4) != kZooTag) {
     *error = "not a zoo archive";
     return false;
@@ -132,16 +104,81 @@ bool ReadZooArchive(const std::string& bytes, std::vector<ZooMember>* members, s
     }
     at = e.next;
     if (e.deleted) continue;
-    ZooMember m;
-    m.directory = e.directory;
-    m.name = e.longName.empty() ? e.shortName : e.longName;
-    m.dosDateTime = e.dosDateTime;
-    m.originalSize = e.originalSize;
-    m.method = e.method;
-    const std::string path = m.directory.empty() ? m.name : m.directory + "/" + m.name;
-    if (!ReadData(bytes, e, path, &m.data, error)) return false;
-    members->push_back(std::move(m));
+    ZooEntry z;
+    z.member.directory = e.directory;
+    z.member.name = e.longName.empty() ? e.shortName : e.longName;
+    z.member.dosDateTime = e.dosDateTime;
+    z.member.originalSize = e.originalSize;
+    z.member.method = e.method;
+    z.dataAt = e.dataAt;
+    z.storedSize = e.storedSize;
+    z.crc = e.crc;
+    z.path = z.member.directory.empty() ? z.member.name : z.member.directory + "/" + z.member.name;
+    if (e.dataAt > bytes.size() || bytes.size() - e.dataAt < e.storedSize) {
+      *error = "data of \"" + z.path + "\" runs past the end of the archive";
+      return false;
+    }
+    if (!visit(z)) return false;
   }
+}
+
+}  // namespace
+
+bool DecodeZooData(ByteSource& packed, const ZooEntry& z, const ByteSink& out, std::string* error) {
+  uint16_t crc = 0;
+  const ByteSink checked = [&](const uint8_t* data, size_t size) {
+    crc = Crc16(data, size, crc);
+    out(data, size);
+  };
+  bool ok = false;
+  if (z.member.method == 0) {
+    ok = z.storedSize == z.member.originalSize;
+    if (!ok) *error = "stored size differs from the original size";
+    if (ok && !CopyBytes(packed, z.storedSize, checked)) {
+      ok = false;
+      *error = kPackedDataEndsEarly;
+    }
+  } else if (z.member.method == 1) {
+    // Only other programs write zoo's LZW, so it is decoded whole.
+    std::string input;
+    CopyBytes(packed, z.storedSize,
+              [&](const uint8_t* bytes, size_t n) { input.append(reinterpret_cast<const char*>(bytes), n); });
+    std::vector<uint8_t> data;
+    ok = DecodeZooLzw(reinterpret_cast<const uint8_t*>(input.data()), input.size(), z.member.originalSize, &data,
+                      error);
+    if (ok) checked(data.data(), data.size());
+  } else if (z.member.method == 2) {
+    ok = DecodeLzhStream("-lh5-", packed, z.storedSize, z.member.originalSize, checked, error);
+  } else {
+    *error = "unknown method " + std::to_string(z.member.method);
+  }
+  if (ok && crc != z.crc) {
+    ok = false;
+    *error = "CRC error";
+  }
+  if (!ok) *error = "\"" + z.path + "\": " + *error;
+  return ok;
+}
+
+bool WalkZooArchive(const FileBytes& bytes, const std::function<bool(const ZooEntry&)>& visit, std::string* error) {
+  return Walk(bytes, visit, error);
+}
+
+bool ReadZooArchive(const std::string& bytes, std::vector<ZooMember>* members, std::string* error) {
+  members->clear();
+  return Walk(
+      bytes,
+      [&](const ZooEntry& z) {
+        ZooMember m = z.member;
+        MemorySource packed(reinterpret_cast<const uint8_t*>(bytes.data()) + z.dataAt, z.storedSize);
+        if (!DecodeZooData(
+                packed, z,
+                [&m](const uint8_t* data, size_t n) { m.data.append(reinterpret_cast<const char*>(data), n); }, error))
+          return false;
+        members->push_back(std::move(m));
+        return true;
+      },
+      error);
 }
 
 std::string ZooConfinedPath(const std::string& directory, const std::string& name) {

@@ -72,13 +72,18 @@ std::map<std::string, std::string>& ResolvedDirs() {
 
 void EnsureDrives();
 
-// Started in the passed work directory, this process is there whatever its name is now.
+// Started in the passed work directory or below it, this process is there whatever the
+// directory's name is now: the part below it is named from the passed name.
 std::string HostCwd() {
   EnsureDrives();
   if (!passed.host.empty() && SameDir(".", passed.fdPath)) return passed.host;
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) return "/";
-  return buffer;
+  std::string cwd = buffer;
+  char held[PATH_MAX];
+  ssize_t n = passed.host.empty() ? -1 : readlink(passed.fdPath.c_str(), held, sizeof held - 1);
+  if (n > 1 && Under(cwd, std::string(held, static_cast<size_t>(n)))) return passed.host + cwd.substr(static_cast<size_t>(n));
+  return cwd;
 }
 
 void EnsureDrives() {
@@ -185,6 +190,7 @@ void Absolute(const std::string& dosPath, char* drive, std::vector<std::string>*
 
 void LoadDrives() {
   drivesLoaded = true;
+  LoadPassedDir();
   auto& mounts = Mounts();
   mounts.clear();
   mounts.push_back({'C', ""});
@@ -192,13 +198,13 @@ void LoadDrives() {
     std::string var = std::string("MORVEL_DRIVE_") + l;
     const char* value = std::getenv(var.c_str());
     if (!value || !*value) continue;
-    std::string root = value;
+    std::string root = Lexical(value);
+    // A drive inside the passed work directory is reached through its descriptor: its
+    // names are not looked up (they may lead elsewhere by now).
     char real[PATH_MAX];
-    if (realpath(value, real)) root = real;
-    root = Lexical(root);
+    if (!(!passed.host.empty() && Under(root, passed.host)) && realpath(value, real)) root = Lexical(real);
     mounts.push_back({l, root});
   }
-  LoadPassedDir();
   ResolvedDirs().clear();
 }
 

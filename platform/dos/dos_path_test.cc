@@ -208,16 +208,22 @@ TEST(DosPath, ADirectoryRemovedIsResolvedAfreshFromWhatStays) {
   EXPECT_EQ(dos::ResolveHost("SUB\\WORK\\NEW"), dir.path + "/Sub/work/NEW");
 }
 
+// The directory `held` and "Victim" beside it, each with `below`/F.TXT ("held", "victim"):
+// a handle on `held`, or -1.
+int HeldBesideAVictim(testkit::ScratchDir& dir, const std::string& held, const std::string& below) {
+  for (const std::string& top : {held, std::string("Victim")}) {
+    std::filesystem::create_directories(top + "/" + below);
+    dir.Write(top + "/" + below + "/F.TXT", top == held ? "held" : "victim");
+  }
+  return open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Below a work directory handed down by descriptor, paths go through the descriptor: the
 // name moved aside and a link put in its place change nothing, the DOS form and the
 // current directory keep the name.
 TEST(DosPath, AWorkDirectoryHandedDownIsReachedThroughItsDescriptor) {
   testkit::ScratchDir dir{testkit::Cwd::kEnter};
-  std::filesystem::create_directories("Work/Sub");
-  std::filesystem::create_directories("Victim/Sub");
-  dir.Write("Work/Sub/F.TXT", "held");
-  dir.Write("Victim/Sub/F.TXT", "victim");
-  int fd = open("Work", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = HeldBesideAVictim(dir, "Work", "Sub");
   ASSERT_GE(fd, 0);
   setenv("MORVEL_WORKDIR_FD", std::to_string(fd).c_str(), 1);
   setenv("MORVEL_WORKDIR", (dir.path + "/Work").c_str(), 1);
@@ -236,6 +242,35 @@ TEST(DosPath, AWorkDirectoryHandedDownIsReachedThroughItsDescriptor) {
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   unsetenv("MORVEL_WORKDIR_FD");
   unsetenv("MORVEL_WORKDIR");
+  dos::LoadDrives();
+  close(fd);
+}
+
+// A drive whose root lies inside the directory handed down, and a current directory below
+// it, reach that directory through the descriptor, though its name led elsewhere before
+// this process started (a job's files directory, its name swapped for a link): the DOS
+// names stay the drive's.
+TEST(DosPath, ADriveInsideTheDirectoryHandedDownIsReachedThroughItsDescriptor) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  int fd = HeldBesideAVictim(dir, "Job", "files/Sub");
+  ASSERT_GE(fd, 0);
+  std::filesystem::rename("Job", "Old");
+  std::filesystem::create_directory_symlink(dir.path + "/Victim", "Job");
+  setenv("MORVEL_WORKDIR_FD", std::to_string(fd).c_str(), 1);
+  setenv("MORVEL_WORKDIR", (dir.path + "/Job").c_str(), 1);
+  setenv("MORVEL_DRIVE_Y", (dir.path + "/Job/files").c_str(), 1);
+  dos::LoadDrives();
+  const std::string through = "/proc/self/fd/" + std::to_string(fd);
+  EXPECT_EQ(dos::ResolveHost("Y:\\SUB\\F.TXT"), through + "/files/Sub/F.TXT");
+  std::ifstream file(dos::ResolveHost("Y:\\SUB\\F.TXT"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "held");
+  EXPECT_EQ(dos::HostToDos(through + "/files/Sub"), "Y:\\SUB");
+  ASSERT_EQ(fchdir(fd), 0);
+  ASSERT_EQ(chdir("files/Sub"), 0);
+  EXPECT_EQ(dos::CurrentDir(), "Y:\\SUB");
+  EXPECT_EQ(dos::ResolveHost("F.TXT"), through + "/files/Sub/F.TXT");
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  for (const char* name : {"MORVEL_WORKDIR_FD", "MORVEL_WORKDIR", "MORVEL_DRIVE_Y"}) unsetenv(name);
   dos::LoadDrives();
   close(fd);
 }

@@ -159,14 +159,25 @@ bool ConfinedDir::Rename(const std::string& relativePath, const std::string& new
   return ok;
 }
 
-bool ConfinedDir::Holds(const std::string& relativePath) {
+bool ConfinedDir::Stat(const std::string& relativePath, struct stat* st) {
   std::string leaf, error;
   int dir = OpenDirectories(relativePath, false, &leaf, &error, false);
   if (dir < 0) return false;
-  struct stat st;
-  bool there = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  bool there = fstatat(dir, leaf.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
   close(dir);
   return there;
+}
+
+bool ConfinedDir::Holds(const std::string& relativePath) {
+  struct stat st;
+  return Stat(relativePath, &st);
+}
+
+bool ConfinedDir::HoldsFile(const std::string& relativePath, uint64_t* size) {
+  struct stat st;
+  if (!Stat(relativePath, &st) || !S_ISREG(st.st_mode)) return false;
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
 }
 
 }  // namespace dos

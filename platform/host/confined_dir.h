@@ -5,6 +5,9 @@
 // destination down, and a file is written beside its final name, then renamed over it
 // (which replaces a link of that name, never what it points to).
 #pragma once
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -36,12 +39,17 @@ class ConfinedDir {
   // Whether anything (a link: the link itself) lies at relativePath, reached without
   // following a link on the way.
   bool Holds(const std::string& relativePath);
+  // Whether a regular file (not a link) lies there, reached so; *size its size.
+  bool HoldsFile(const std::string& relativePath, uint64_t* size);
 
  private:
   // Opens (creating when missing, if `make`) the directories of the path, all its parts or
   // all but the last, which goes to *leaf; returns the descriptor of the deepest, or -1.
   int OpenDirectories(const std::string& relativePath, bool all, std::string* leaf, std::string* error,
                       bool make = true);
+
+  // lstat of what lies at relativePath, reached without following a link on the way.
+  bool Stat(const std::string& relativePath, struct stat* st);
 
   int root_ = -1;
   std::string rootPath_;

@@ -139,12 +139,32 @@ bool HeldDir::HandDown(std::string* error) {
 
 bool HeldDir::Open(const std::string& hostPath, std::string* error) {
   Close();
-  path_ = hostPath;
-  fd_ = open(hostPath.c_str(), kDirFlags);
+  return Hold(open(hostPath.c_str(), kDirFlags), hostPath, error);
+}
+
+bool HeldDir::Make(const std::string& hostPath, std::string* error) {
+  Close();
+  if (mkdir(hostPath.c_str(), 0777) != 0) return *error = Why("make", hostPath), false;
+  if (!Open(hostPath, error)) return false;
+  if (Mine()) return true;
+  *error = hostPath + " has been replaced by a directory of another user's";
+  Close();
+  return false;
+}
+
+bool HeldDir::MakeInside(const std::string& name, HeldDir* made, std::string* error) const {
+  made->Close();
+  std::string path = path_ + "/" + name;
+  if (mkdirat(fd_, name.c_str(), 0777) != 0) return *error = Why("make", path), false;
+  return made->Hold(openat(fd_, name.c_str(), kDirFlags), path, error);
+}
+
+bool HeldDir::Hold(int fd, const std::string& path, std::string* error) {
+  path_ = path;
+  fd_ = fd;
   struct stat st;
   if (fd_ < 0 || fstat(fd_, &st) != 0) {
-    *error = errno == ELOOP || errno == ENOTDIR ? hostPath + " is a link or not a directory"
-                                                : Why("open", hostPath);
+    *error = errno == ELOOP || errno == ENOTDIR ? path + " is a link or not a directory" : Why("open", path);
     Close();
     return false;
   }
@@ -152,6 +172,13 @@ bool HeldDir::Open(const std::string& hostPath, std::string* error) {
   inode_ = st.st_ino;
   return true;
 }
+
+bool HeldDir::Mine() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_uid == geteuid();
+}
+
+std::string HeldDir::Through() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
 bool HeldDir::StillAt(std::string* why) const {
   struct stat st;
@@ -206,6 +233,13 @@ int HeldDir::Remove() const {
   int result = rmdir(path_.c_str()) == 0 ? 0 : errno;
   ForgetDirectoryOf(path_);
   return result;
+}
+
+int HeldDir::RemoveInside(const std::string& name, const HeldDir& sub) const {
+  struct stat st;
+  if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISDIR(st.st_mode) || st.st_dev != sub.device_ || st.st_ino != sub.inode_) return EXDEV;
+  return unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 void RemoveHostTree(const std::string& hostDir) {

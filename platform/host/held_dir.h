@@ -24,9 +24,22 @@ class HeldDir {
 
   // Opens hostPath, which must be a directory and not a link.
   bool Open(const std::string& hostPath, std::string* error);
+  // Makes the directory hostPath (none of that name there before) and holds it; false when
+  // what it then opens is not this user's own (another put in its place meanwhile).
+  bool Make(const std::string& hostPath, std::string* error);
+  // Makes the directory `name` inside it (none of that name there before) and holds that
+  // one in *made, its path this one's and the name.
+  bool MakeInside(const std::string& name, HeldDir* made, std::string* error) const;
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // Whether the directory held belongs to the user this process acts as.
+  bool Mine() const;
   const std::string& Path() const { return path_; }
+  // The handle itself, to be handed to one program (platform/host/host_process.h).
+  int Handle() const { return fd_; }
+  // A path of this process that leads through the handle to the directory held, whatever
+  // became of its name: for this process's own opens below it, never for another process.
+  std::string Through() const;
 
   // Whether its path still names the directory held (not a link, not another directory);
   // *why says what is there instead.
@@ -49,12 +62,17 @@ class HeldDir {
   int EraseEntry(const std::string& name) const;
   // Removes the directory itself, if its path still names it; the errno of a failure, 0.
   int Remove() const;
+  // Removes the directory `name` directly inside it, if that is still the (empty) directory
+  // `sub` holds; the errno of a failure, 0.
+  int RemoveInside(const std::string& name, const HeldDir& sub) const;
 
  private:
   int fd_ = -1;
   bool handedDown_ = false;
   std::string path_;
   unsigned long device_ = 0, inode_ = 0;
+
+  bool Hold(int fd, const std::string& path, std::string* error);
 };
 
 }  // namespace dos

@@ -157,10 +157,17 @@ CapturedRun RunCaptured(const CapturedCommand& command) {
   if (in >= 0 && out >= 0 && err >= 0) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (command.workDirFd >= 0) posix_spawn_file_actions_addfchdir_np(&actions, command.workDirFd);
+    if (!command.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.workDir.c_str());
     posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
-    if (!command.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.workDir.c_str());
+    // Made in the child alone (a dup2 onto itself clears close-on-exec there too), so a
+    // program another thread starts meanwhile never gets it; every other descriptor goes.
+    if (command.handDown >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, command.handDown, kHandedDown);
+      posix_spawn_file_actions_addclosefrom_np(&actions, kHandedDown + 1);
+    }
     std::vector<char*> args = Pointers(command.argv), envp = Pointers(command.environment);
     pid_t pid = 0;
     const char* file = command.program.empty() ? args[0] : command.program.c_str();

@@ -24,6 +24,9 @@ struct CapturedRun {
   bool timedOut = false;  // ended at its limit
 };
 
+// The descriptor number a CapturedCommand's handDown has in the program.
+constexpr int kHandedDown = 3;
+
 struct CapturedCommand {
   std::vector<std::string> argv;
   std::string program;                   // "": argv[0]; looked up in PATH unless it holds a '/'
@@ -34,6 +37,9 @@ struct CapturedCommand {
   bool joinErrors = false;               // standard error into output, in the order written
   int limitSeconds = 0;                  // >0: ended (with all it started) once it ran that long
   std::string captureDir;                // where the unnamed files lie; "": $TMPDIR, else /tmp
+  int workDirFd = -1;                    // >= 0: it starts in this directory, workDir below it
+  int handDown = -1;                     // >= 0: the program's descriptor kHandedDown, and the
+                                         // only one of this process's it gets beyond 0 to 2
 };
 
 // Runs the command and waits for it alone (not for what it leaves running); what it

@@ -1,10 +1,16 @@
 #include "platform/host/host_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/host/process_control.h"
 #include "platform/host/write_limit.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
@@ -58,6 +64,42 @@ TEST(HostProcess, AFailureIsSeenWhereTheParentIgnoredChildren) {
   EXPECT_EQ(dos::RunCaptured(command).exitCode, 1);
   dos::HostRun run("/usr/bin/false", {"false"});
   EXPECT_EQ(dos::RunAndWait(run).status, 1);
+}
+
+// A directory handed down to one captured program is its descriptor 3 (also when it is
+// descriptor 3 here, close-on-exec as every handle of a job is), the program starts below
+// it, and no other descriptor this process let programs inherit reaches it.
+TEST(HostProcess, ADirectoryHandedDownIsTheOnlyDescriptorTheProgramGets) {
+  testkit::ScratchDir dir;
+  std::filesystem::create_directories(dir.path + "/Held/Sub");
+  const int held = open((dir.path + "/Held").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const int inheritable = fcntl(held, F_DUPFD, 20);
+  ASSERT_GE(inheritable, 20);
+  auto run = [&](int handDown, std::vector<std::string> argv) {
+    dos::CapturedCommand command;
+    command.argv = std::move(argv);
+    command.workDirFd = held;
+    command.workDir = "Sub";
+    command.handDown = handDown;
+    return dos::RunCaptured(command);
+  };
+  EXPECT_EQ(run(held, {"readlink", "/proc/self/fd/3"}).output, dir.path + "/Held\n");
+  EXPECT_EQ(run(held, {"pwd", "-P"}).output, dir.path + "/Held/Sub\n");
+  EXPECT_EQ(run(held, {"test", "-e", "/proc/self/fd/" + std::to_string(inheritable)}).exitCode, 1);
+  EXPECT_EQ(run(-1, {"test", "-e", "/proc/self/fd/" + std::to_string(inheritable)}).exitCode, 0);
+  const int saved = fcntl(3, F_DUPFD_CLOEXEC, 40);  // -1: descriptor 3 was not open
+  const int savedFlags = saved >= 0 ? fcntl(3, F_GETFD) : 0;
+  ASSERT_EQ(dup3(held, 3, O_CLOEXEC), 3);
+  EXPECT_EQ(run(3, {"readlink", "/proc/self/fd/3"}).output, dir.path + "/Held\n");
+  if (saved >= 0) {
+    dup3(saved, 3, savedFlags & FD_CLOEXEC ? O_CLOEXEC : 0);
+    close(saved);
+  } else {
+    close(3);
+  }
+  close(inheritable);
+  close(held);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The holder's side of the work directory handed down to the programs a run starts.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -11,6 +12,9 @@ namespace dos {
 // Set by the holder (descriptor not closed on exec, MORVEL_WORKDIR_FD and MORVEL_WORKDIR);
 // -1 stops it.
 void PassWorkDir(int fd, const std::string& hostPath);
+// The same told to one program only, through its own environment: the entries that name
+// `hostPath` as the work directory it reaches through its descriptor `fd`.
+std::vector<std::string> PassedDirEnvironment(int fd, const std::string& hostPath);
 // Whether this process called PassWorkDir: the holder, which keeps the names.
 bool HoldsWorkDir();
 
