@@ -20,7 +20,12 @@ dos::HeldDir held;
 
 bool HoldWorkDir() {
   std::string error;
-  return held.Open(dos::ResolveHost(S.TempDir), &error) && held.HandDown(&error);
+  if (!held.Open(dos::ResolveHost(S.TempDir), &error)) return false;
+  // Another user's directory (put in the place of the one just made, or left empty in the
+  // area) could gain files between the scan and the pack.
+  if (held.Mine() && held.HandDown(&error)) return true;
+  held.Close();
+  return false;
 }
 
 void CheckWorkDir() {

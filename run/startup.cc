@@ -18,10 +18,12 @@
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_time.h"
+#include "platform/dos/ownership.h"
 #include "platform/host/dos_error.h"
 #include "platform/host/host_entry.h"
 #include "platform/host/host_env.h"
 #include "platform/host/host_tree.h"
+#include "platform/host/process_control.h"
 #include "report/cursor.h"
 #include "report/error_text.h"
 #include "report/run_log.h"
@@ -81,27 +83,35 @@ void CheckCommandInterpreter() {
 // The files a walk will meet, 0 when one archive (or nothing) is treated.
 int WalkFiles() { return WalksArea() ? FilesToWalk() : 0; }
 
-// An upload of that name, or a link, where the work directory would be made.
-bool WorkDirIsAFile() {
+// An upload of that name, a link, or a directory of another user's where the work
+// directory would be made: the area's owner could add files to such a directory between
+// the scan and the pack.
+bool WorkDirNotOurs() {
+  const std::string path = S.MainDir + "TEMPMVX";
   uint8_t attributes = 0;
-  return dos::IsLink(S.MainDir + "TEMPMVX") || (dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0 &&
-                                               !(attributes & dos::kAttrDirectory));
+  if (dos::IsLink(path)) return true;
+  if (dos::GetAttributes(path, &attributes) != 0) return false;
+  return !(attributes & dos::kAttrDirectory) ||
+         !dos::OwnedByThisUser(path);
 }
 
 void MakeWorkDir() {
   if (S.DryRun) {
     uint8_t attributes = 0;
     bool there = dos::GetAttributes(S.MainDir + "TEMPMVX", &attributes) == 0;
-    S.WorkDirBlocked = there && (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX"));
+    S.WorkDirBlocked = there && (WorkDirNotOurs() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX"));
     return;
   }
-  if (dos::MakeDir("TEMPMVX") == 0 && HoldWorkDir()) return;
+  if (dos::MakeDir("TEMPMVX") == 0) {
+    dos::RunTestHook("MORVEL_TEST_WORKDIR_HOOK", dos::ResolveHost(S.TempDir));
+    if (HoldWorkDir()) return;
+  }
   screen::TextColor(4);
   StatusLine("Erreur de cr\x82" "ation du r\x82pertoire");
   screen::TextColor(15);
   // Files left in the work directory by an earlier run (after a virus alarm they are the
   // unpacked, possibly infected files) would be packed into this run's archives.
-  if (WorkDirIsAFile() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX") || !HoldWorkDir()) S.WorkDirBlocked = true;
+  if (WorkDirNotOurs() || !DirectoryIsEmpty(S.MainDir + "TEMPMVX") || !HoldWorkDir()) S.WorkDirBlocked = true;
 }
 
 bool AsksForHelp() {
@@ -180,7 +190,7 @@ void ShowWorkDirLeft() {
 // Nothing is treated while the area holds what a run would write over: files left in the
 // work directory by an earlier run, or a file under the name of one of Morvel's own.
 bool AreaBlocked() {
-  std::string name = WorkDirIsAFile() ? "TEMPMVX" : "";
+  std::string name = WorkDirNotOurs() ? "TEMPMVX" : "";
   if (S.WorkDirBlocked && name.empty()) {
     S.ArchiveDir = S.MainDir;
     if (!DirectoryIsEmpty(S.TempDir))

@@ -161,6 +161,36 @@ TEST_F(SharedBoardTest, AnUnpackedDirectoryThatDeniesItsOwnerIsOpenedUp) {
 
 namespace {
 
+// A work directory of the area's owner's, left empty in the area or put in the place of
+// the one just made, is not taken: its owner could add files to it between the scan and
+// the pack. Nothing is treated, and the screen says which name is in the way.
+TEST_F(SharedBoardTest, AWorkDirectoryOfTheAreasOwnerIsNotTaken) {
+  if (!dos::IsSuperUser()) GTEST_SKIP() << "a directory of another user needs root to set up";
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "put in the place of the one made" : "left in the area");
+    e2e::MakeArchive('Z', area.Path("files/UPLOAD.ZIP"), e2e::SampleTree(false));
+    if (swapped) {
+      env["MORVEL_TEST_WORKDIR_HOOK"] = e2e::BuildDir() + "/meddle_cmd";
+      env["MORVEL_MEDDLE_WHEN"] = "TEMPMVX";
+      env["MORVEL_MEDDLE_DO"] = "rename|" + area.Path("files/TEMPMVX") + "|" + area.Path("TEMPOLD") +
+                                ";run|/usr/bin/mkdir|" + area.Path("files/TEMPMVX") +
+                                ";run|/usr/bin/chown|65534:65534|" + area.Path("files/TEMPMVX");
+      env["MORVEL_MEDDLE_DONE"] = area.Path("meddled");
+    } else {
+      fs::create_directory(area.Path("files/TEMPMVX"));
+      e2e::MustRun({"chown", "65534:65534", area.Path("files/TEMPMVX")}, "");
+    }
+    e2e::Result r = Morvel();
+    EXPECT_EQ(swapped, area.Exists("meddled"));
+    EXPECT_EQ(r.exitCode, 11) << r.output;
+    EXPECT_NE(r.output.find("TEMPMVX is in the way: nothing treated"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_empty(area.Path("files/TEMPMVX")));
+    EXPECT_FALSE(area.Exists("files/UPLOAD.LZH"));
+    fs::remove_all(area.Path("files"));
+    fs::create_directories(area.Path("files"));
+  }
+}
+
 // A link under the name of a file Morvel writes in the area, to an outside file or to
 // none: nothing is treated, nothing is written through it, and the screen says which name
 // is in the way.

@@ -31,8 +31,7 @@ LzwCompressor::LzwCompressor(int maxBits, std::string* out)
       maxMaxCode_(1 << maxBits),
       out_(out),
       slots_(kSlots),
-      prefixOf_(size_t{1} << kCodeBits),
-      byteOf_(size_t{1} << kCodeBits) {
+      stringOf_(size_t{1} << kCodeBits) {
   Reset(out);
 }
 
@@ -102,11 +101,12 @@ void LzwCompressor::Put(const uint8_t* data, size_t size) {
   int32_t prefix = prefix_;
   for (; i < size; ++i) {
     const uint8_t byte = data[i];
+    const uint32_t string = static_cast<uint32_t>(prefix) << 8 | byte;
     uint32_t h = SlotOf(prefix, byte);
     bool found = false;
     for (uint16_t s; (s = slots_[h]) >> kCodeBits == current >> kCodeBits; h = (h + 1) & (kSlots - 1)) {
       const uint16_t code = s & kCodeMask;
-      if (prefixOf_[code] == prefix && byteOf_[code] == byte) {
+      if (stringOf_[code] == string) {
         prefix = code;
         found = true;
         break;
@@ -118,8 +118,7 @@ void LzwCompressor::Put(const uint8_t* data, size_t size) {
     prefix = byte;
     const uint64_t in = consumed_ + i + 1;
     if (freeEntry_ < maxMaxCode_) {
-      prefixOf_[static_cast<size_t>(freeEntry_)] = static_cast<uint16_t>(extended);
-      byteOf_[static_cast<size_t>(freeEntry_)] = byte;
+      stringOf_[static_cast<size_t>(freeEntry_)] = static_cast<uint32_t>(extended) << 8 | byte;
       slots_[h] = static_cast<uint16_t>(current | static_cast<uint32_t>(freeEntry_));
       ++freeEntry_;
     } else if (in >= checkpoint_) {

@@ -31,10 +31,9 @@ class LzwCompressor {
   const int32_t maxMaxCode_;
   std::string* out_;
   // The table: slots of a hash on (prefix, byte), each the table's generation above a
-  // code, and for every code the prefix and byte it stands for.
+  // code, and for every code the string it stands for, its prefix above its last byte.
   std::vector<uint16_t> slots_;
-  std::vector<uint16_t> prefixOf_;
-  std::vector<uint8_t> byteOf_;
+  std::vector<uint32_t> stringOf_;
   uint32_t generation_ = 0;
   int32_t freeEntry_ = 0;
   bool clearPending_ = false;

@@ -43,7 +43,9 @@ inline uint64_t Load8(const uint8_t* p) {
   return v;
 }
 
-inline bool HasZeroByte(uint64_t v) { return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0; }
+// The high bit of every byte of v that is zero, and perhaps of some just above one.
+inline uint64_t ZeroBytes(uint64_t v) { return (v - 0x0101010101010101u) & ~v & 0x8080808080808080u; }
+inline bool HasZeroByte(uint64_t v) { return ZeroBytes(v) != 0; }
 
 // The bytes PackRun writes for a run.
 size_t PackedRunSize(uint8_t c, size_t run) {
@@ -102,10 +104,14 @@ void Rle90Packer::Finish(std::string* out) {
 void Rle90Packer::Count(const uint8_t* data, size_t size) {
   const auto count = [&](uint8_t c, size_t run) { counted_ += PackedRunSize(c, run); };
   for (size_t i = 0; i < size;) {
-    // From a run's start: eight bytes of which none equals the next and none is 0x90 are
-    // eight runs of one, a byte each. Elsewhere, a few bytes at a time the plain way.
-    while (byte_ < 0 && size - i >= 9 && !HasZeroByte(Load8(data + i) ^ Load8(data + i + 1)) &&
-           !HasZeroByte(Load8(data + i) ^ kDles)) {
+    // From a run's start: eight bytes with no 0x90 and no three equal in a row, the last
+    // unlike the byte after them, are runs of one or two, a byte each. Elsewhere, a few
+    // bytes at a time the plain way.
+    while (byte_ < 0 && size - i >= 10 && data[i + 7] != data[i + 8] && !HasZeroByte(Load8(data + i) ^ kDles)) {
+      const uint64_t x = Load8(data + i), y = Load8(data + i + 1), z = Load8(data + i + 2);
+      // Bytes where a run of three starts, or may (the mask errs only that way); the last
+      // two cannot, being unlike the byte after them.
+      if (ZeroBytes(x ^ y) & ZeroBytes(y ^ z) & 0x0000808080808080u) break;
       counted_ += 8;
       i += 8;
     }

@@ -70,9 +70,11 @@ bool DecodeLzhData(const std::string& method, const uint8_t* packed, size_t pack
   out->clear();
   out->reserve(static_cast<size_t>(std::min<uint64_t>(originalSize, uint64_t{1} << 24)));
   MemorySource source(packed, packedSize);
-  return DecodeLzhStream(method, source, packedSize, originalSize,
-                         [out](const uint8_t* data, size_t size) { out->insert(out->end(), data, data + size); },
-                         error);
+  if (DecodeLzhStream(method, source, packedSize, originalSize,
+                      [out](const uint8_t* data, size_t size) { out->insert(out->end(), data, data + size); }, error))
+    return true;
+  out->clear();
+  return false;
 }
 
 }  // namespace codecs

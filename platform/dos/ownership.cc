@@ -28,6 +28,11 @@ bool GetOwnership(const std::string& dosPath, Ownership* ownership) {
   return true;
 }
 
+bool OwnedByThisUser(const std::string& dosPath) {
+  struct stat st;
+  return lstat(ResolveHost(dosPath).c_str(), &st) == 0 && st.st_uid == geteuid();
+}
+
 bool SetOwnership(const std::string& dosPath, const Ownership& ownership, std::string* why) {
   std::string host = ResolveHost(dosPath);
   int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -13,6 +13,8 @@ struct Ownership {
 
 // Of the file itself, a link followed (the file the board sees); false when there is none.
 bool GetOwnership(const std::string& dosPath, Ownership* ownership);
+// Whether the entry itself (a link not followed) belongs to the user this process acts as.
+bool OwnedByThisUser(const std::string& dosPath);
 // Gives them to the file (never through a link); false with *why ("cannot give it owner
 // ...", the reason at the end) when the system refuses
 // (a run that is not root cannot give a file another owner).

@@ -47,7 +47,7 @@ HandoverOffer OfferHandover() {
 
 std::string HandoverEntry(const HandoverOffer& offer) {
   if (offer.writeFd < 0) return "";
-  return std::string(kVariable) + "=" + std::to_string(offer.writeFd);
+  return std::string(kVariable) + "=" + std::to_string(offer.writeFd) + "," + std::to_string(::getpid());
 }
 
 void CloseOfferedEnd(HandoverOffer& offer) { CloseEnd(offer.writeFd); }
@@ -70,14 +70,21 @@ int TakeHandover() {
   if (!value) return -1;
   char* end = nullptr;
   const long fd = std::strtol(value, &end, 10);
+  char* pidEnd = end;
+  const long starter = *end == ',' ? std::strtol(end + 1, &pidEnd, 10) : 0;
+  const bool named = end != value && *end == ',' && pidEnd != end + 1 && !*pidEnd;
   SetEnv(kVariable, "");
   struct stat st;
-  if (end == value || *end || fd < 3 || fd > 1 << 20) return -1;
+  if (!named || fd < 3 || fd > 1 << 20) return -1;
   const int flags = ::fcntl(static_cast<int>(fd), F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) != O_WRONLY) return -1;
   if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
   if (::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) return -1;
-  return static_cast<int>(fd);
+  // Only the starter's own child hands its process over: the starter waits on that very
+  // process. A program between them (an operator's COMSPEC that starts this interpreter
+  // and waits) would otherwise see its child end by the signal of the program handed
+  // over, where the interpreter ends with 128 + that signal.
+  return starter == ::getppid() ? static_cast<int>(fd) : -1;
 }
 
 bool AnnounceHandover(int fd) { return fd >= 0 && Say(fd, kHandedOver); }

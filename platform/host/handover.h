@@ -6,8 +6,10 @@
 // would look like an interpreter ended by one; the interpreter would have passed the
 // signal on as exit code 128 + N. So the interpreter only does it when its starter
 // offers a channel to be told: a pipe whose writing end the interpreter inherits, named
-// by MORVEL_HANDOVER_FD. It writes one byte there just before the exec, and another if
-// the exec fails and it goes on; the starter reads them once the process has ended.
+// by MORVEL_HANDOVER_FD ("<descriptor>,<starter's process id>"), and only when the
+// starter is its parent, the one that waits on its process. It writes one byte there just
+// before the exec, and another if the exec fails and it goes on; the starter reads them
+// once the process has ended.
 #pragma once
 #include <string>
 
@@ -27,9 +29,10 @@ void CloseOfferedEnd(HandoverOffer& offer);
 // back); the channel closed.
 bool HandedOver(HandoverOffer& offer);
 
-// The interpreter's side, at its start: the writing end its starter offered, or -1. The
-// variable is taken out of the environment and the descriptor closed on exec, so no
-// program the interpreter starts sees either.
+// The interpreter's side, at its start: the writing end its starter offered, or -1 (also
+// when the offer was made by another process than its parent). The variable is taken out
+// of the environment and the descriptor closed on exec, so no program the interpreter
+// starts sees either.
 int TakeHandover();
 // Tells the starter, just before the exec in place; false when that cannot be said.
 bool AnnounceHandover(int fd);

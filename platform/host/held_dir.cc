@@ -145,9 +145,8 @@ bool HeldDir::Open(const std::string& hostPath, std::string* error) {
 bool HeldDir::Make(const std::string& hostPath, std::string* error) {
   Close();
   if (mkdir(hostPath.c_str(), 0777) != 0) return *error = Why("make", hostPath), false;
-  struct stat st;
   if (!Open(hostPath, error)) return false;
-  if (fstat(fd_, &st) == 0 && st.st_uid == geteuid()) return true;
+  if (Mine()) return true;
   *error = hostPath + " has been replaced by a directory of another user's";
   Close();
   return false;
@@ -172,6 +171,11 @@ bool HeldDir::Hold(int fd, const std::string& path, std::string* error) {
   device_ = st.st_dev;
   inode_ = st.st_ino;
   return true;
+}
+
+bool HeldDir::Mine() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_uid == geteuid();
 }
 
 std::string HeldDir::Through() const { return "/proc/self/fd/" + std::to_string(fd_); }

@@ -32,6 +32,8 @@ class HeldDir {
   bool MakeInside(const std::string& name, HeldDir* made, std::string* error) const;
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // Whether the directory held belongs to the user this process acts as.
+  bool Mine() const;
   const std::string& Path() const { return path_; }
   // The handle itself, to be handed to one program (platform/host/host_process.h).
   int Handle() const { return fd_; }
