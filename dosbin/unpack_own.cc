@@ -1,6 +1,7 @@
 #include "dosbin/unpack_own.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "codecs/archive.h"
@@ -37,8 +38,9 @@ bool Listed(ArchiveFormat format, const std::string& archive, std::vector<Extrac
 }
 
 // Members into staging, each at the path its format's rule gives it, dated as its header
-// says; directories are made as they come and dated after every file (writing a file into
-// a directory changes its date), a directory that cannot be dated losing none. A directory
+// says, its bytes written as they come (so the unpack's limit sees them, and a member is
+// never held whole); directories are made as they come and dated after every file (writing
+// a file into a directory changes its date), a directory that cannot be dated losing none. A directory
 // whose name leads nowhere (an LZH level-2 root entry) is left out; a file so named is
 // refused, so its bytes are never lost from a conversion that says it succeeded.
 class Staging : public codecs::MemberSink {
@@ -55,21 +57,17 @@ class Staging : public codecs::MemberSink {
       *error = "member \"" + m.name + "\" has no usable name";
       return Take::kStop;
     }
-    member_ = m;
-    data_.clear();
+    file_.reset();
     if (m.isDirectory) {
       if (!out_.MakeDirectory(m.path, -1, error)) return Take::kStop;
       directories_.push_back(m);
+      return Take::kMember;
     }
-    return Take::kMember;
+    file_ = std::make_unique<dos::ConfinedFile>();
+    return out_.OpenFile(m.path, codecs::HostTimeOf(m), file_.get(), error) ? Take::kMember : Take::kStop;
   }
-  bool Data(const uint8_t* bytes, size_t size, std::string*) override {
-    data_.append(reinterpret_cast<const char*>(bytes), size);
-    return true;
-  }
-  bool End(std::string* error) override {
-    return member_.isDirectory || out_.WriteFile(member_.path, data_, codecs::HostTimeOf(member_), error);
-  }
+  bool Data(const uint8_t* bytes, size_t size, std::string* error) override { return file_->Write(bytes, size, error); }
+  bool End(std::string* error) override { return !file_ || file_->Commit(error); }
   void DateDirectories() {
     std::string unused;
     for (auto& d : directories_) static_cast<void>(out_.MakeDirectory(d.path, codecs::HostTimeOf(d), &unused));
@@ -78,8 +76,7 @@ class Staging : public codecs::MemberSink {
  private:
   std::function<bool(const ExtractedMember&)> take_;
   dos::ConfinedDir out_;
-  ExtractedMember member_;
-  std::string data_;
+  std::unique_ptr<dos::ConfinedFile> file_;  // the file member being written
   std::vector<ExtractedMember> directories_;
 };
 
