@@ -118,7 +118,7 @@ TEST_F(PakWriterTest, RefusesToSetTheBannerOfWhatIsNoArchive) {
 // unar 1.10.1 takes some for tar archives: when the first 512 bytes happen to sum to what
 // the bytes where a tar header keeps its checksum say, it lists a member "^Z^BEMPTY.TXT"
 // of an absurd size and fails. This archive is one: the members of a conversion test, all
-// stamped 2026-12-26 00:05:12 (one time of about 250 a day does it for these bytes). A
+// stamped 2026-12-26 00:05:12 (about one DOS time in 255 does it for these bytes). A
 // reader that knows only ARC reads it whole.
 TEST_F(PakWriterTest, TheKitReadsBackAPakThatPassesForATar) {
   const uint32_t stamp = DosStamp(2026, 12, 26, 0, 5, 12);
