@@ -109,20 +109,30 @@ int ConfinedDir::OpenDirectories(const std::string& relativePath, bool all, std:
   return fd;
 }
 
+ConfinedFile::ConfinedFile() : file_(std::make_unique<PendingHostFile>()) {}
+
+ConfinedFile::~ConfinedFile() {
+  file_.reset();  // its temporary file is removed through dir_
+  if (dir_ >= 0) close(dir_);
+}
+
+bool ConfinedFile::Write(const void* data, size_t size, std::string* error) { return file_->Write(data, size, error); }
+
+bool ConfinedFile::Commit(std::string* error) { return file_->Commit(error); }
+
+bool ConfinedDir::OpenFile(const std::string& relativePath, time_t mtime, ConfinedFile* file, std::string* error) {
+  std::string leaf;
+  file->dir_ = OpenDirectories(relativePath, false, &leaf, error);
+  if (file->dir_ < 0) return false;
+  file->file_->SetModificationTime(mtime);
+  return file->file_->OpenAt(file->dir_, leaf, rootPath_ + "/" + relativePath, error);
+}
+
 bool ConfinedDir::WriteFile(const std::string& relativePath, const std::string& data, time_t mtime,
                             std::string* error) {
-  std::string leaf;
-  int dir = OpenDirectories(relativePath, false, &leaf, error);
-  if (dir < 0) return false;
-  bool ok;
-  {
-    PendingHostFile out;
-    out.SetModificationTime(mtime);
-    ok = out.OpenAt(dir, leaf, rootPath_ + "/" + relativePath, error) &&
-         out.Write(data.data(), data.size(), error) && out.Commit(error);
-  }
-  close(dir);
-  return ok;
+  ConfinedFile file;
+  return OpenFile(relativePath, mtime, &file, error) && file.Write(data.data(), data.size(), error) &&
+         file.Commit(error);
 }
 
 bool ConfinedDir::MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error) {

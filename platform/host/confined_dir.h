@@ -7,16 +7,39 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace dos {
+
+class PendingHostFile;
 
 // The stored name as a relative path that stays inside the destination: drive letters,
 // leading separators, "." and ".." parts are dropped, '\' counts as a separator.
 // Empty when nothing usable is left.
 std::string ConfinedPath(const std::string& storedName);
+
+// A file ConfinedDir::OpenFile opened, written piece by piece: it takes its name only at
+// Commit (a link of that name is replaced, never followed) and leaves nothing behind when
+// it is not committed. Each piece is held to the unpack's limit as it is written.
+class ConfinedFile {
+ public:
+  ConfinedFile();
+  ~ConfinedFile();
+  ConfinedFile(const ConfinedFile&) = delete;
+  ConfinedFile& operator=(const ConfinedFile&) = delete;
+
+  [[nodiscard]] bool Write(const void* data, size_t size, std::string* error);
+  [[nodiscard]] bool Commit(std::string* error);
+
+ private:
+  friend class ConfinedDir;
+  int dir_ = -1;  // the directory it goes in, held while the file is open
+  std::unique_ptr<PendingHostFile> file_;
+};
 
 class ConfinedDir {
  public:
@@ -30,6 +53,8 @@ class ConfinedDir {
   // relativePath as ConfinedPath gives it: no empty, "." or ".." parts; missing
   // directories on the way are made. mtime -1: leave it.
   [[nodiscard]] bool WriteFile(const std::string& relativePath, const std::string& data, time_t mtime, std::string* error);
+  // The same file opened for writing in pieces (`file` a fresh one).
+  [[nodiscard]] bool OpenFile(const std::string& relativePath, time_t mtime, ConfinedFile* file, std::string* error);
   [[nodiscard]] bool MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error);
   // Renames the host file `from` (on the same file system) to relativePath.
   [[nodiscard]] bool MoveIn(const std::string& relativePath, const std::string& from, std::string* error);
