@@ -4,8 +4,10 @@
 // a decoder may look ahead freely, never reads outside its input, and tells a stream that
 // ends early by Overrun().
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codecs/byte_stream.h"
 
@@ -14,7 +16,7 @@ namespace codecs {
 template <bool kMsbFirst>
 class BitReader {
  public:
-  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), delivered_(size) { Refill(); }
+  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) { Refill(); }
   // The source's pieces are pulled as the bits are needed, at most eight bytes ahead.
   explicit BitReader(ByteSource& source) : source_(&source) { Refill(); }
 
@@ -32,7 +34,6 @@ class BitReader {
     else
       acc_ >>= n;
     have_ -= n;
-    consumed_ += static_cast<uint64_t>(n);
     if (have_ <= 32) Refill();
   }
 
@@ -44,13 +45,32 @@ class BitReader {
   }
 
   // True once more bits were consumed than the input holds.
-  bool Overrun() const { return consumed_ > delivered_ * 8; }
+  // (The zero bits made up past the end are the last in the accumulator: more of them
+  // than it holds means some were consumed.)
+  bool Overrun() const { return padding_ > have_; }
 
  private:
   void Refill() {
+    // Eight bytes at hand: as many whole bytes as the accumulator takes, by one load
+    // (of a little-endian word).
+    static_assert(std::endian::native == std::endian::little);
+    if (size_ - next_ >= 8) {
+      const int take = (64 - have_) >> 3;
+      uint64_t word = 0;
+      std::memcpy(&word, data_ + next_, 8);
+      if constexpr (kMsbFirst) {
+        acc_ |= (__builtin_bswap64(word) >> (64 - 8 * take)) << (64 - have_ - 8 * take);
+      } else {
+        acc_ |= take == 8 ? word : (word & ((uint64_t{1} << (8 * take)) - 1)) << have_;
+      }
+      next_ += static_cast<size_t>(take);
+      have_ += 8 * take;
+      return;
+    }
     while (have_ <= 56) {
       if (next_ >= size_ && !Pull()) {
         have_ += 8;  // past the end: zero bits
+        padding_ += 8;
         continue;
       }
       const uint64_t byte = data_[next_++];
@@ -72,7 +92,6 @@ class BitReader {
     }
     size_ = n;
     next_ = 0;
-    delivered_ += n;
     return true;
   }
 
@@ -80,10 +99,9 @@ class BitReader {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t next_ = 0;
-  uint64_t delivered_ = 0;  // bytes of input seen so far
   uint64_t acc_ = 0;  // unread bits, the next one at the top (or at bit 0)
   int have_ = 0;
-  uint64_t consumed_ = 0;
+  int64_t padding_ = 0;  // zero bits made up past the end of the input
 };
 
 using MsbBitReader = BitReader<true>;

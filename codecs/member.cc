@@ -7,21 +7,23 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <vector>
+#include <memory>
 
 namespace codecs {
 
 namespace {
 
-// The bytes of an open file from where it stands to its end, 64 KiB at a time.
+// The bytes of an open file from where it stands to its end, 64 KiB at a time. The
+// buffer is not zeroed first: a pack of many small files would pay that for every one.
 bool ReadFileInPieces(int fd, const std::function<void(const uint8_t*, size_t)>& piece) {
-  std::vector<uint8_t> buffer(size_t{1} << 16);
+  constexpr size_t kPiece = size_t{1} << 16;
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kPiece);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.get(), kPiece);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    piece(buffer.data(), static_cast<size_t>(n));
+    piece(buffer.get(), static_cast<size_t>(n));
   }
 }
 

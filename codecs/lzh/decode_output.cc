@@ -14,18 +14,21 @@ constexpr size_t kMinSpan = size_t{1} << 16;
 
 DecodeOutput::DecodeOutput(uint64_t originalSize, size_t window, ByteSink sink)
     : original_(originalSize), window_(window), sink_(std::move(sink)),
-      buf_(window + std::max(window, kMinSpan), ' '), at_(window) {}
+      capacity_(window + std::max(window, kMinSpan)), buf_(std::make_unique_for_overwrite<uint8_t[]>(capacity_)),
+      at_(window) {
+  std::memset(buf_.get(), ' ', window_);
+}
 
 void DecodeOutput::FillWindow(const std::vector<uint8_t>& bytes) {
   std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), window_)),
-            buf_.begin());
+            buf_.get());
 }
 
 void DecodeOutput::Slide() {
   const size_t fresh = at_ - window_;
-  if (fresh > 0) sink_(buf_.data() + window_, fresh);
+  if (fresh > 0) sink_(buf_.get() + window_, fresh);
   handed_ += fresh;
-  std::memmove(buf_.data(), buf_.data() + at_ - window_, window_);
+  std::memmove(buf_.get(), buf_.get() + at_ - window_, window_);
   at_ = window_;
 }
 
@@ -39,10 +42,18 @@ bool DecodeOutput::Copy(size_t distance, size_t length, std::string* error) {
     *error = "decoded data runs past the original size";
     return false;
   }
+  uint8_t* to = buf_.get() + at_;
+  if (distance >= 16 && at_ + length + 16 <= capacity_) {
+    // Sixteen bytes a step, each step from bytes already final; the last may run past the
+    // copy into the span, which is written later.
+    for (size_t i = 0; i < length; i += 16) std::memcpy(to + i, to + i - distance, 16);
+    at_ += length;
+    return true;
+  }
   while (length > 0) {
-    if (at_ == buf_.size()) Slide();
-    const size_t n = std::min(length, buf_.size() - at_);
-    uint8_t* to = buf_.data() + at_;
+    if (at_ == capacity_) Slide();
+    const size_t n = std::min(length, capacity_ - at_);
+    to = buf_.get() + at_;
     const uint8_t* from = to - distance;
     if (distance >= n) {
       std::memcpy(to, from, n);

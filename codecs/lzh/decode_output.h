@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class DecodeOutput {
   // False when the output is already complete.
   bool Put(uint8_t byte) {
     if (full()) return false;
-    if (at_ == buf_.size()) Slide();
+    if (at_ == capacity_) Slide();
     buf_[at_++] = byte;
     return true;
   }
@@ -47,8 +48,11 @@ class DecodeOutput {
   uint64_t original_;
   size_t window_;
   ByteSink sink_;
-  std::vector<uint8_t> buf_;  // the window, then the span of bytes not yet handed over
-  size_t at_;                 // the end of those bytes
+  // The window, then the span of bytes not yet handed over; the span is not cleared
+  // first, as nothing reads it before it is written.
+  size_t capacity_;
+  std::unique_ptr<uint8_t[]> buf_;
+  size_t at_;  // the end of those bytes
   uint64_t handed_ = 0;       // bytes already given to the sink
 };
 

@@ -16,11 +16,12 @@ bool PrefixCode::Build(const uint8_t* lengths, int n) {
     free = free * 2 - count_[len];
     if (free < 0) return false;
   }
-  symbols_.clear();
-  for (int len = 1; len <= kMaxBits; ++len) {
-    for (int i = 0; i < n; ++i) {
-      if (lengths[i] == len) symbols_.push_back(static_cast<uint16_t>(i));
-    }
+  // Symbols by length, then symbol: each length's run starts where the shorter ones end.
+  uint32_t next[kMaxBits + 1] = {};
+  for (int len = 1; len < kMaxBits; ++len) next[len + 1] = next[len] + count_[len];
+  symbols_.resize(next[kMaxBits] + count_[kMaxBits]);
+  for (int i = 0; i < n; ++i) {
+    if (lengths[i] != 0) symbols_[next[lengths[i]]++] = static_cast<uint16_t>(i);
   }
   BuildFast();
   return true;
@@ -55,13 +56,7 @@ void PrefixCode::BuildSingle(int symbol) {
   symbols_.clear();
 }
 
-int PrefixCode::Decode(MsbBitReader& in) const {
-  if (single_ >= 0) return single_;
-  const uint32_t bits = in.Peek(kMaxBits);
-  if (const uint16_t entry = fast_.empty() ? 0 : fast_[bits >> (kMaxBits - kFastBits)]; entry != 0) {
-    in.Skip(entry & 31);
-    return entry >> 5;
-  }
+int PrefixCode::DecodeLonger(MsbBitReader& in, uint32_t bits) const {
   uint32_t first = 0;  // first code of the current length
   uint32_t index = 0;  // position of that code's symbol in symbols_
   for (int len = 1; len <= kMaxBits; ++len) {

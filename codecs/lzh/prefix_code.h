@@ -25,14 +25,25 @@ class PrefixCode {
   // Every input decodes to `symbol`, taking no bits.
   void BuildSingle(int symbol);
 
-  // The next symbol, or -1 for a bit pattern that is no code.
-  int Decode(MsbBitReader& in) const;
+  // The next symbol, or -1 for a bit pattern that is no code. Inline: a short code is
+  // most of what a decoder reads.
+  int Decode(MsbBitReader& in) const {
+    if (single_ >= 0) return single_;
+    const uint32_t bits = in.Peek(kMaxBits);
+    if (const uint16_t entry = fast_.empty() ? 0 : fast_[bits >> (kMaxBits - kFastBits)]; entry != 0) {
+      in.Skip(entry & 31);
+      return entry >> 5;
+    }
+    return DecodeLonger(in, bits);
+  }
 
  private:
   // The codes of up to kFastBits bits are also found by one look at the next kFastBits:
   // symbol << 5 | length, or 0 for a longer code (or none).
   static constexpr int kFastBits = 10;
   void BuildFast();
+  // A code longer than kFastBits (or none) at the next kMaxBits `bits`.
+  int DecodeLonger(MsbBitReader& in, uint32_t bits) const;
 
   int single_ = -1;
   uint16_t count_[kMaxBits + 1] = {};
