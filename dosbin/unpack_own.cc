@@ -1,6 +1,7 @@
 #include "dosbin/unpack_own.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "codecs/archive.h"
@@ -37,8 +38,10 @@ bool Listed(ArchiveFormat format, const std::string& archive, std::vector<Extrac
 }
 
 // Members into staging, each at the path its format's rule gives it, dated as its header
-// says; directories are made as they come and dated after every file (writing a file into
-// a directory changes its date), a directory that cannot be dated losing none.
+// says, written as its pieces come under a temporary name that takes the member's own
+// only once the archive's check has passed (one that fails leaves no file); directories
+// are made as they come and dated after every file (writing a file into a directory
+// changes its date), a directory that cannot be dated losing none.
 class Staging : public codecs::MemberSink {
  public:
   // Which members to take (all when empty); `passOver`: a member whose name leads nowhere
@@ -56,19 +59,23 @@ class Staging : public codecs::MemberSink {
       return Take::kStop;
     }
     member_ = m;
-    data_.clear();
+    file_.reset();
     if (m.isDirectory) {
       if (!out_.MakeDirectory(m.path, -1, error)) return Take::kStop;
       directories_.push_back(m);
     }
     return Take::kMember;
   }
-  bool Data(const uint8_t* bytes, size_t size, std::string*) override {
-    data_.append(reinterpret_cast<const char*>(bytes), size);
-    return true;
+  bool Data(const uint8_t* bytes, size_t size, std::string* error) override {
+    return Opened(error) && file_->Write(bytes, size, error);
   }
-  bool End(std::string* error) override {
-    return member_.isDirectory || out_.WriteFile(member_.path, data_, codecs::HostTimeOf(member_), error);
+  bool End(std::string* error) override { return member_.isDirectory || (Opened(error) && file_->Commit(error)); }
+  // The member's file, begun at its first piece (or its end, when empty): a member whose
+  // data fails before any piece says so rather than what its path holds.
+  bool Opened(std::string* error) {
+    if (file_) return true;
+    file_ = std::make_unique<dos::ConfinedFile>();
+    return out_.OpenFile(member_.path, codecs::HostTimeOf(member_), file_.get(), error);
   }
   void DateDirectories() {
     std::string unused;
@@ -80,7 +87,7 @@ class Staging : public codecs::MemberSink {
   bool passOver_;
   dos::ConfinedDir out_;
   ExtractedMember member_;
-  std::string data_;
+  std::unique_ptr<dos::ConfinedFile> file_;
   std::vector<ExtractedMember> directories_;
 };
 

@@ -56,6 +56,10 @@ std::string ConfinedPath(const std::string& storedName) {
   return result;
 }
 
+ConfinedFile::HeldFd::~HeldFd() {
+  if (fd >= 0) close(fd);
+}
+
 ConfinedDir::~ConfinedDir() {
   if (root_ >= 0) close(root_);
 }
@@ -111,18 +115,17 @@ int ConfinedDir::OpenDirectories(const std::string& relativePath, bool all, std:
 
 bool ConfinedDir::WriteFile(const std::string& relativePath, const std::string& data, time_t mtime,
                             std::string* error) {
+  ConfinedFile file;
+  return OpenFile(relativePath, mtime, &file, error) && file.Write(data.data(), data.size(), error) &&
+         file.Commit(error);
+}
+
+bool ConfinedDir::OpenFile(const std::string& relativePath, time_t mtime, ConfinedFile* file, std::string* error) {
   std::string leaf;
-  int dir = OpenDirectories(relativePath, false, &leaf, error);
-  if (dir < 0) return false;
-  bool ok;
-  {
-    PendingHostFile out;
-    out.SetModificationTime(mtime);
-    ok = out.OpenAt(dir, leaf, rootPath_ + "/" + relativePath, error) &&
-         out.Write(data.data(), data.size(), error) && out.Commit(error);
-  }
-  close(dir);
-  return ok;
+  file->dir_.fd = OpenDirectories(relativePath, false, &leaf, error);
+  if (file->dir_.fd < 0) return false;
+  file->file_.SetModificationTime(mtime);
+  return file->file_.OpenAt(file->dir_.fd, leaf, rootPath_ + "/" + relativePath, error);
 }
 
 bool ConfinedDir::MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error) {
