@@ -5,8 +5,9 @@
 #     through build/dosbin/lha, copy back), one archive after another,
 #   - by arepack of Debian atool, plus the same clamscan per archive,
 # then how the costs that Morvel adds grow with the area: the walk and the signature
-# tests, the attribute step that Morvel has the interpreter run once per archive, and the
-# interpreter's start. Wall time and maximum resident memory come from /usr/bin/time;
+# tests, the attribute step that Morvel has the interpreter run once per archive, the
+# interpreter's start, and (where strace is installed) the processes of one Morvel run.
+# Wall time and maximum resident memory come from /usr/bin/time;
 # what is reported are ratios and per-archive figures, never verdicts. Each conversion's
 # times are divided by the archives it converted (its new LZH archives in the area), and
 # two conversions are compared only when they converted as many.
@@ -293,6 +294,19 @@ for n in "${sizes[@]}"; do
       attrib_ms=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", (e - s) * 1000 / 20 }')
       attrib_entries=$(ls "$run_dir" | wc -l)
       rm -rf "$run_dir/TEMPMVX"
+      # The processes of one Morvel run and the programs they started (execve), per
+      # archive converted, where strace is installed: a count, not a time.
+      starts=
+      if command -v strace >/dev/null && [[ $runs_of == *" morvel "* ]]; then
+        setup
+        strace -f -qq -e trace=execve -o "$scratch/starts.trace" \
+          env -C "$run_dir" "${morvel_env[@]}" "$scratch/bin/morvel" >/dev/null 2>&1 || true
+        started=$(made "$run_dir")
+        processes=$(awk '{ print $1 }' "$scratch/starts.trace" | sort -u | wc -l)
+        programs=$(grep -c '= 0$' "$scratch/starts.trace")
+        starts=$(awk -v p="$processes" -v e="$programs" -v n="$started" \
+          'BEGIN { if (n > 0) printf "%.2f processes (%.2f programs started) an archive converted", p / n, e / n }')
+      fi
     fi
     if [[ $runs_of == *" plain "* ]]; then
       round plain p "the plain loop" "$self" --plain "$run_dir" "$scratch/convert.lst" "$work"
@@ -331,6 +345,7 @@ for n in "${sizes[@]}"; do
     echo "  engines (and daemon) $engines ms/archive (CPU $engines_cpu)," \
       "Morvel's own $own ms/archive (CPU $own_cpu)"
   fi
+  [ -z "$starts" ] || echo "  strace -f of one Morvel run: $starts"
   echo "  attrib -R -H C: /S over $attrib_entries entries: $attrib_ms ms a call," \
     "$(awk -v a="$attrib_ms" -v c="${m_made:-0}" -v m="${m_secs:-0}" 'BEGIN { printf "%.1f", (m > 0 ? a * c / 10 / m : 0) }')% of Morvel's run"
 

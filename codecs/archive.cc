@@ -41,11 +41,7 @@ void AddFiles(const std::vector<Entry>& entries, Members* out) {
 
 bool ListZip(const std::string& d, Members* out, ReadAround* around, std::string* error) {
   std::vector<ZipEntry> entries;
-  std::string unread;
-  if (!ReadZipDirectory(d, &entries, error)) {
-    if (!ReadZipFromLocalHeaders(d, &entries, &around->directoryShift, &unread)) return false;
-    around->fromLocalHeaders = true;
-  }
+  if (!ReadZipEntries(d, &entries, error, &around->directoryShift, &around->fromLocalHeaders)) return false;
   AddFiles(entries, out);
   return true;
 }
@@ -274,12 +270,10 @@ bool ExtractArc(const std::string& path, MemberSink* sink, ExtractFailure* failu
 // Read from the local headers when the central directory is not where the end record says.
 // ZIP is read whole: our writers do not write it, so no read-back holds it.
 bool ExtractZip(const std::string& path, MemberSink* sink, ExtractFailure* failure) {
-  std::string bytes, error, unread;
+  std::string bytes, error;
   std::vector<ZipEntry> entries;
-  int64_t shift = 0;
   if (!ReadWholeFile(path, &bytes, &error)) return Fail(failure, Fault::kUnread, "", error);
-  if (!ReadZipDirectory(bytes, &entries, &error) && !ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread))
-    return Fail(failure, Fault::kArchive, "", error);
+  if (!ReadZipEntries(bytes, &entries, &error)) return Fail(failure, Fault::kArchive, "", error);
   for (const ZipEntry& e : entries) {
     ExtractedMember m;
     m.name = e.member.name;

@@ -6,10 +6,11 @@ namespace codecs {
 
 namespace {
 
-// Tables for eight bytes a step: table[0] is the usual one byte at a time; table[k][i] is
-// the remainder of byte i followed by k zero bytes, so eight lookups cover eight bytes.
+// Tables for sixteen bytes a step: table[0] is the usual one byte at a time; table[k][i]
+// is the remainder of byte i followed by k zero bytes, so sixteen independent lookups
+// cover sixteen bytes.
 template <typename Crc>
-using Tables = std::array<std::array<Crc, 256>, 8>;
+using Tables = std::array<std::array<Crc, 256>, 16>;
 
 template <typename Crc>
 Tables<Crc> MakeTables(Crc polynomial) {
@@ -19,7 +20,7 @@ Tables<Crc> MakeTables(Crc polynomial) {
     for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<Crc>((c >> 1) ^ polynomial) : static_cast<Crc>(c >> 1);
     t[0][i] = c;
   }
-  for (int k = 1; k < 8; ++k)
+  for (int k = 1; k < 16; ++k)
     for (unsigned i = 0; i < 256; ++i) t[k][i] = static_cast<Crc>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
   return t;
 }
@@ -31,11 +32,12 @@ inline uint32_t Le32(const uint8_t* p) {
 // The reflected CRC of data, both widths alike (a CRC-16 sits in the low bits).
 template <typename Crc>
 Crc Update(const Tables<Crc>& t, const uint8_t* data, size_t size, uint32_t crc) {
-  for (; size >= 8; data += 8, size -= 8) {
-    const uint32_t a = Le32(data) ^ crc, b = Le32(data + 4);
-    crc = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^ t[3][b & 0xFF] ^
-          t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
-  }
+  auto four = [&t](uint32_t w, int k) {
+    return t[k + 3][w & 0xFF] ^ t[k + 2][(w >> 8) & 0xFF] ^ t[k + 1][(w >> 16) & 0xFF] ^ t[k][w >> 24];
+  };
+  for (; size >= 16; data += 16, size -= 16)
+    crc = four(Le32(data) ^ crc, 12) ^ four(Le32(data + 4), 8) ^ four(Le32(data + 8), 4) ^ four(Le32(data + 12), 0);
+  for (; size >= 8; data += 8, size -= 8) crc = four(Le32(data) ^ crc, 4) ^ four(Le32(data + 4), 0);
   for (; size > 0; ++data, --size) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
   return static_cast<Crc>(crc);
 }

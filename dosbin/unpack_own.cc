@@ -38,45 +38,36 @@ bool Listed(ArchiveFormat format, const std::string& archive, std::vector<Extrac
 }
 
 // Members into staging, each at the path its format's rule gives it, dated as its header
-// says, written as its pieces come under a temporary name that takes the member's own
-// only once the archive's check has passed (one that fails leaves no file); directories
-// are made as they come and dated after every file (writing a file into a directory
-// changes its date), a directory that cannot be dated losing none.
+// says, its bytes written as they come (so the unpack's limit sees them, and a member is
+// never held whole); directories are made as they come and dated after every file (writing
+// a file into a directory changes its date), a directory that cannot be dated losing none. A directory
+// whose name leads nowhere (an LZH level-2 root entry) is left out; a file so named is
+// refused, so its bytes are never lost from a conversion that says it succeeded.
 class Staging : public codecs::MemberSink {
  public:
-  // Which members to take (all when empty); `passOver`: a member whose name leads nowhere
-  // is left out instead of refused.
-  Staging(std::function<bool(const ExtractedMember&)> take, bool passOver)
-      : take_(std::move(take)), passOver_(passOver) {}
+  // Which members to take (all when empty).
+  explicit Staging(std::function<bool(const ExtractedMember&)> take) : take_(std::move(take)) {}
 
   bool Open(const std::string& staging, std::string* error) { return out_.Open(staging, error); }
 
   Take Begin(const ExtractedMember& m, std::string* error) override {
     if (take_ && !take_(m)) return Take::kSkip;
     if (m.path.empty()) {
-      if (passOver_ || m.isDirectory) return Take::kSkip;
+      if (m.isDirectory) return Take::kSkip;
       *error = "member \"" + m.name + "\" has no usable name";
       return Take::kStop;
     }
-    member_ = m;
     file_.reset();
     if (m.isDirectory) {
       if (!out_.MakeDirectory(m.path, -1, error)) return Take::kStop;
       directories_.push_back(m);
+      return Take::kMember;
     }
-    return Take::kMember;
-  }
-  bool Data(const uint8_t* bytes, size_t size, std::string* error) override {
-    return Opened(error) && file_->Write(bytes, size, error);
-  }
-  bool End(std::string* error) override { return member_.isDirectory || (Opened(error) && file_->Commit(error)); }
-  // The member's file, begun at its first piece (or its end, when empty): a member whose
-  // data fails before any piece says so rather than what its path holds.
-  bool Opened(std::string* error) {
-    if (file_) return true;
     file_ = std::make_unique<dos::ConfinedFile>();
-    return out_.OpenFile(member_.path, codecs::HostTimeOf(member_), file_.get(), error);
+    return out_.OpenFile(m.path, codecs::HostTimeOf(m), file_.get(), error) ? Take::kMember : Take::kStop;
   }
+  bool Data(const uint8_t* bytes, size_t size, std::string* error) override { return file_->Write(bytes, size, error); }
+  bool End(std::string* error) override { return !file_ || file_->Commit(error); }
   void DateDirectories() {
     std::string unused;
     for (auto& d : directories_) static_cast<void>(out_.MakeDirectory(d.path, codecs::HostTimeOf(d), &unused));
@@ -84,10 +75,8 @@ class Staging : public codecs::MemberSink {
 
  private:
   std::function<bool(const ExtractedMember&)> take_;
-  bool passOver_;
   dos::ConfinedDir out_;
-  ExtractedMember member_;
-  std::unique_ptr<dos::ConfinedFile> file_;
+  std::unique_ptr<dos::ConfinedFile> file_;  // the file member being written
   std::vector<ExtractedMember> directories_;
 };
 
@@ -103,8 +92,8 @@ std::string Said(const ExtractFailure& f) {
 
 // The members taken by `take` (all when empty) decoded into staging.
 bool DecodedInto(ArchiveFormat format, const std::string& archive, const std::string& staging,
-                 std::function<bool(const ExtractedMember&)> take, bool passOver, std::string* error) {
-  Staging sink(std::move(take), passOver);
+                 std::function<bool(const ExtractedMember&)> take, std::string* error) {
+  Staging sink(std::move(take));
   ExtractFailure failure;
   if (!sink.Open(staging, error)) return false;
   if (!codecs::ExtractMembers(format, archive, &sink, &failure)) {
@@ -189,7 +178,7 @@ bool UnzipInto(const UnpackJob& job, const std::string& staging, const std::vect
   }
   *refused = false;
   if (!RestoreZipNames(job.archive, staging, error)) return false;
-  if (anyReduced && !DecodedInto(ArchiveFormat::kZip, job.archive, staging, Reduced, false, error)) return false;
+  if (anyReduced && !DecodedInto(ArchiveFormat::kZip, job.archive, staging, Reduced, error)) return false;
   // After unzip skipped members (exit 81): every file member of a plain name is there.
   dos::ConfinedDir out;
   if (rc == 81 && !out.Open(staging, error)) return false;
@@ -208,7 +197,7 @@ bool UnzipInto(const UnpackJob& job, const std::string& staging, const std::vect
 }  // namespace
 
 bool ZooInto(const UnpackJob& job, const std::string& staging, std::string* error) {
-  return DecodedInto(ArchiveFormat::kZoo, job.archive, staging, nullptr, false, error);
+  return DecodedInto(ArchiveFormat::kZoo, job.archive, staging, nullptr, error);
 }
 
 bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::string* error) {
@@ -223,7 +212,7 @@ bool ArcDecodedInto(const UnpackJob& job, const std::string& staging, std::strin
     if (!m.decodable) return false;
     pak = pak || m.method == "crushed" || m.method == "distilled";
   }
-  return pak && DecodedInto(ArchiveFormat::kPak, job.archive, staging, nullptr, false, error);
+  return pak && DecodedInto(ArchiveFormat::kPak, job.archive, staging, nullptr, error);
 }
 
 bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* error) {
@@ -235,7 +224,7 @@ bool LhaInto(const UnpackJob& job, const std::string& staging, std::string* erro
   if (lhasa && AllCameOut(members, staging)) return true;
   std::string why = lhasa ? "lha missed a member" : *error;
   EmptyDirectory(staging);
-  if (DecodedInto(ArchiveFormat::kLzh, job.archive, staging, nullptr, true, error)) return true;
+  if (DecodedInto(ArchiveFormat::kLzh, job.archive, staging, nullptr, error)) return true;
   *error = why + "; our decoder: " + *error;
   return false;
 }
@@ -251,7 +240,7 @@ bool ZipInto(const UnpackJob& job, const std::string& staging, std::string* erro
   // may take whole; every member is then ours.
   std::string why = *error;
   EmptyDirectory(staging);
-  if (DecodedInto(ArchiveFormat::kZip, job.archive, staging, nullptr, false, error)) return true;
+  if (DecodedInto(ArchiveFormat::kZip, job.archive, staging, nullptr, error)) return true;
   *error = why + "; our reader: " + *error;
   return false;
 }

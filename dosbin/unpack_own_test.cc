@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "codecs/member.h"
 #include "codecs/zoo/zoo_writer.h"
 #include "platform/host/host_file.h"
+#include "platform/host/write_limit.h"
 #include "testkit/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -122,6 +124,44 @@ TEST(UnpackOwn, ZooMembersComeOutInTheirDirectories) {
   UnpackJob bad{dir.path + "/B.ZOO", dir.path + "/out", {}};
   EXPECT_FALSE(ZooInto(bad, dir.path + "/out", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A member goes to its file as it is decoded: the unpack's limit is asked for each piece,
+// never for the whole member at once, and a limit reached within a member leaves nothing.
+TEST(UnpackOwn, AMemberIsWrittenAsItIsDecoded) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  const size_t size = 4u << 20;
+  dir.Write("BIG.DAT", std::string(size, 'z'));
+  std::vector<codecs::Member> members(1);
+  members[0].name = "BIG.DAT";
+  members[0].hostPath = dir.path + "/BIG.DAT";
+  std::string error;
+  ASSERT_TRUE(codecs::WriteZooArchive(dir.path + "/A.ZOO", members, "", &error)) << error;
+  UnpackJob job{dir.path + "/A.ZOO", dir.path + "/out", {}};
+
+  fs::create_directory(dir.path + "/out");
+  std::vector<uint64_t> asked;
+  {
+    dos::ScopedWriteLimit limit([&](uint64_t bytes) {
+      asked.push_back(bytes);
+      return true;
+    });
+    ASSERT_TRUE(ZooInto(job, dir.path + "/out", &error)) << error;
+  }
+  EXPECT_EQ(dir.Read("out/BIG.DAT"), std::string(size, 'z'));
+  EXPECT_GT(asked.size(), 1u);
+  EXPECT_LT(*std::max_element(asked.begin(), asked.end()), size);
+  EXPECT_EQ(std::accumulate(asked.begin(), asked.end(), uint64_t{0}), size);
+
+  fs::remove_all(dir.path + "/out");
+  fs::create_directory(dir.path + "/out");
+  uint64_t allowed = 0;
+  {
+    dos::ScopedWriteLimit limit([&](uint64_t bytes) { return (allowed += bytes) <= size / 4; });
+    EXPECT_FALSE(ZooInto(job, dir.path + "/out", &error));
+  }
+  EXPECT_NE(error.find("BIG.DAT: the unpack's limit is reached"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(dir.path + "/out"));
 }
 
 // LZH that lhasa does not unpack whole goes to our decoder, which says what it found in

@@ -50,9 +50,7 @@ bool ShownNames(const std::string& archive, std::vector<std::string>* names, std
 std::vector<codecs::ZipEntry> ZipEntries(const std::string& archive) {
   std::string bytes, unread;
   std::vector<codecs::ZipEntry> entries;
-  int64_t shift = 0;
-  if (codecs::ReadWholeFile(archive, &bytes, &unread) && !codecs::ReadZipDirectory(bytes, &entries, &unread))
-    static_cast<void>(codecs::ReadZipFromLocalHeaders(bytes, &entries, &shift, &unread));
+  if (codecs::ReadWholeFile(archive, &bytes, &unread)) static_cast<void>(codecs::ReadZipEntries(bytes, &entries, &unread));
   return entries;
 }
 

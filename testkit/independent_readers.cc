@@ -96,6 +96,11 @@ Tree ReadArchive(char kind, const std::string& archive) {
     case 'J': MustRun({"/usr/bin/arj", "x", "-y", archive, dest + "/"}, out.path); break;
     case 'L': MustRun({"/usr/bin/lha", "xq", archive}, dest); break;
     case 'Q': MustRun({Dosbin("sqz"), "e", DosPath(archive)}, dest); break;
+    // unar guesses the format, and takes an ARC or PAK archive whose first 512 bytes pass
+    // for a tar header for a tar; nomarch reads ARC alone (and every method our writer
+    // chooses), stopping at the end mark before PAK's records.
+    case 'A':
+    case 'K': MustRun({"/usr/bin/nomarch", "-U", archive}, dest); break;
     default: MustRun({"/usr/bin/unar", "-q", "-D", "-o", dest, archive}, out.path); break;
   }
   Tree tree;

@@ -158,6 +158,33 @@ TEST(HostileTest, AnArchiveThatExpandsBeyondTheRatioIsAbandoned) {
 
 namespace {
 
+// An LZH file member whose name leads nowhere once made safe ("..", "\") cannot be
+// unpacked by lhasa, nor then by our decoder: the upload is kept as found, never converted
+// without that member's bytes.
+TEST(HostileTest, AnLzhFileThatLeadsNowhereKeepsItsArchiveAsFound) {
+  Area area;
+  fs::create_directories(area.Path("files"));
+  area.Write("EICAR.NDB", e2e::EicarDatabase());
+  const std::map<std::string, std::string> uploads = {
+      {"DOTDOT.LZH", e2e::StoredLzh({{"..", "the bytes of a member named .."}, {"OK.TXT", "fine"}})},
+      {"ROOT.LZH", e2e::StoredLzh({{"OK.TXT", "fine"}, {"\\", "the bytes of a member named \\"}})},
+  };
+  for (auto& [name, data] : uploads) area.Write("files/" + name, data);
+  e2e::Result r = e2e::RunProgram({e2e::Morvel(), "Z"}, area.Path("files"),
+                                  {{"MORVEL_SCAN_DB", area.Path("EICAR.NDB")}});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string log = area.Read("files/MORVEL.log");
+  for (auto& [name, data] : uploads) {
+    EXPECT_EQ(area.Read("files/" + name), data) << name;
+    EXPECT_FALSE(area.Exists("files/" + name.substr(0, name.size() - 3) + "ZIP")) << name;
+    EXPECT_NE(log.find(name + " could not be unpacked"), std::string::npos) << log;
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // A percent sign is a valid character of a DOS name, and the LZH and SQZ archivers run
 // through batch files that name the archive: "%0.SQZ" must not become the batch file's
 // own name (and so another upload, ARCMVX.SQZ), nor "%PATH%" the host's search path.

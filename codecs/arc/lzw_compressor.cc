@@ -14,7 +14,7 @@ constexpr int32_t kFirstFree = 257;
 // 10000, ARC 5.21 every 2048, which suits members of a few kilobytes and programs, whose
 // parts differ, far better (smaller on text too).
 constexpr uint64_t kCheckGap = 2048;
-constexpr int kSlotBits = 14;  // twice the 8192 codes of 13 bits
+constexpr int kSlotBits = 15;  // four times the 8192 codes of 13 bits
 constexpr uint32_t kSlots = 1u << kSlotBits;
 constexpr int kCodeBits = 13;
 constexpr uint16_t kCodeMask = (1u << kCodeBits) - 1;

@@ -114,5 +114,22 @@ TEST_F(PakWriterTest, RefusesToSetTheBannerOfWhatIsNoArchive) {
   EXPECT_FALSE(SetPakBanner(dir_.path + "/missing.pak", "banner", &error));
 }
 
+// The tests read the ARC and PAK archives Morvel makes back through testkit::ReadArchive.
+// unar 1.10.1 takes some for tar archives: when the first 512 bytes happen to sum to what
+// the bytes where a tar header keeps its checksum say, it lists a member "^Z^BEMPTY.TXT"
+// of an absurd size and fails. This archive is one: the members of a conversion test, all
+// stamped 2026-12-26 00:05:12 (about one DOS time in 255 does it for these bytes). A
+// reader that knows only ARC reads it whole.
+TEST_F(PakWriterTest, TheKitReadsBackAPakThatPassesForATar) {
+  const uint32_t stamp = DosStamp(2026, 12, 26, 0, 5, 12);
+  const unsigned seed = 'J' * 7 + 'K';
+  const testkit::Tree tree = {{"EMPTY.TXT", ""}, {"NOISE.BIN", Noise(70000, seed)}, {"README.TXT", Text(5000, seed)}};
+  std::vector<Member> members;
+  for (const auto& [name, data] : tree) members.push_back({name, dir_.Write("tar-" + name, data), stamp, 0x20, false});
+  const std::string archive = dir_.path + "/DATA.PAK";
+  ASSERT_TRUE(WritePakArchive(archive, members, "", &error_)) << error_;
+  EXPECT_TRUE(testkit::ReadArchive('K', archive) == tree);
+}
+
 }  // namespace
 }  // namespace codecs

@@ -2,6 +2,7 @@
 // -lh5- stream packs them.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace codecs {
@@ -10,18 +11,18 @@ class BitWriter {
  public:
   explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
 
-  // Appends the low `count` bits of `value` (count <= 32); whole bytes reach the
-  // vector four at a time.
+  // Appends the low `count` bits of `value` (count <= 32); whole bytes gather in a
+  // small buffer that reaches the vector a few kilobytes at a time (and at Flush).
   void Put(int count, uint32_t value) {
     acc_ = (acc_ << count) | (value & ((uint64_t{1} << count) - 1));
     bits_ += count;
     count_ += static_cast<uint32_t>(count);
     if (bits_ >= 32) {
       bits_ -= 32;
-      const uint32_t word = static_cast<uint32_t>(acc_ >> bits_);
-      const uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
-                                static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-      out_->insert(out_->end(), bytes, bytes + 4);
+      const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(acc_ >> bits_));
+      std::memcpy(buffer_ + filled_, &word, 4);
+      filled_ += 4;
+      if (filled_ == sizeof buffer_) Drain();
     }
   }
 
@@ -33,15 +34,23 @@ class BitWriter {
     Put(-bits_ & 7, 0);
     while (bits_ >= 8) {
       bits_ -= 8;
-      out_->push_back(static_cast<uint8_t>(acc_ >> bits_));
+      buffer_[filled_++] = static_cast<uint8_t>(acc_ >> bits_);
     }
+    Drain();
   }
 
  private:
+  void Drain() {
+    out_->insert(out_->end(), buffer_, buffer_ + filled_);
+    filled_ = 0;
+  }
+
   std::vector<uint8_t>* out_;
   uint64_t acc_ = 0;
   int bits_ = 0;
   uint64_t count_ = 0;
+  size_t filled_ = 0;
+  uint8_t buffer_[4096];  // a multiple of 4, with room for Flush's last bytes
 };
 
 // Counts what a BitWriter would be given, writing nothing.

@@ -122,9 +122,7 @@ void ForEachCodeLengthItem(const uint8_t* cLen, int n, Emit emit) {
 }
 
 template <typename Out>
-void WriteBlock(Out& out, const Token* tokens, size_t count) {
-  Frequencies f;
-  for (size_t i = 0; i < count; ++i) f.Add(tokens[i]);
+void WriteBlock(Out& out, const Token* tokens, size_t count, const Frequencies& f) {
 
   uint8_t cLen[kNC];
   uint16_t cCode[kNC];
@@ -222,9 +220,11 @@ void Lh5Encoder::Start(Lh5Ending ending, std::vector<uint8_t>* out) {
   window_.clear();
   for (uint64_t& p : cachedPos_) p = UINT64_MAX;
   block_.clear();
+  gathered_ = stale_ = false;
   blockCounts_ = Frequencies{};
   blockBits_ = 0;
   segment_.clear();
+  segmentCounts_ = Frequencies{};
 }
 
 void Lh5Encoder::Put(const uint8_t* data, size_t size) {
@@ -241,7 +241,7 @@ void Lh5Encoder::Put(const uint8_t* data, size_t size) {
 void Lh5Encoder::Finish() {
   Parse(true);
   EndSegment();
-  if (!block_.empty()) WriteBlock(bits_, block_.data(), block_.size());
+  if (!block_.empty()) WriteBlock(bits_, block_.data(), block_.size(), blockCounts_);
   block_.clear();
   // Readers that look a whole table index (up to 16 bits) ahead, as unar does,
   // must find the bits after the last code inside the data: LHA gets zero
@@ -252,8 +252,8 @@ void Lh5Encoder::Finish() {
 
 bool Lh5Encoder::NotShrinking() const {
   BitCounter held;
-  if (!block_.empty()) WriteBlock(held, block_.data(), block_.size());
-  if (!segment_.empty()) WriteBlock(held, segment_.data(), segment_.size());
+  if (!block_.empty()) WriteBlock(held, block_.data(), block_.size(), blockCounts_);
+  if (!segment_.empty()) WriteBlock(held, segment_.data(), segment_.size(), segmentCounts_);
   return bits_.Count() + held.Count() >= (pos_ - origin_) * 8;
 }
 
@@ -311,11 +311,26 @@ Lh5Encoder::Found Lh5Encoder::MatchAt(uint64_t pos, int atLeast) {
     while (nextInsert_ < pos) finder_.Insert(nextInsert_++);
     f = finder_.InsertAndFind(pos, atLeast);
     nextInsert_ = pos + 1;
-    if (f.length == MatchFinder::kMinMatch && f.distance > kFarShortMatch) f.length = 0;
+    if (f.length == MatchFinder::kMinMatch && !ShortMatchPays(pos, f)) f.length = 0;
   }
   cachedPos_[pos & 3] = pos;
   slot = f;
   return f;
+}
+
+// Whether a three-byte match is worth taking: one within 4 KiB always (dropping those
+// that seem not to pay loses on data packed already); a further one when it costs
+// fewer bits than its three literals, priced by the block being gathered (a code it
+// has not used as 16 bits).
+bool Lh5Encoder::ShortMatchPays(uint64_t pos, const Found& f) {
+  if (f.distance <= kFarShortMatch) return true;
+  if (!gathered_) return false;
+  if (stale_) Reprice();
+  auto bits = [](uint8_t length) { return length == 0 ? kMaxCodeBits : length; };
+  const int cls = PositionClass(f.distance - 1);
+  const int match = bits(lengths_.c[256]) + bits(lengths_.p[cls]) + std::max(cls - 1, 0);
+  const int literals = bits(lengths_.c[Byte(pos)]) + bits(lengths_.c[Byte(pos + 1)]) + bits(lengths_.c[Byte(pos + 2)]);
+  return match < literals;
 }
 
 // Codes are weighed a segment at a time: a segment joins the block before it
@@ -323,13 +338,29 @@ Lh5Encoder::Found Lh5Encoder::MatchAt(uint64_t pos, int atLeast) {
 // own; otherwise that block is written and the segment begins the next.
 void Lh5Encoder::Emit(Token t) {
   segment_.push_back(t);
+  segmentCounts_.Add(t);
   if (segment_.size() == kSegment) EndSegment();
+}
+
+// Prices each code by its share of the block being gathered: about the length its
+// code will get. Done when a price is asked for after the block has grown.
+void Lh5Encoder::Reprice() {
+  auto price = [](const uint32_t* counts, int n, uint8_t* bits) {
+    uint32_t total = 0;
+    for (int i = 0; i < n; ++i) total += counts[i];
+    for (int i = 0; i < n; ++i) {
+      const double b = counts[i] == 0 ? kMaxCodeBits : std::log2(static_cast<double>(total) / counts[i]) + 0.5;
+      bits[i] = static_cast<uint8_t>(std::clamp(b, 1.0, static_cast<double>(kMaxCodeBits)));
+    }
+  };
+  price(blockCounts_.c.data(), kNC, lengths_.c);
+  price(blockCounts_.p.data(), kNP, lengths_.p);
+  stale_ = false;
 }
 
 void Lh5Encoder::EndSegment() {
   if (segment_.empty()) return;
-  Frequencies counts;
-  for (Token t : segment_) counts.Add(t);
+  const Frequencies& counts = segmentCounts_;
   const double segmentBits = EstimateBlockBits(counts);
   if (!block_.empty()) {
     Frequencies joined = blockCounts_;
@@ -340,15 +371,19 @@ void Lh5Encoder::EndSegment() {
       blockCounts_ = joined;
       blockBits_ = joinedBits;
       segment_.clear();
+      segmentCounts_ = Frequencies{};
+      gathered_ = stale_ = true;
       return;
     }
-    WriteBlock(bits_, block_.data(), block_.size());
+    WriteBlock(bits_, block_.data(), block_.size(), blockCounts_);
     block_.clear();
   }
   block_.swap(segment_);
   segment_.clear();
   blockCounts_ = counts;
+  segmentCounts_ = Frequencies{};
   blockBits_ = segmentBits;
+  gathered_ = stale_ = true;
 }
 
 std::vector<uint8_t> EncodeLh5(const uint8_t* data, size_t size, Lh5Ending ending) {

@@ -40,6 +40,12 @@ class Lh5Encoder {
     }
   };
 
+  // About the code lengths of the block being gathered, for pricing matches against literals.
+  struct Lengths {
+    uint8_t c[256 + MatchFinder::kMaxMatch - MatchFinder::kMinMatch + 1];
+    uint8_t p[14];
+  };
+
   Lh5Encoder();
   void Start(Lh5Ending ending, std::vector<uint8_t>* out);
   void Put(const uint8_t* data, size_t size);
@@ -57,15 +63,17 @@ class Lh5Encoder {
   static constexpr int kLookTwoBelow = 8;           // only shorter matches are checked two bytes ahead
   static constexpr int kOneAhead = 1;               // the worth a match one byte later must gain
   static constexpr int kTwoAhead = 3;               // and one two bytes later
-  static constexpr uint32_t kFarShortMatch = 4096;  // a 3-byte match further than this costs more than it saves
+  static constexpr uint32_t kFarShortMatch = 4096;  // a 3-byte match further than this must be priced
 
   static int Worth(const Found& f) { return f.length * 4 - (31 - __builtin_clz(f.distance)); }
   uint8_t Byte(uint64_t pos) const { return window_[pos - base_]; }
   void Parse(bool last);
   void Step();
   Found MatchAt(uint64_t pos, int atLeast = 0);
+  bool ShortMatchPays(uint64_t pos, const Found& f);
   void Emit(Token t);
   void EndSegment();
+  void Reprice();
 
   Lh5Ending ending_ = Lh5Ending::kNone;
   std::vector<uint8_t>* out_ = nullptr;
@@ -83,6 +91,10 @@ class Lh5Encoder {
   Frequencies blockCounts_;
   double blockBits_ = 0;
   std::vector<Token> segment_;
+  Frequencies segmentCounts_;
+  Lengths lengths_;
+  bool gathered_ = false;  // this stream has codes in the block
+  bool stale_ = false;     // the block has grown since lengths_ was priced
 };
 
 // Compresses data[0..size) into one -lh5- stream.

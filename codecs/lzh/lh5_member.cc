@@ -50,22 +50,21 @@ bool WriteLh5Data(dos::PendingHostFile& out, Lh5Encoder& encoder, const std::str
         if (givenUp) return;
         encoder.Put(bytes, size);
         if (mayStore && read.size >= kShrinkProbe && read.size - size < kShrinkProbe) givenUp = encoder.NotShrinking();
-        if (packed.size() >= kDrainAt && written) {
+        // Until the probe has spoken the packed bytes stay here: a file that will be
+        // stored costs no write and no rewind.
+        const bool probing = mayStore && read.size < kShrinkProbe;
+        if (packed.size() >= kDrainAt && written && !probing && !givenUp) {
           written = out.Write(packed.data(), packed.size(), error);
           packed.clear();
         }
       },
       error);
-  if (!ok) return false;
-  if (!written) return false;
-  if (!givenUp) {
-    encoder.Finish();
-    if (!out.Write(packed.data(), packed.size(), error)) return false;
-  }
-  *data = Lh5Data{read.size, out.Size() - dataAt, read.crc, false};
+  if (!ok || !written) return false;
+  if (!givenUp) encoder.Finish();
+  *data = Lh5Data{read.size, out.Size() - dataAt + packed.size(), read.crc, false};
   const bool store = mayStore && (givenUp || read.size == 0 || data->packedSize >= read.size);
-  if (!store && read.size > 0) return true;
-  if (!out.Rewind(dataAt, error)) return false;
+  if (!store && read.size > 0) return out.Write(packed.data(), packed.size(), error);
+  if (out.Size() != dataAt && !out.Rewind(dataAt, error)) return false;
   data->packedSize = 0;
   data->stored = store;
   if (!store) return true;

@@ -195,4 +195,15 @@ bool ReadZipFromLocalHeaders(std::string_view archive, std::vector<ZipEntry>* en
   return true;
 }
 
+bool ReadZipEntries(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error, int64_t* shift,
+                    bool* fromLocalHeaders) {
+  if (ReadZipDirectory(archive, entries, error)) return true;
+  int64_t found = 0;
+  std::string unread;
+  if (!ReadZipFromLocalHeaders(archive, entries, &found, &unread)) return false;
+  if (shift) *shift = found;
+  if (fromLocalHeaders) *fromLocalHeaders = true;
+  return true;
+}
+
 }  // namespace codecs

@@ -60,4 +60,10 @@ int ZipVolumeNumber(std::string_view archive);
 bool ReadZipFromLocalHeaders(std::string_view archive, std::vector<ZipEntry>* entries, int64_t* shift,
                              std::string* error);
 
+// The members as we read them: the central directory, else the local headers when the
+// directory is out of place (then *fromLocalHeaders, and *shift as above, where given);
+// false with the directory's own *error when neither reads.
+bool ReadZipEntries(std::string_view archive, std::vector<ZipEntry>* entries, std::string* error,
+                    int64_t* shift = nullptr, bool* fromLocalHeaders = nullptr);
+
 }  // namespace codecs

@@ -56,10 +56,6 @@ std::string ConfinedPath(const std::string& storedName) {
   return result;
 }
 
-ConfinedFile::HeldFd::~HeldFd() {
-  if (fd >= 0) close(fd);
-}
-
 ConfinedDir::~ConfinedDir() {
   if (root_ >= 0) close(root_);
 }
@@ -113,19 +109,30 @@ int ConfinedDir::OpenDirectories(const std::string& relativePath, bool all, std:
   return fd;
 }
 
+ConfinedFile::ConfinedFile() : file_(std::make_unique<PendingHostFile>()) {}
+
+ConfinedFile::~ConfinedFile() {
+  file_.reset();  // its temporary file is removed through dir_
+  if (dir_ >= 0) close(dir_);
+}
+
+bool ConfinedFile::Write(const void* data, size_t size, std::string* error) { return file_->Write(data, size, error); }
+
+bool ConfinedFile::Commit(std::string* error) { return file_->Commit(error); }
+
+bool ConfinedDir::OpenFile(const std::string& relativePath, time_t mtime, ConfinedFile* file, std::string* error) {
+  std::string leaf;
+  file->dir_ = OpenDirectories(relativePath, false, &leaf, error);
+  if (file->dir_ < 0) return false;
+  file->file_->SetModificationTime(mtime);
+  return file->file_->OpenAt(file->dir_, leaf, rootPath_ + "/" + relativePath, error);
+}
+
 bool ConfinedDir::WriteFile(const std::string& relativePath, const std::string& data, time_t mtime,
                             std::string* error) {
   ConfinedFile file;
   return OpenFile(relativePath, mtime, &file, error) && file.Write(data.data(), data.size(), error) &&
          file.Commit(error);
-}
-
-bool ConfinedDir::OpenFile(const std::string& relativePath, time_t mtime, ConfinedFile* file, std::string* error) {
-  std::string leaf;
-  file->dir_.fd = OpenDirectories(relativePath, false, &leaf, error);
-  if (file->dir_.fd < 0) return false;
-  file->file_.SetModificationTime(mtime);
-  return file->file_.OpenAt(file->dir_.fd, leaf, rootPath_ + "/" + relativePath, error);
 }
 
 bool ConfinedDir::MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error) {

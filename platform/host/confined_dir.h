@@ -7,45 +7,38 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
-#include "platform/host/host_file.h"
-
 namespace dos {
+
+class PendingHostFile;
 
 // The stored name as a relative path that stays inside the destination: drive letters,
 // leading separators, "." and ".." parts are dropped, '\' counts as a separator.
 // Empty when nothing usable is left.
 std::string ConfinedPath(const std::string& storedName);
 
-// A file ConfinedDir::OpenFile began: written a piece at a time under a temporary name
-// beside its own, it takes its name (replacing a file of that name) and its date only at
-// Commit; one never committed is removed, and its name was never touched.
+// A file ConfinedDir::OpenFile opened, written piece by piece: it takes its name only at
+// Commit (a link of that name is replaced, never followed) and leaves nothing behind when
+// it is not committed. Each piece is held to the unpack's limit as it is written.
 class ConfinedFile {
  public:
-  ConfinedFile() = default;
+  ConfinedFile();
+  ~ConfinedFile();
   ConfinedFile(const ConfinedFile&) = delete;
   ConfinedFile& operator=(const ConfinedFile&) = delete;
 
-  [[nodiscard]] bool Write(const void* data, size_t size, std::string* error) {
-    return file_.Write(data, size, error);
-  }
-  [[nodiscard]] bool Commit(std::string* error) { return file_.Commit(error); }
+  [[nodiscard]] bool Write(const void* data, size_t size, std::string* error);
+  [[nodiscard]] bool Commit(std::string* error);
 
  private:
   friend class ConfinedDir;
-  // The directory the file is in, opened without following a link; closed after file_
-  // (members go in reverse order), which needs it to remove its temporary name.
-  struct HeldFd {
-    HeldFd() = default;
-    HeldFd(const HeldFd&) = delete;
-    HeldFd& operator=(const HeldFd&) = delete;
-    ~HeldFd();
-    int fd = -1;
-  } dir_;
-  PendingHostFile file_;
+  int dir_ = -1;  // the directory it goes in, held while the file is open
+  std::unique_ptr<PendingHostFile> file_;
 };
 
 class ConfinedDir {
@@ -60,8 +53,7 @@ class ConfinedDir {
   // relativePath as ConfinedPath gives it: no empty, "." or ".." parts; missing
   // directories on the way are made. mtime -1: leave it.
   [[nodiscard]] bool WriteFile(const std::string& relativePath, const std::string& data, time_t mtime, std::string* error);
-  // The same a piece at a time: *file, fresh, is open at a temporary name beside
-  // relativePath (created with O_EXCL | O_NOFOLLOW) until its Commit.
+  // The same file opened for writing in pieces (`file` a fresh one).
   [[nodiscard]] bool OpenFile(const std::string& relativePath, time_t mtime, ConfinedFile* file, std::string* error);
   [[nodiscard]] bool MakeDirectory(const std::string& relativePath, time_t mtime, std::string* error);
   // Renames the host file `from` (on the same file system) to relativePath.
