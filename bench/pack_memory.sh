@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The largest resident size of our packers (the dosbin stand-ins writing LZH, ARC, PAK,
 # ZOO and SQZ, read-back included) packing one member of 1, 16 and 128 MB, text-like and
-# random, from /usr/bin/time.
+# random, from /usr/bin/time; and of `zoo x` and `sqz x` unpacking that ZOO and SQZ with our
+# own decoders.
 #
 #   bench/pack_memory.sh [SIZES_MB...]     (default 1 16 128)
 #   MORVEL_BENCH_BUILD=<dir>                 the build to measure (default build/)
 #   MORVEL_BENCH_BEFORE=<dir>                a second build, measured beside it
 #
-# Prints one line per format, kind and size: "format kind MB max_kb [before_kb]".
+# Prints one line per format, kind and size: "format kind MB max_kb [before_kb]"; the
+# unpacks' lines are "ZOO-x" and "SQZ-x".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVEL_BENCH_BUILD:-$top/build}
@@ -42,6 +44,16 @@ pack() {
   cat "$t"
 }
 
+# unpack BUILD TOOL ARCHIVE: `TOOL x` into a fresh directory; prints the largest resident size in KB.
+unpack() {
+  local b=$1 tool=$2 archive=$3 t=$work/time dest=$work/dest
+  rm -rf "$dest" && mkdir "$dest"
+  /usr/bin/time -o "$t" -f '%M' "$b/dosbin/$tool" x "$(dos "$archive")" "$(dos "$dest")\\" >/dev/null
+  [ -s "$dest/MEMBER.DAT" ] || { echo "nothing unpacked from $archive" >&2; exit 1; }
+  rm -rf "$dest"
+  cat "$t"
+}
+
 for mb in "${sizes[@]}"; do
   for kind in text random; do
     src=$work/src-$kind-$mb
@@ -58,6 +70,10 @@ for mb in "${sizes[@]}"; do
       out=$work/A.$format
       line="$format $kind $mb $(pack "$build" $format "$src" "$out")"
       [ -z "$before" ] || line+=" $(pack "$before" $format "$src" "$out")"
+      echo "$line"
+      [ $format = ZOO ] || [ $format = SQZ ] || continue
+      line="$format-x $kind $mb $(unpack "$build" "${format,,}" "$out")"
+      [ -z "$before" ] || line+=" $(unpack "$before" "${format,,}" "$out")"
       echo "$line"
     done
     rm -rf "$src"

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "codecs/crc.h"
 #include "codecs/little_endian.h"
 #include "codecs/lzh/lzh_writer.h"
+#include "codecs/member.h"
 #include "codecs/zoo/zoo_writer.h"
+#include "platform/host/host_file.h"
 #include "platform/host/write_limit.h"
 #include "testkit/scratch_dir.h"
 
@@ -179,6 +184,70 @@ TEST(UnpackOwn, LzhOurDecoderSaysWhichMemberIsDamaged) {
   const std::string ours = "; our decoder: member \"READ.ME\": CRC-16 mismatch, the data is damaged";
   ASSERT_GT(error.size(), ours.size()) << error;
   EXPECT_EQ(error.substr(error.size() - ours.size()), ours);
+}
+
+// Bytes that pack poorly (a linear congruential generator's high bytes), `size` of them.
+std::string Noise(size_t size, uint32_t seed) {
+  std::string out(size, '\0');
+  for (auto& c : out) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  return out;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A ZOO of a packed member of many pieces and a stored one, dated 1 January 1994.
+std::string TwoMemberZoo(testkit::ScratchDir& dir, const std::string& packed, const std::string& stored) {
+  dir.Write("BIG.TXT", packed);
+  dir.Write("NOISE.DAT", stored);
+  std::vector<codecs::Member> members(2);
+  members[0].name = "DOCS/BIG.TXT";
+  members[0].hostPath = dir.path + "/BIG.TXT";
+  members[1].name = "NOISE.DAT";
+  members[1].hostPath = dir.path + "/NOISE.DAT";
+  for (auto& m : members) m.dosDateTime = codecs::DosStamp(1994, 1, 1, 12, 0, 0);
+  std::string error;
+  EXPECT_TRUE(codecs::WriteZooArchive(dir.path + "/A.ZOO", members, "", &error)) << error;
+  return dir.Read("A.ZOO");
+}
+
+// Members far larger than one piece come out whole and dated; one whose CRC fails after
+// many of its pieces were written leaves neither its file nor a temporary name.
+TEST(UnpackOwn, MembersInPiecesComeOutWholeAndDatedOrNotAtAll) {
+  testkit::ScratchDir dir{testkit::Cwd::kEnter};
+  std::string text;
+  for (int i = 0; text.size() < 1200000; ++i) text += "line " + std::to_string(i * 7919 % 100003) + " of many\n";
+  const std::string noise = Noise(700000, 22);
+  std::string zoo = TwoMemberZoo(dir, text, noise);
+  fs::create_directory(dir.path + "/out");
+  UnpackJob job{dir.path + "/A.ZOO", dir.path + "/out", {}};
+  std::string error;
+  ASSERT_TRUE(ZooInto(job, dir.path + "/out", &error)) << error;
+  EXPECT_EQ(dir.Read("out/DOCS/BIG.TXT"), text);
+  EXPECT_EQ(dir.Read("out/NOISE.DAT"), noise);
+  std::tm fields = codecs::DosFields(codecs::DosStamp(1994, 1, 1, 12, 0, 0));
+  const time_t stamp = mktime(&fields);
+  for (const char* name : {"out/DOCS/BIG.TXT", "out/NOISE.DAT"}) {
+    time_t mtime = 0;
+    ASSERT_TRUE(dos::GetModificationTime(dir.path + "/" + name, &mtime)) << name;
+    EXPECT_EQ(mtime, stamp) << name;
+  }
+
+  const size_t at = zoo.find(noise.substr(600000, 64));
+  ASSERT_NE(at, std::string::npos) << "the noise is stored";
+  zoo[at] = static_cast<char>(zoo[at] ^ 0x40);
+  dir.Write("A.ZOO", zoo);
+  fs::remove_all(dir.path + "/out");
+  fs::create_directory(dir.path + "/out");
+  EXPECT_FALSE(ZooInto(job, dir.path + "/out", &error));
+  EXPECT_EQ(error, "\"NOISE.DAT\": CRC error");
+  EXPECT_EQ(Names(dir.path + "/out"), std::vector<std::string>{"DOCS"});
+  EXPECT_EQ(Names(dir.path + "/out/DOCS"), std::vector<std::string>{"BIG.TXT"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "codecs/sqz/sqz_reader.h"
 
 #include "codecs/crc.h"
+#include "codecs/file_bytes.h"
 #include "codecs/sqz/sqz_decoder.h"
 #include "platform/host/confined_dir.h"
 
@@ -70,16 +71,36 @@ bool TestSqzBytes(const std::string& bytes, std::vector<SqzEntry>* entries, std:
   return true;
 }
 
+namespace {
+
+// One file member's data from the archive file to `out`, checked; false, with *error, when
+// it does not decode to its sizes and CRC-32 ("<path>: member ...") or cannot be read.
+bool ReadSqzMemberFrom(const FileBytes& bytes, const std::string& path, const SqzEntry& e, const ByteSink& out,
+                       std::string* error) {
+  FileRangeSource packed(bytes.fd(), e.dataOffset, e.compressedSize);
+  const bool read = ReadSqzMember(packed, e, out, error);
+  if (packed.failed()) *error = "cannot read " + path;
+  else if (!read) *error = path + ": " + *error;
+  return read && !packed.failed();
+}
+
+}  // namespace
+
 bool ExtractSqzArchive(const std::string& path, const std::string& destDir,
                        std::vector<Member>* extracted, std::string* error) {
   extracted->clear();
-  std::string bytes;
-  if (!ReadWholeFile(path, &bytes, error)) return false;
+  FileBytes bytes;
+  if (!bytes.Open(path, error)) return false;
   std::vector<SqzEntry> entries;
-  if (!TestSqzBytes(bytes, &entries, error)) {
-    *error = path + ": " + *error;
-    return false;
-  }
+  const bool parsed = ParseSqzArchive(bytes, &entries, error);
+  if (bytes.failed()) *error = "cannot read " + path;
+  else if (!parsed) *error = path + ": " + *error;
+  if (!parsed || bytes.failed()) return false;
+  // Every member checked before anything is written: its data decoded once with nothing
+  // kept, then again into its file, so that no member is ever held whole.
+  const ByteSink dropped = [](const uint8_t*, size_t) {};
+  for (const SqzEntry& e : entries)
+    if (!e.member.isDirectory && !ReadSqzMemberFrom(bytes, path, e, dropped, error)) return false;
   dos::ConfinedDir out;
   if (!out.Open(destDir, error)) return false;
   std::vector<Member> directories;
@@ -95,10 +116,15 @@ bool ExtractSqzArchive(const std::string& path, const std::string& destDir,
       if (!out.MakeDirectory(m.name, -1, error)) return false;
       directories.push_back(m);
     } else {
-      std::string data;
-      if (!ReadSqzMember(bytes, e, &data, error) ||
-          !out.WriteFile(m.name, data, HostTimeFromDos(m.dosDateTime), error))
+      dos::ConfinedFile file;
+      bool wrote = true;
+      std::string why;
+      const ByteSink written = [&](const uint8_t* data, size_t size) { wrote = wrote && file.Write(data, size, &why); };
+      if (!out.OpenFile(m.name, HostTimeFromDos(m.dosDateTime), &file, error) ||
+          !ReadSqzMemberFrom(bytes, path, e, written, error))
         return false;
+      if (!wrote) *error = why;
+      if (!wrote || !file.Commit(error)) return false;
     }
     extracted->push_back(m);
   }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "codecs/crc.h"
 #include "codecs/sqz/sqz_writer.h"
+#include "platform/host/host_file.h"
+#include "platform/host/write_limit.h"
 #include "testkit/files.h"
 #include "testkit/scratch_dir.h"
 
@@ -133,6 +137,32 @@ TEST_F(SqzReaderTest, ListsWhatTheWriterWrote) {
   EXPECT_EQ(entries[0].originalSize, 5u);
   EXPECT_EQ(entries[0].crc32, Crc32(reinterpret_cast<const uint8_t*>("12345"), 5));
   EXPECT_FALSE(ListSqzArchive(dir_.path + "/none.sqz", &entries, &error));
+}
+
+// A member of many pieces is written as it is read, never whole: whole and dated at the
+// end, the unpack's limit asked piece by piece.
+TEST_F(SqzReaderTest, ExtractsALargeMemberPieceByPiece) {
+  std::string data(1 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 2654435761u >> 13);
+  std::string host = dir_.Write("big", data);
+  std::string archive = dir_.path + "/B.SQZ", error;
+  ASSERT_TRUE(WriteSqzArchive(archive, {{"SUB/BIG.DAT", host, 0x191E63E8, 0x20, false}}, &error)) << error;
+  std::vector<uint64_t> asked;
+  std::vector<Member> extracted;
+  {
+    dos::ScopedWriteLimit limit([&](uint64_t bytes) {
+      asked.push_back(bytes);
+      return true;
+    });
+    ASSERT_TRUE(ExtractSqzArchive(archive, dest_, &extracted, &error)) << error;
+  }
+  EXPECT_EQ(FileContents(dest_ + "/SUB/BIG.DAT"), data);
+  time_t mtime = 0;
+  ASSERT_TRUE(dos::GetModificationTime(dest_ + "/SUB/BIG.DAT", &mtime));
+  EXPECT_EQ(mtime, HostTimeFromDos(0x191E63E8));
+  EXPECT_GT(asked.size(), 1u);
+  EXPECT_LT(*std::max_element(asked.begin(), asked.end()), data.size());
+  EXPECT_EQ(ListDir(dest_ + "/SUB", Depth::kAll), std::vector<std::string>{"BIG.DAT"});
 }
 
 }  // namespace

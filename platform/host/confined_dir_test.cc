@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_file.h"
 #include "testkit/scratch_dir.h"
@@ -140,6 +142,66 @@ TEST_F(ConfinedDirTest, RenamesInPlaceNeverThroughALink) {
   EXPECT_FALSE(out.Rename("DIR/NEW.TXT", "../../OUT.TXT", &error));
   EXPECT_TRUE(fs::exists(dest + "/DIR/NEW.TXT"));
   EXPECT_FALSE(fs::exists(dir.path + "/OUT.TXT"));
+}
+
+// The names in the destination's top directory, sorted.
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file written in pieces keeps its name untouched (an earlier file of that name stays
+// until it is replaced whole) and takes it with its date at Commit; one never committed
+// leaves nothing.
+TEST_F(ConfinedDirTest, AFileInPiecesTakesItsNameOnlyAtCommit) {
+  std::string error;
+  ASSERT_TRUE(out.WriteFile("SUB/A.TXT", "earlier", -1, &error)) << error;
+  {
+    dos::ConfinedFile file;
+    ASSERT_TRUE(out.OpenFile("SUB/A.TXT", 600000000, &file, &error)) << error;
+    std::string whole;
+    for (int i = 0; i < 50; ++i) {
+      const std::string piece(i * 4099 % 70000, static_cast<char>('a' + i % 26));
+      ASSERT_TRUE(file.Write(piece.data(), piece.size(), &error)) << error;
+      whole += piece;
+    }
+    EXPECT_EQ(dir.Read("dest/SUB/A.TXT"), "earlier");
+    EXPECT_EQ(Names(dest + "/SUB").size(), 2u);  // the file and its temporary name
+    ASSERT_TRUE(file.Commit(&error)) << error;
+    EXPECT_EQ(dir.Read("dest/SUB/A.TXT"), whole);
+  }
+  time_t mtime = 0;
+  ASSERT_TRUE(dos::GetModificationTime(dest + "/SUB/A.TXT", &mtime));
+  EXPECT_EQ(mtime, 600000000);
+  {
+    dos::ConfinedFile file;
+    ASSERT_TRUE(out.OpenFile("SUB/B.TXT", -1, &file, &error)) << error;
+    ASSERT_TRUE(file.Write("never", 5, &error)) << error;
+  }
+  EXPECT_EQ(Names(dest + "/SUB"), std::vector<std::string>{"A.TXT"});
+}
+
+// A link put where the temporary name is while the file is written is not written through,
+// and does not take the file's name.
+TEST_F(ConfinedDirTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  dir.Write("outside/VICTIM", "untouched");
+  std::string error;
+  dos::ConfinedFile file;
+  ASSERT_TRUE(out.OpenFile("A.TXT", -1, &file, &error)) << error;
+  ASSERT_TRUE(file.Write("first ", 6, &error)) << error;
+  const std::vector<std::string> names = Names(dest);
+  ASSERT_EQ(names.size(), 1u);
+  ASSERT_EQ(names[0].rfind(".mvtmp-", 0), 0u) << names[0];
+  fs::remove(dest + "/" + names[0]);
+  fs::create_symlink(outside + "/VICTIM", dest + "/" + names[0]);
+  const std::string more(100000, 'm');
+  ASSERT_TRUE(file.Write(more.data(), more.size(), &error)) << error;
+  EXPECT_FALSE(file.Commit(&error));
+  EXPECT_NE(error.find("cannot rename a temporary file onto"), std::string::npos) << error;
+  EXPECT_EQ(dir.Read("outside/VICTIM"), "untouched");
+  EXPECT_TRUE(fs::is_empty(dest));
 }
 
 }  // namespace
