@@ -32,7 +32,7 @@ void DecodeOutput::Slide() {
   at_ = window_;
 }
 
-bool DecodeOutput::Copy(size_t distance, size_t length, std::string* error) {
+bool DecodeOutput::CopyNear(size_t distance, size_t length, std::string* error) {
   if (distance == 0 || distance > window_) {
     *error = "a copy reaches back " + std::to_string(distance) + " bytes, beyond the " + std::to_string(window_) +
              "-byte window";
@@ -42,18 +42,10 @@ bool DecodeOutput::Copy(size_t distance, size_t length, std::string* error) {
     *error = "decoded data runs past the original size";
     return false;
   }
-  uint8_t* to = buf_.get() + at_;
-  if (distance >= 16 && at_ + length + 16 <= capacity_) {
-    // Sixteen bytes a step, each step from bytes already final; the last may run past the
-    // copy into the span, which is written later.
-    for (size_t i = 0; i < length; i += 16) std::memcpy(to + i, to + i - distance, 16);
-    at_ += length;
-    return true;
-  }
   while (length > 0) {
     if (at_ == capacity_) Slide();
     const size_t n = std::min(length, capacity_ - at_);
-    to = buf_.get() + at_;
+    uint8_t* to = buf_.get() + at_;
     const uint8_t* from = to - distance;
     if (distance >= n) {
       std::memcpy(to, from, n);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,17 @@ class DecodeOutput {
   }
   // Appends `length` bytes starting `distance` (1..window) bytes back; false
   // with *error set when that reaches beyond the window or past the original size.
-  bool Copy(size_t distance, size_t length, std::string* error);
+  bool Copy(size_t distance, size_t length, std::string* error) {
+    if (distance >= 16 && distance <= window_ && length <= original_ - size() && at_ + length + 16 <= capacity_) {
+      // Sixteen bytes a step, each step from bytes already final; the last may run past
+      // the copy into the span, which is written later.
+      uint8_t* to = buf_.get() + at_;
+      for (size_t i = 0; i < length; i += 16) std::memcpy(to + i, to + i - distance, 16);
+      at_ += length;
+      return true;
+    }
+    return CopyNear(distance, length, error);
+  }
 
   // Hands what is left to the sink.
   void Finish();
@@ -44,6 +55,8 @@ class DecodeOutput {
  private:
   // Hands the span to the sink and keeps the last window bytes as the new window.
   void Slide();
+  // Copy for a distance under 16, a copy near the span's end, or one that fails.
+  bool CopyNear(size_t distance, size_t length, std::string* error);
 
   uint64_t original_;
   size_t window_;

@@ -3,7 +3,6 @@
 namespace codecs {
 
 bool PrefixCode::Build(const uint8_t* lengths, int n) {
-  single_ = -1;
   for (uint16_t& c : count_) c = 0;
   for (int i = 0; i < n; ++i) {
     if (lengths[i] > kMaxBits) return false;
@@ -28,7 +27,7 @@ bool PrefixCode::Build(const uint8_t* lengths, int n) {
 }
 
 void PrefixCode::BuildFast() {
-  fast_.assign(size_t{1} << kFastBits, 0);
+  fast_.fill(kLonger);
   uint32_t first = 0;
   size_t index = 0;
   for (int len = 1; len <= kFastBits; ++len) {
@@ -52,7 +51,9 @@ PrefixCode PrefixCode::FromRuns(std::initializer_list<std::pair<int, int>> runs)
 }
 
 void PrefixCode::BuildSingle(int symbol) {
-  single_ = symbol;
+  // Its entries take no bits; no longer code is left to find.
+  fast_.fill(static_cast<uint16_t>(symbol << 5));
+  for (uint16_t& c : count_) c = 0;
   symbols_.clear();
 }
 

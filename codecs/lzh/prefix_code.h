@@ -3,6 +3,7 @@
 // symbol order, the first code all zeros), and read back: a short code by one
 // look-up, a longer one length by length.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -28,9 +29,8 @@ class PrefixCode {
   // The next symbol, or -1 for a bit pattern that is no code. Inline: a short code is
   // most of what a decoder reads.
   int Decode(MsbBitReader& in) const {
-    if (single_ >= 0) return single_;
     const uint32_t bits = in.Peek(kMaxBits);
-    if (const uint16_t entry = fast_.empty() ? 0 : fast_[bits >> (kMaxBits - kFastBits)]; entry != 0) {
+    if (const uint16_t entry = fast_[bits >> (kMaxBits - kFastBits)]; entry != kLonger) {
       in.Skip(entry & 31);
       return entry >> 5;
     }
@@ -39,16 +39,23 @@ class PrefixCode {
 
  private:
   // The codes of up to kFastBits bits are also found by one look at the next kFastBits:
-  // symbol << 5 | length, or 0 for a longer code (or none).
+  // symbol << 5 | length (length 0 for a code of one symbol), or kLonger for a longer
+  // code (or none).
   static constexpr int kFastBits = 10;
+  static constexpr uint16_t kLonger = 0xFFFF;
   void BuildFast();
   // A code longer than kFastBits (or none) at the next kMaxBits `bits`.
   int DecodeLonger(MsbBitReader& in, uint32_t bits) const;
 
-  int single_ = -1;
   uint16_t count_[kMaxBits + 1] = {};
   std::vector<uint16_t> symbols_;  // ordered by length, then symbol
-  std::vector<uint16_t> fast_;
+  std::array<uint16_t, size_t{1} << kFastBits> fast_ = MakeEmptyFast();
+
+  static std::array<uint16_t, size_t{1} << kFastBits> MakeEmptyFast() {
+    std::array<uint16_t, size_t{1} << kFastBits> fast;
+    fast.fill(kLonger);
+    return fast;
+  }
 };
 
 }  // namespace codecs
