@@ -16,7 +16,6 @@ class BitWriter {
   void Put(int count, uint32_t value) {
     acc_ = (acc_ << count) | (value & ((uint64_t{1} << count) - 1));
     bits_ += count;
-    count_ += static_cast<uint32_t>(count);
     if (bits_ >= 32) {
       bits_ -= 32;
       const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(acc_ >> bits_));
@@ -27,7 +26,7 @@ class BitWriter {
   }
 
   // Bits put so far.
-  uint64_t Count() const { return count_; }
+  uint64_t Count() const { return (drained_ + filled_) * 8 + static_cast<uint64_t>(bits_); }
 
   // Pads the last partial byte with zero bits and hands over every byte held.
   void Flush() {
@@ -42,13 +41,14 @@ class BitWriter {
  private:
   void Drain() {
     out_->insert(out_->end(), buffer_, buffer_ + filled_);
+    drained_ += filled_;
     filled_ = 0;
   }
 
   std::vector<uint8_t>* out_;
   uint64_t acc_ = 0;
   int bits_ = 0;
-  uint64_t count_ = 0;
+  uint64_t drained_ = 0;  // bytes handed to the vector
   size_t filled_ = 0;
   uint8_t buffer_[4096];  // a multiple of 4, with room for Flush's last bytes
 };

@@ -184,8 +184,9 @@ void WriteBlock(Out& out, const Token* tokens, size_t count, const Frequencies& 
     if (c >= 256) {
       const uint32_t p = t >> 16;
       const int cls = PositionClass(p);
-      out.Put(pLen[cls], pCode[cls]);
-      if (cls > 1) out.Put(cls - 1, p & ((1u << (cls - 1)) - 1));
+      // The position's code and its extra bits in one go (at most 16 + 12 bits).
+      const int extra = cls > 1 ? cls - 1 : 0;
+      out.Put(pLen[cls] + extra, static_cast<uint32_t>(pCode[cls]) << extra | (p & ((1u << extra) - 1)));
     }
   }
 }
