@@ -32,7 +32,8 @@ TEST(Crc, CheckValues) {
 
 TEST(Crc, EveryLengthAndEverySplitMatchesTheBitwiseReference) {
   std::string data;
-  for (int i = 0; i < 70; ++i) data += static_cast<char>(i * 151 + 7);
+  // Past 64 bytes a few times over: the folded CRC-32 takes 64 bytes a step.
+  for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 151 + 7);
   for (size_t n = 0; n <= data.size(); ++n) {
     const std::string part = data.substr(0, n);
     EXPECT_EQ(Crc16(Bytes(part), n), testkit::ReferenceCrc16(part)) << n;
