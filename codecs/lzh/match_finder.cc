@@ -48,7 +48,7 @@ MatchFinder::Match MatchFinder::InsertAndFind(uint64_t pos, int atLeast) {
   if (pos + kMinMatch > end_) return {};
   const uint32_t self = static_cast<uint32_t>(pos + 1);
   const int limit = static_cast<int>(std::min<uint64_t>(kMaxMatch, end_ - pos));
-  const uint8_t* here = data_ + pos;
+  const uint8_t* here = At(pos);
   // An entry is a candidate when it lies 1 to kMaxDistance back. Entries keep the low
   // 32 bits of their position, so in a stream past 4 GiB an old one may seem near:
   // it still names a byte of the window, and a match there is a true one.

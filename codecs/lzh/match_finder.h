@@ -27,7 +27,7 @@ class MatchFinder {
   // The bytes at hand: data[0] is position `base`, and the bytes end at position
   // `end`; they must reach back kMaxDistance before the positions asked about.
   void SetWindow(const uint8_t* data, uint64_t base, uint64_t end) {
-    data_ = data - base;
+    bias_ = reinterpret_cast<uintptr_t>(data) - base;
     end_ = end;
   }
 
@@ -60,18 +60,20 @@ class MatchFinder {
   // The four bytes at pos, the first in the low bits.
   uint32_t Load4(uint64_t pos) const {
     uint32_t v;
-    std::memcpy(&v, data_ + pos, 4);
+    std::memcpy(&v, At(pos), 4);
     return v;
   }
   static uint32_t Hash4(uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
   static uint32_t Hash3(uint32_t v) { return ((v & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Bits); }
   uint32_t Hash3(uint64_t pos) const {
-    const uint8_t* p = data_ + pos;
+    const uint8_t* p = At(pos);
     return Hash3(static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)));
   }
 
-  // data_ + pos is the byte at pos (data_ itself may point before the window).
-  const uint8_t* data_ = nullptr;
+  // The byte at pos. The window's address less its first position is kept as a number:
+  // as a pointer it would lie before the window, which C++ does not allow.
+  const uint8_t* At(uint64_t pos) const { return reinterpret_cast<const uint8_t*>(bias_ + pos); }
+  uintptr_t bias_ = 0;
   uint64_t end_ = 0;
   int maxChain_;
   int niceLength_;
