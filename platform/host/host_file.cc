@@ -148,16 +148,9 @@ bool PendingHostFile::Rewind(uint64_t size, std::string* error) {
 
 bool PendingHostFile::Commit(std::string* error) {
   if (!Finish(error)) return false;
-  // rename replaces a link of that name, never what it points to; a directory stays. What
-  // took the temporary name meanwhile (a link planted there) does not get the final one.
-  const std::string what = "cannot rename a temporary file onto " + shownPath_;
-  struct stat st;
-  if (::fstatat(dirFd_, tempPath_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_)) {
-    errno = EEXIST;
-    return Fail(what, error);
-  }
-  if (::renameat(dirFd_, tempPath_.c_str(), dirFd_, finalPath_.c_str()) != 0) return Fail(what, error);
+  // rename replaces a link of that name, never what it points to; a directory stays.
+  if (::renameat(dirFd_, tempPath_.c_str(), dirFd_, finalPath_.c_str()) != 0)
+    return Fail("cannot rename a temporary file onto " + shownPath_, error);
   ForgetDirectoryOf(HostPathOf(finalPath_));
   tempPath_.clear();
   return true;
@@ -183,13 +176,18 @@ bool PendingHostFile::Finish(std::string* error) {
     if (::futimens(fd_, times) != 0) return Fail("cannot set the date of " + shownPath_, error);
   }
   if (::fsync(fd_) != 0) return Fail("cannot flush " + shownPath_, error);
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail("cannot write " + shownPath_, error);
-  device_ = static_cast<uint64_t>(st.st_dev);
-  inode_ = static_cast<uint64_t>(st.st_ino);
+  struct stat written, there;
+  if (::fstat(fd_, &written) != 0) return Fail("cannot write " + shownPath_, error);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail("cannot write " + shownPath_, error);
+  // What took the temporary name meanwhile (a link planted there) is not given the final
+  // name, whichever way it is given.
+  if (::fstatat(dirFd_, tempPath_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (there.st_dev != written.st_dev || there.st_ino != written.st_ino)) {
+    errno = EEXIST;
+    return Fail("cannot rename a temporary file onto " + shownPath_, error);
+  }
   return true;
 }
 

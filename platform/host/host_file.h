@@ -65,7 +65,6 @@ class PendingHostFile {
   time_t mtime_ = -1;
   uint64_t written_ = 0;
   std::string buffer_;
-  uint64_t device_ = 0, inode_ = 0;  // the file's, taken before it is closed
 };
 
 // The whole of `data` into `path` through a PendingHostFile: path holds either its old

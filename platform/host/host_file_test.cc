@@ -89,4 +89,37 @@ TEST(HostFileTest, CommitSetsTheDateGiven) {
   EXPECT_EQ(mtime, 500000000);
 }
 
+// A link put at the temporary name while the file is written (where the area's owner can
+// reach it) is never placed, whether the name was free or held the file it replaces.
+TEST(HostFileTest, ALinkPlantedAtTheTemporaryNameIsNotPlaced) {
+  for (const bool replacing : {false, true}) {
+    testkit::ScratchDir dir{testkit::Cwd::kEnter};
+    dir.Write("VICTIM", "untouched");
+    fs::create_directory(dir.path + "/AREA");
+    const std::string target = dir.path + "/AREA/NEW.ZIP";
+    dos::Placement placement{target, "", ""};
+    if (replacing) {
+      dir.Write("AREA/NEW.ZIP", "old");
+      placement.replaces = dos::FileIdentity(target);
+    }
+    std::string error;
+    dos::PendingHostFile out;
+    ASSERT_TRUE(out.Open(target, &error)) << error;
+    ASSERT_TRUE(out.Write("new", 3, &error)) << error;
+    std::string temp;
+    for (const std::string& name : Entries(dir.path + "/AREA"))
+      if (name[0] == '.') temp = dir.path + "/AREA/" + name;
+    ASSERT_FALSE(temp.empty());
+    fs::remove(temp);
+    fs::create_symlink(dir.path + "/VICTIM", temp);
+    bool aside = false;
+    EXPECT_FALSE(out.CommitPlaced(placement, &aside, &error)) << replacing;
+    EXPECT_FALSE(aside);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(target))) << replacing;
+    EXPECT_EQ(Entries(dir.path + "/AREA"), replacing ? std::vector<std::string>{"NEW.ZIP"} : std::vector<std::string>{});
+    if (replacing) EXPECT_EQ(dir.Read("AREA/NEW.ZIP"), "old");
+    EXPECT_EQ(dir.Read("VICTIM"), "untouched");
+  }
+}
+
 }  // namespace
