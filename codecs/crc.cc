@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+// CODECS_CRC_TABLES_ONLY builds the tables alone, so that a test checks them on a
+// processor that would fold.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(CODECS_CRC_TABLES_ONLY)
 #include <immintrin.h>
 #define CODECS_CRC_FOLDS 1
 #endif
