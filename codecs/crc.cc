@@ -1,9 +1,14 @@
 #include "codecs/crc.h"
 
-#include <immintrin.h>
-
 #include <array>
 #include <cstring>
+
+// CODECS_CRC_TABLES_ONLY builds the tables alone, so that a test checks them on a
+// processor that would fold.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(CODECS_CRC_TABLES_ONLY)
+#include <immintrin.h>
+#define CODECS_CRC_FOLDS 1
+#endif
 
 namespace codecs {
 
@@ -58,6 +63,7 @@ struct FoldConstants {
 constexpr FoldConstants kFold32{0x154442bd4, 0x1c6e41596, 0x1751997d0, 0x0ccaa009e};
 constexpr FoldConstants kFold16{0x1b0c2, 0x0bffa, 0x1d0c2, 0x18cc2};
 
+#ifdef CODECS_CRC_FOLDS
 __attribute__((target("pclmul"))) inline __m128i Load16(const uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -92,19 +98,31 @@ bool CanFold() {
   static const bool can = __builtin_cpu_supports("pclmul");
   return can;
 }
+#endif
+
+// Folds data 64 bytes a step where the processor can, moving data and size past what it
+// took, and answers the CRC so far; elsewhere (other processors) the tables take it all.
+template <typename Crc>
+uint32_t FoldWhereItCan(const FoldConstants& f, const Tables<Crc>& t, const uint8_t*& data, size_t& size,
+                        uint32_t crc) {
+#ifdef CODECS_CRC_FOLDS
+  if (size >= 64 && CanFold()) return FoldCrc(f, t, data, size, crc);
+#endif
+  return crc;
+}
 
 }  // namespace
 
 uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc) {
   static const auto tables = MakeTables<uint16_t>(0xA001);
-  if (size >= 64 && CanFold()) crc = FoldCrc(kFold16, tables, data, size, crc);
+  crc = static_cast<uint16_t>(FoldWhereItCan(kFold16, tables, data, size, crc));
   return Update(tables, data, size, crc);
 }
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
   static const auto tables = MakeTables<uint32_t>(0xEDB88320u);
   crc = ~crc;
-  if (size >= 64 && CanFold()) crc = FoldCrc(kFold32, tables, data, size, crc);
+  crc = FoldWhereItCan(kFold32, tables, data, size, crc);
   return ~Update(tables, data, size, crc);
 }
 
